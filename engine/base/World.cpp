@@ -1,0 +1,575 @@
+#include "engine/base/World.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <unordered_set>
+
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+
+namespace td {
+
+// ---------------- Scene ----------------
+
+Scene::Scene(std::string name, bool isTemplateStore) : name_(std::move(name)), templateStore_(isTemplateStore) {}
+
+Scene::~Scene() { unloadAll(); }
+
+std::vector<GameObject*> Scene::rootObjects() const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (!o->transform()->parent()) out.push_back(o.get());
+    return out;
+}
+
+GameObject* Scene::createObject(std::string name) {
+    objects_.push_back(std::unique_ptr<GameObject>(new GameObject(this, std::move(name))));
+    return objects_.back().get();
+}
+
+void Scene::unloadAll() {
+    // Roots first; destroying a root takes its subtree.
+    while (!objects_.empty()) {
+        GameObject* root = objects_.front().get();
+        while (root->transform()->parent()) root = root->transform()->parent()->gameObject();
+        World::get().destroyNow(root);
+    }
+}
+
+void Scene::adopt(std::unique_ptr<GameObject> obj) {
+    obj->scene_ = this;
+    objects_.push_back(std::move(obj));
+}
+
+std::unique_ptr<GameObject> Scene::release(GameObject* obj) {
+    for (auto it = objects_.begin(); it != objects_.end(); ++it) {
+        if (it->get() == obj) {
+            std::unique_ptr<GameObject> out = std::move(*it);
+            objects_.erase(it);
+            return out;
+        }
+    }
+    return nullptr;
+}
+
+// ---------------- scene registry ----------------
+
+namespace {
+struct SceneEntry {
+    std::string name;
+    World::SceneBuilder build;
+    std::vector<std::string> preload;
+};
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+std::map<std::string, SceneEntry>& sceneRegistry() {
+    static std::map<std::string, SceneEntry> r;
+    return r;
+}
+}  // namespace
+
+void World::registerScene(const std::string& name, SceneBuilder build, std::vector<std::string> preload) {
+    sceneRegistry()[lower(name)] = {name, std::move(build), std::move(preload)};
+}
+
+bool World::hasScene(const std::string& name) { return sceneRegistry().count(lower(name)) > 0; }
+
+std::vector<std::string> World::sceneNames() {
+    std::vector<std::string> out;
+    for (auto& [k, e] : sceneRegistry()) out.push_back(e.name);
+    return out;
+}
+
+std::vector<std::function<void()>>& World::resetHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+
+// ---------------- World ----------------
+
+World& World::get() {
+    static World w;
+    return w;
+}
+
+World::World()
+    : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")), templates_(std::make_unique<Scene>("Templates", true)) {}
+
+std::vector<Scene*> World::loadedScenes() const {
+    std::vector<Scene*> out;
+    for (auto& s : scenes_) out.push_back(s.get());
+    return out;
+}
+
+Scene* World::newScene(const std::string& name) {
+    for (auto& s : scenes_) s->unloadAll();
+    scenes_.clear();
+    scenes_.push_back(std::make_unique<Scene>(name));
+    active_ = scenes_.back().get();
+    return active_;
+}
+
+bool World::loadScene(const std::string& name) {
+    if (!hasScene(name)) {
+        log::error("Scene \"" + name + "\" is not registered");
+        return false;
+    }
+    auto op = std::make_shared<AsyncOperation>();
+    loads_.push_back({name, op, SIZE_MAX});  // SIZE_MAX: preload everything in one go
+    return true;
+}
+
+std::shared_ptr<AsyncOperation> World::loadSceneAsync(const std::string& name) {
+    if (!hasScene(name)) {
+        log::error("Scene \"" + name + "\" is not registered");
+        return nullptr;
+    }
+    auto op = std::make_shared<AsyncOperation>();
+    loads_.push_back({name, op, 0});
+    return op;
+}
+
+void World::processSceneLoad() {
+    if (loads_.empty()) return;
+    PendingLoad& load = loads_.front();
+    const SceneEntry& entry = sceneRegistry().at(lower(load.name));
+    const size_t total = entry.preload.size();
+    if (load.preloaded == SIZE_MAX) {
+        for (auto& p : entry.preload)
+            if (preloadHook) preloadHook(p);
+        load.preloaded = total;
+    } else if (load.preloaded < total) {
+        // One resource a frame, so the progress a loading screen shows is real.
+        if (preloadHook) preloadHook(entry.preload[load.preloaded]);
+        ++load.preloaded;
+        load.op->progress = 0.9f * static_cast<float>(load.preloaded) / static_cast<float>(total + 1);
+        return;
+    }
+    if (!load.op->allowSceneActivation) {
+        load.op->progress = 0.9f;
+        return;
+    }
+    auto op = load.op;
+    SceneBuilder build = entry.build;
+    std::string name = entry.name;
+    loads_.pop_front();
+    newScene(name);
+    build(*active_);
+    op->progress = 1.0f;
+    op->isDone = true;
+}
+
+void World::forEachLiveObject(const std::function<void(GameObject*)>& fn) const {
+    // Indexes, because the callback may create objects.
+    for (size_t s = 0; s < scenes_.size(); ++s)
+        for (size_t i = 0; i < scenes_[s]->objects_.size(); ++i) fn(scenes_[s]->objects_[i].get());
+    for (size_t i = 0; i < persistent_->objects_.size(); ++i) fn(persistent_->objects_[i].get());
+}
+
+void World::keepAcrossLoads(GameObject* obj) {
+    GameObject* root = obj;
+    while (root->transform()->parent()) root = root->transform()->parent()->gameObject();
+    if (root->scene() == persistent_.get()) return;
+    transferSubtree(root, persistent_.get());
+}
+
+void World::transferSubtree(GameObject* obj, Scene* scene) {
+    std::vector<GameObject*> all;
+    obj->collectSubtree(all);
+    for (GameObject* g : all) {
+        if (g->scene_ == scene) continue;
+        auto owned = g->scene_->release(g);
+        if (owned) scene->adopt(std::move(owned));
+    }
+}
+
+void World::moveToScene(GameObject* root, Scene* scene) {
+    if (root->transform()->parent()) root->transform()->setParent(nullptr, true);
+    bool wasLive = root->isLive();
+    transferSubtree(root, scene);
+    if (!wasLive && root->isLive() && root->activeInHierarchy()) root->activate();
+}
+
+void World::addSystem(EngineSystem* s) {
+    if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
+}
+void World::removeSystem(EngineSystem* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
+
+void World::registerAwakened(Component* c) {
+    pendingStart_.push_back(c);
+    if (!dynamic_cast<Transform*>(c)) {
+        behaviours_.push_back(c);
+        c->inUpdateList_ = true;
+    }
+}
+
+void World::runPendingStarts() {
+    // start() may create more components; they are started in the same pass.
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i];
+        if (!c || c->started_ || c->destroyPending() || !c->enabledCalled_) continue;
+        c->started_ = true;
+        c->start();
+    }
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                       [](Component* c) { return !c || c->started_; }),
+                        pendingStart_.end());
+}
+
+void World::compactBehaviours() {
+    if (!behavioursDirty_) return;
+    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    behavioursDirty_ = false;
+}
+
+void World::queueDestroy(Object* obj, double atGameTime) {
+    destroyQueue_.push_back({obj->lifeline(), obj, atGameTime});
+    if (atGameTime <= Time::time()) obj->destroyPending_ = true;
+}
+
+void World::processDestroyQueue() {
+    // onDestroy may destroy more; loop until nothing due is left.
+    for (int guard = 0; guard < 64; ++guard) {
+        std::vector<PendingDestroy> due;
+        std::vector<PendingDestroy> later;
+        for (auto& d : destroyQueue_) {
+            if (!d.life->alive) continue;
+            (d.at <= Time::time() ? due : later).push_back(d);
+        }
+        destroyQueue_ = std::move(later);
+        if (due.empty()) return;
+        for (auto& d : due) {
+            if (!d.life->alive) continue;
+            if (auto* g = dynamic_cast<GameObject*>(d.obj)) destroyNow(g);
+            else if (auto* c = dynamic_cast<Component*>(d.obj)) destroyNow(c);
+        }
+    }
+}
+
+void World::destroyNow(Component* c) {
+    if (!c->life_->alive) return;
+    GameObject* g = c->gameObject_;
+    c->destroyPending_ = true;
+    if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->onDisable();
+    }
+    if (c->awakened_) c->onDestroy();
+    for (EngineSystem* s : systems_) s->componentDestroyed(c);
+    stopRoutines(c, true, true);
+    c->life_->alive = false;
+    std::replace(behaviours_.begin(), behaviours_.end(), c, static_cast<Component*>(nullptr));
+    std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
+    behavioursDirty_ = true;
+    auto& comps = g->components_;
+    for (auto it = comps.begin(); it != comps.end(); ++it)
+        if (it->get() == c) {
+            comps.erase(it);
+            break;
+        }
+}
+
+void World::destroyNow(GameObject* obj) {
+    if (!obj->life_->alive) return;
+    std::vector<GameObject*> all;
+    obj->collectSubtree(all);
+    bool live = obj->isLive();
+    // First every callback, while everything is still allocated.
+    for (GameObject* g : all) {
+        g->destroyPending_ = true;
+        for (auto& c : g->components_) c->destroyPending_ = true;
+    }
+    for (GameObject* g : all) {
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            Component* c = g->components_[i].get();
+            if (live && c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->onDisable();
+            }
+        }
+    }
+    for (GameObject* g : all) {
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            Component* c = g->components_[i].get();
+            if (live && c->awakened_) c->onDestroy();
+        }
+    }
+    for (GameObject* g : all) {
+        for (EngineSystem* s : systems_) {
+            s->objectDestroyed(g);
+            for (auto& c : g->components_) s->componentDestroyed(c.get());
+        }
+    }
+    // Then unlink and free.
+    std::unordered_set<Component*> dead;
+    for (GameObject* g : all) {
+        g->life_->alive = false;
+        for (auto& c : g->components_) {
+            stopRoutines(c.get(), true, true);
+            c->life_->alive = false;
+            dead.insert(c.get());
+        }
+    }
+    if (!dead.empty()) {
+        for (auto& b : behaviours_)
+            if (b && dead.count(b)) b = nullptr;
+        for (auto& b : pendingStart_)
+            if (b && dead.count(b)) b = nullptr;
+        behavioursDirty_ = true;
+    }
+    if (Transform* p = obj->transform_->parent()) {
+        auto& s = p->children_;
+        s.erase(std::remove(s.begin(), s.end(), obj->transform_), s.end());
+        obj->transform_->parent_ = nullptr;
+    }
+    std::vector<std::unique_ptr<GameObject>> owned;
+    for (GameObject* g : all) {
+        if (auto o = g->scene_->release(g)) owned.push_back(std::move(o));
+    }
+    owned.clear();
+}
+
+// ---------------- routines ----------------
+
+RoutineId World::startRoutine(Component* owner, Routine r, bool isInvoke) {
+    if (!r.valid()) return 0;
+    GameObject* g = owner->gameObject();
+    if (!g || !g->isLive() || !g->activeInHierarchy() || owner->destroyPending()) {
+        log::error("Routine not started: " + (g ? g->name : std::string("?")) + " is inactive");
+        return 0;
+    }
+    auto run = std::make_unique<Running>();
+    run->id = nextRoutineId_++;
+    run->owner = owner;
+    run->ownerLife = owner->lifeline();
+    run->h = r.release();
+    run->isInvoke = isInvoke;
+    Running* raw = run.get();
+    routines_.push_back(std::move(run));
+    RoutineId id = raw->id;
+    raw->running = true;
+    bool done = advance(raw->h, Phase::Immediate);
+    raw->running = false;
+    if (done || raw->cancelled) {
+        for (auto& p : routines_)
+            if (p.get() == raw) {
+                p->h.destroy();
+                p.reset();
+                break;
+            }
+    }
+    return id;
+}
+
+void World::stopRoutine(Component* owner, RoutineId id) {
+    for (auto& r : routines_) {
+        if (!r || r->owner != owner || r->id != id) continue;
+        if (r->running) r->cancelled = true;
+        else {
+            r->h.destroy();
+            r.reset();
+        }
+    }
+}
+
+void World::stopRoutines(Component* owner, bool invokes, bool regular) {
+    for (auto& r : routines_) {
+        if (!r || r->owner != owner) continue;
+        if (r->isInvoke ? !invokes : !regular) continue;
+        if (r->running) r->cancelled = true;
+        else {
+            r->h.destroy();
+            r.reset();
+        }
+    }
+}
+
+bool World::hasRoutines(const Component* owner, bool invokes) const {
+    for (auto& r : routines_)
+        if (r && r->owner == owner && r->isInvoke == invokes && !r->cancelled) return true;
+    return false;
+}
+
+bool World::ready(const RoutineWait& w, Phase phase) {
+    using K = RoutineWait::Kind;
+    switch (w.kind) {
+        case K::None: return true;
+        case K::NextFrame: return phase == Phase::Frame && Time::frameCount() > w.mark;
+        case K::GameSeconds: return phase == Phase::Frame && Time::frameCount() > w.mark && Time::time() >= w.until;
+        case K::RealSeconds:
+            return phase == Phase::Frame && Time::frameCount() > w.mark && Time::unscaledTime() >= w.until;
+        case K::PhysicsStep: return phase == Phase::Physics && get().stepCount_ > w.mark;
+        case K::Until: return phase == Phase::Frame && (!w.pred || w.pred());
+        case K::Child: return false;
+    }
+    return false;
+}
+
+bool World::advance(Routine::Handle h, Phase phase) {
+    auto& p = h.promise();
+    if (p.wait.kind == RoutineWait::Kind::Child) {
+        if (!advance(p.child, phase)) return false;
+        p.child.destroy();
+        p.child = {};
+    } else if (!ready(p.wait, phase)) {
+        return false;
+    }
+    p.wait = {};
+    h.resume();
+    if (h.done()) return true;
+    // A freshly awaited child runs at once, up to its own first wait.
+    if (p.wait.kind == RoutineWait::Kind::Child) return advance(h, Phase::Immediate);
+    return false;
+}
+
+void World::tickRoutines(Phase phase) {
+    bool removed = false;
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Running* r = routines_[i].get();
+        if (!r) {
+            removed = true;
+            continue;
+        }
+        bool done = false;
+        if (!r->ownerLife->alive || r->cancelled) {
+            done = true;
+        } else {
+            r->running = true;
+            done = advance(r->h, phase);
+            r->running = false;
+        }
+        if (done || r->cancelled) {
+            // The slot may have moved if routines_ grew; find it again by pointer.
+            routines_[i]->h.destroy();
+            routines_[i].reset();
+            removed = true;
+        }
+    }
+    if (removed)
+        routines_.erase(std::remove(routines_.begin(), routines_.end(), nullptr), routines_.end());
+}
+
+int64_t detail::physicsStepCount() { return World::get().physicsStepCount(); }
+
+// ---------------- frame ----------------
+
+void World::postToMainThread(std::function<void()> fn) {
+    std::lock_guard lock(queueMutex_);
+    mainQueue_.push_back(std::move(fn));
+}
+
+void World::drainMainThreadQueue() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard lock(queueMutex_);
+        work.swap(mainQueue_);
+    }
+    for (auto& f : work) f();
+}
+
+void World::notifyApplicationPause(bool paused, double secondsAway) {
+    std::vector<Ref<Component>> all;
+    forEachLiveObject([&](GameObject* g) {
+        if (!g->activeInHierarchy()) return;
+        for (auto& c : g->components_)
+            if (c->enabledCalled_) all.emplace_back(c.get());
+    });
+    for (auto& c : all)
+        if (c) c->onApplicationPause(paused, secondsAway);
+}
+
+void World::frame(double realDt) {
+    if (!std::isfinite(realDt) || realDt < 0) realDt = 0;
+    drainMainThreadQueue();
+
+    Time::unscaledDeltaTime_ = static_cast<float>(realDt);
+    Time::unscaledTime_ += realDt;
+    const float dt = std::min(static_cast<float>(realDt), Time::maximumDeltaTime_) * Time::timeScale_;
+    Time::deltaTime_ = dt;
+    Time::time_ += dt;
+
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->frameBegin();
+    runPendingStarts();
+
+    accumulator_ += dt;
+    const double step = Time::fixedDeltaTime_;
+    int steps = 0;
+    while (accumulator_ + 1e-7 >= step && steps < maxStepsPerFrame) {
+        Time::inFixedStep_ = true;
+        Time::fixedTime_ += step;
+        const size_t n = behaviours_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = behaviours_[i];
+            if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) c->fixedUpdate();
+        }
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->physicsStep(static_cast<float>(step));
+        ++stepCount_;
+        tickRoutines(Phase::Physics);
+        Time::inFixedStep_ = false;
+        accumulator_ -= step;
+        ++steps;
+        runPendingStarts();
+    }
+    if (steps == maxStepsPerFrame && accumulator_ > step) accumulator_ = 0;  // drop what a stall left over
+
+    {
+        const size_t n = behaviours_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = behaviours_[i];
+            if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) c->update();
+        }
+    }
+    tickRoutines(Phase::Frame);
+    {
+        const size_t n = behaviours_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = behaviours_[i];
+            if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) c->lateUpdate();
+        }
+    }
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
+    {
+        const size_t n = behaviours_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = behaviours_[i];
+            if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) c->onGUI();
+        }
+    }
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterGUI();
+
+    processDestroyQueue();
+    processSceneLoad();
+    compactBehaviours();
+    ++Time::frameCount_;
+}
+
+void World::reset() {
+    loads_.clear();
+    destroyQueue_.clear();
+    for (auto& s : scenes_) s->unloadAll();
+    scenes_.clear();
+    active_ = nullptr;
+    persistent_->unloadAll();
+    templates_->unloadAll();
+    for (auto& r : routines_)
+        if (r) r->h.destroy();
+    routines_.clear();
+    behaviours_.clear();
+    pendingStart_.clear();
+    behavioursDirty_ = false;
+    accumulator_ = 0;
+    stepCount_ = 0;
+    quit_ = false;
+    {
+        std::lock_guard lock(queueMutex_);
+        mainQueue_.clear();
+    }
+    Time::reset();
+    for (auto& h : resetHooks()) h();
+}
+
+}  // namespace td

@@ -1,0 +1,181 @@
+#pragma once
+// Included by Object.h only; include "engine/base/World.h".
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace td {
+
+// A set of root objects loaded together. Scenes own their objects.
+class Scene {
+public:
+    explicit Scene(std::string name, bool isTemplateStore = false);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    // Templates (prefabs) sit in a store scene whose objects never run.
+    bool isTemplateStore() const { return templateStore_; }
+    std::vector<GameObject*> rootObjects() const;
+    const std::vector<std::unique_ptr<GameObject>>& allObjects() const { return objects_; }
+    GameObject* createObject(std::string name);
+    // Destroys every object now, with onDisable/onDestroy; used when the scene unloads.
+    void unloadAll();
+
+private:
+    friend class World;
+    friend class GameObject;
+    friend class Transform;
+    void adopt(std::unique_ptr<GameObject> obj);
+    std::unique_ptr<GameObject> release(GameObject* obj);
+
+    std::string name_;
+    bool templateStore_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+};
+
+// Engine services that hook into the frame (physics, input, rendering).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void frameBegin() {}                 // before anything else (input)
+    virtual void physicsStep(float /*dt*/) {}   // after fixedUpdate, every fixed step
+    virtual void render() {}                     // after lateUpdate
+    virtual void afterGUI() {}                   // after the onGUI pass (present)
+    virtual void objectDestroyed(GameObject*) {} // just before an object is freed
+    virtual void componentDestroyed(Component*) {}
+};
+
+// Progress of an asynchronous scene load, polled by the caller every frame.
+struct AsyncOperation {
+    float progress = 0;
+    bool isDone = false;
+    // While false the load waits at 0.9 (as established engines do).
+    bool allowSceneActivation = true;
+};
+
+// The engine: loaded scenes, the frame loop, the routine scheduler.
+class World {
+public:
+    static World& get();
+
+    // ---- scenes ----
+    Scene* activeScene() const { return active_; }
+    // Objects kept across scene loads live here.
+    Scene* persistentScene() { return persistent_.get(); }
+    Scene* templateScene() { return templates_.get(); }
+    std::vector<Scene*> loadedScenes() const;
+    // A fresh empty scene replaces the active one (tests and tools).
+    Scene* newScene(const std::string& name);
+
+    using SceneBuilder = std::function<void(Scene&)>;
+    // Scenes are built by code; names are looked up ignoring case.
+    static void registerScene(const std::string& name, SceneBuilder build,
+                              std::vector<std::string> preload = {});
+    static bool hasScene(const std::string& name);
+    static std::vector<std::string> sceneNames();
+    // Loads at the end of the current frame. Unknown names log an error and return false.
+    bool loadScene(const std::string& name);
+    std::shared_ptr<AsyncOperation> loadSceneAsync(const std::string& name);
+
+    void forEachLiveObject(const std::function<void(GameObject*)>& fn) const;
+
+    // ---- frame loop ----
+    // Runs one whole frame of `realDt` real seconds.
+    void frame(double realDt);
+    void addSystem(EngineSystem* s);
+    void removeSystem(EngineSystem* s);
+    int64_t physicsStepCount() const { return stepCount_; }
+    // Steps run per frame at most (the rest of a long frame is dropped).
+    int maxStepsPerFrame = 8;
+
+    // Posts work from another thread; it runs on the main thread at the next frame.
+    void postToMainThread(std::function<void()> fn);
+    // Runs what other threads posted (the frame does this itself).
+    void drainMainThreadQueue();
+
+    // The app went to the background or came back; delivered to every live component.
+    void notifyApplicationPause(bool paused, double secondsAway);
+
+    // Destroys every scene and routine and resets time (tests).
+    void reset();
+    bool quitRequested() const { return quit_; }
+    void requestQuit() { quit_ = true; }
+
+    // ---- used by objects and components ----
+    void registerAwakened(Component* c);
+    void queueDestroy(Object* obj, double atGameTime);
+    void destroyNow(GameObject* obj);
+    void destroyNow(Component* c);
+    RoutineId startRoutine(Component* owner, Routine r, bool isInvoke);
+    void stopRoutine(Component* owner, RoutineId id);
+    void stopRoutines(Component* owner, bool invokes, bool regular);
+    bool hasRoutines(const Component* owner, bool invokes) const;
+    void keepAcrossLoads(GameObject* obj);
+    // Moves a root object and its subtree to another scene, waking it when that scene runs.
+    void moveToScene(GameObject* root, Scene* scene);
+    // Moves ownership of a subtree to another scene, without lifecycle calls.
+    void transferSubtree(GameObject* obj, Scene* scene);
+    // Cleared state hooks run by reset() (caches of higher layers).
+    static std::vector<std::function<void()>>& resetHooks();
+    // Loads one named resource ahead of a scene activation (set by the asset layer).
+    static inline std::function<void(const std::string&)> preloadHook;
+
+private:
+    World();
+    struct Running {
+        RoutineId id;
+        Component* owner;
+        std::shared_ptr<Lifeline> ownerLife;
+        Routine::Handle h;
+        bool isInvoke;
+        bool running = false;
+        bool cancelled = false;
+    };
+    enum class Phase { Immediate, Frame, Physics };
+    static bool ready(const RoutineWait& w, Phase phase);
+    bool advance(Routine::Handle h, Phase phase);
+    void tickRoutines(Phase phase);
+    void runPendingStarts();
+    void processDestroyQueue();
+    void processSceneLoad();
+    void destroyTree(GameObject* obj);
+    void compactBehaviours();
+
+    std::unique_ptr<Scene> persistent_, templates_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* active_ = nullptr;
+
+    std::vector<Component*> behaviours_;  // awakened components, creation order
+    std::vector<Component*> pendingStart_;
+    bool behavioursDirty_ = false;
+    std::vector<std::unique_ptr<Running>> routines_;
+    RoutineId nextRoutineId_ = 1;
+
+    struct PendingDestroy {
+        std::shared_ptr<Lifeline> life;
+        Object* obj;
+        double at;
+    };
+    std::vector<PendingDestroy> destroyQueue_;
+
+    struct PendingLoad {
+        std::string name;
+        std::shared_ptr<AsyncOperation> op;
+        size_t preloaded = 0;
+    };
+    std::deque<PendingLoad> loads_;
+
+    std::vector<EngineSystem*> systems_;
+    double accumulator_ = 0;
+    int64_t stepCount_ = 0;
+    bool quit_ = false;
+
+    std::mutex queueMutex_;
+    std::vector<std::function<void()>> mainQueue_;
+};
+
+}  // namespace td
