@@ -262,6 +262,19 @@ GameObject* instantiateImpl(const GameObject* original, Transform* parent, const
 }
 }  // namespace
 
+GameObject* instantiateAsleep(const GameObject* original) {
+    if (!original) return nullptr;
+    std::unordered_map<const Object*, Object*> remap;
+    std::vector<std::pair<Component*, const Component*>> pairs;
+    GameObject* root = cloneTree(original, World::get().templateScene(), remap, pairs);
+    root->setActiveSilently(original->activeSelf());
+    RefContext ctx;
+    ctx.remap = &remap;
+    for (auto& [dst, src] : pairs)
+        for (const FieldInfo* f : src->typeInfo().fields()) f->copy(*dst, *src, ctx);
+    return root;
+}
+
 GameObject* instantiate(const GameObject* original, Transform* parent) {
     return instantiateImpl(original, parent, nullptr, nullptr);
 }

@@ -248,6 +248,8 @@ void destroy(Component* c);
 // References inside the copied tree point into the copy; references outside stay as they were.
 GameObject* instantiate(const GameObject* original, Transform* parent = nullptr);
 GameObject* instantiate(const GameObject* original, Vec3 position, Quat rotation, Transform* parent = nullptr);
+// Copies an object tree into the template store, asleep (prefab loading nests templates this way).
+GameObject* instantiateAsleep(const GameObject* original);
 // Keeps the object (a root) alive across scene loads.
 void dontDestroyOnLoad(GameObject* obj);
 

@@ -1,0 +1,42 @@
+#pragma once
+// Prefabs: object trees described in JSON (format in docs/prefabs.md), loaded into
+// sleeping templates that instantiate() copies into a running scene.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/base/Reflect.h"
+
+namespace td {
+
+class Prefab {
+public:
+    // Builds a sleeping template from a prefab document. On any fault logs one error line
+    // naming `source` and the place in the document, and returns nullptr (no object is left).
+    static GameObject* fromJson(const Json& doc, const std::string& source);
+    static GameObject* fromText(std::string_view text, const std::string& source);
+    // Writes an object tree (live or template) in the prefab format, references as paths.
+    static OrderedJson toJson(const GameObject* root);
+};
+
+// Templates and text assets under the content folder, by path without extension.
+class Resources {
+public:
+    // "Item/Item6" -> content/prefabs/Item/Item6.json, loaded once and cached.
+    // nullptr (with an error line) when missing or broken.
+    static GameObject* load(std::string_view path);
+    // Whether a prefab file exists at that path (no error line).
+    static bool exists(std::string_view path);
+    // A registered code-built template takes precedence over files (tests, generated content).
+    static void registerTemplate(const std::string& path, GameObject* templ);
+    // "lang/en.json" -> the file's text under the content folder.
+    static std::optional<std::string> loadText(std::string_view relativePath);
+    static std::filesystem::path contentRoot();
+    static void setContentRoot(const std::filesystem::path& root);
+    static void clearCache();
+    // Path a template was loaded from ("" for objects that are not templates).
+    static std::string pathOf(const GameObject* templ);
+};
+
+}  // namespace td
