@@ -1,0 +1,37 @@
+#pragma once
+// The game's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace td::app {
+
+struct Options {
+    bool headless = false;
+    int64_t frames = -1;  // -1: until the game quits
+    std::optional<uint64_t> seed;
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool fullscreen = false;
+    std::string dataDir;
+    bool freshData = false;
+    std::string lang;
+    std::string scene;
+    std::string script;
+    std::string screenshot;
+    std::string screenshotDir;
+    bool mute = false;
+    bool help = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // non-empty: refuse to start (exit status 2)
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+// The --help text, one line per option.
+std::string usage();
+
+}  // namespace td::app
