@@ -98,6 +98,12 @@ World& World::get() {
 World::World()
     : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")), templates_(std::make_unique<Scene>("Templates", true)) {}
 
+World::~World() {
+    // Systems are static objects of other layers that may already be gone at exit.
+    systems_.clear();
+    reset();
+}
+
 std::vector<Scene*> World::loadedScenes() const {
     std::vector<Scene*> out;
     for (auto& s : scenes_) out.push_back(s.get());
@@ -568,6 +574,8 @@ void World::reset() {
         std::lock_guard lock(queueMutex_);
         mainQueue_.clear();
     }
+    // Systems saw every object go; they register again when next needed.
+    systems_.clear();
     Time::reset();
     for (auto& h : resetHooks()) h();
 }

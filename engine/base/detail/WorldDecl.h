@@ -100,8 +100,9 @@ public:
     // The app went to the background or came back; delivered to every live component.
     void notifyApplicationPause(bool paused, double secondsAway);
 
-    // Destroys every scene and routine and resets time (tests).
+    // Destroys every scene and routine, forgets the systems and resets time (tests, exit).
     void reset();
+    ~World();
     bool quitRequested() const { return quit_; }
     void requestQuit() { quit_ = true; }
 
