@@ -1,0 +1,74 @@
+#include "engine/platform/Paths.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "engine/base/Log.h"
+
+namespace td {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path& overrideDir() {
+    static fs::path dir;
+    return dir;
+}
+
+// An unset and an empty variable mean the same: not given.
+const char* envOrNull(const char* name) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? v : nullptr;
+}
+
+fs::path chooseDataDir() {
+    if (!overrideDir().empty()) return overrideDir();
+    if (const char* v = envOrNull("TUMBLEDOLL_DATA_DIR")) return fs::path(v);
+    if (const char* v = envOrNull("XDG_DATA_HOME")) return fs::path(v) / "tumbledoll";
+    if (const char* v = envOrNull("HOME")) return fs::path(v) / ".local" / "share" / "tumbledoll";
+    // No home (a service account, or a phone): the platform's own per-app folder.
+    if (char* pref = SDL_GetPrefPath("", "tumbledoll")) {
+        fs::path p(pref);
+        SDL_free(pref);
+        return p;
+    }
+    return fs::path("tumbledoll-data");
+}
+
+}  // namespace
+
+fs::path Paths::dataDir() {
+    fs::path dir = chooseDataDir();
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        fs::create_directories(dir, ec);
+        if (ec) log::errorOnce("Cannot create data folder " + dir.string() + ": " + ec.message());
+    }
+    return dir;
+}
+
+fs::path Paths::contentDir() {
+    if (const char* v = envOrNull("TUMBLEDOLL_CONTENT_DIR")) return fs::path(v);
+    std::error_code ec;
+#ifdef TD_CONTENT_DIR
+    {
+        fs::path built(TD_CONTENT_DIR);
+        if (fs::is_directory(built, ec)) return built;
+    }
+#endif
+    if (char* base = SDL_GetBasePath()) {
+        fs::path p = fs::path(base) / "content";
+        SDL_free(base);
+        return p;
+    }
+    return fs::path("content");
+}
+
+void Paths::setDataDirOverride(const fs::path& dir) { overrideDir() = dir; }
+
+const fs::path& Paths::dataDirOverride() { return overrideDir(); }
+
+}  // namespace td

@@ -1,0 +1,23 @@
+#pragma once
+// Where the game keeps its data (preferences, saved maps, logs) and where it reads
+// its content from. Both folders can be moved for players, tests and CI.
+#include <filesystem>
+
+namespace td {
+
+class Paths {
+public:
+    // The persistent data folder, created on demand. In order: the --data-dir
+    // override, env TUMBLEDOLL_DATA_DIR, $XDG_DATA_HOME/tumbledoll,
+    // ~/.local/share/tumbledoll.
+    static std::filesystem::path dataDir();
+    // The content folder: env TUMBLEDOLL_CONTENT_DIR, else the source tree's content/
+    // (compile-time TD_CONTENT_DIR) when it exists, else "content" beside the executable.
+    static std::filesystem::path contentDir();
+
+    // --data-dir DIR. An empty path clears the override.
+    static void setDataDirOverride(const std::filesystem::path& dir);
+    static const std::filesystem::path& dataDirOverride();
+};
+
+}  // namespace td
