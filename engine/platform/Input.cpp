@@ -403,6 +403,8 @@ void Input::injectText(std::string_view utf8) {
     post(e);
 }
 
+void Input::injectFocusLost() { post(make(InputEvent::Kind::FocusLost)); }
+
 // ---- frame ----
 
 void Input::install() { World::get().addSystem(&inputSystem()); }

@@ -113,6 +113,8 @@ public:
     static void injectKeyDown(SDL_Keycode key);
     static void injectKeyUp(SDL_Keycode key);
     static void injectText(std::string_view utf8);
+    // The window lost focus: everything held is released (canceled for touches).
+    static void injectFocusLost();
 
     // ---- frame ----
     // Adds the input system to the world (idempotent; again after World::reset()).
