@@ -1,0 +1,85 @@
+// Where the data and content folders come from.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "engine/platform/Paths.h"
+
+namespace fs = std::filesystem;
+using td::Paths;
+
+namespace {
+
+// Sets or clears environment variables for one test and puts them back after.
+class EnvGuard {
+public:
+    void set(const char* name, const char* value) {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~EnvGuard() {
+        for (auto& [k, v] : saved_) {
+            if (v) ::setenv(k.c_str(), v->c_str(), 1);
+            else ::unsetenv(k.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(Paths, DataFolderFollowsOverrideThenEnvironment) {
+    fs::path root = fs::temp_directory_path() / ("td-paths-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    struct Case {
+        const char* override_;
+        const char* dataDir;
+        const char* xdg;
+        const char* home;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"ovr", "env", "xdg", "home", root / "ovr"},
+        {nullptr, "env", "xdg", "home", root / "env"},
+        {nullptr, "", "xdg", "home", root / "xdg" / "tumbledoll"},  // empty means unset
+        {nullptr, nullptr, "xdg", "home", root / "xdg" / "tumbledoll"},
+        {nullptr, nullptr, nullptr, "home", root / "home" / ".local" / "share" / "tumbledoll"},
+    };
+    auto under = [&](const char* v) -> std::optional<std::string> {
+        if (!v) return std::nullopt;
+        return *v ? (root / v).string() : std::string();
+    };
+    for (const Case& c : cases) {
+        EnvGuard env;
+        auto d = under(c.dataDir), x = under(c.xdg), h = under(c.home);
+        env.set("TUMBLEDOLL_DATA_DIR", d ? d->c_str() : nullptr);
+        env.set("XDG_DATA_HOME", x ? x->c_str() : nullptr);
+        env.set("HOME", h ? h->c_str() : nullptr);
+        Paths::setDataDirOverride(c.override_ ? root / c.override_ : fs::path());
+        fs::path got = Paths::dataDir();
+        EXPECT_EQ(got, c.expected);
+        EXPECT_TRUE(fs::is_directory(got));  // created on demand
+    }
+    Paths::setDataDirOverride({});
+    fs::remove_all(root);
+}
+
+TEST(Paths, ContentFolderFromEnvironmentOrSourceTree) {
+    EnvGuard env;
+    env.set("TUMBLEDOLL_CONTENT_DIR", "/some/where/content");
+    EXPECT_EQ(Paths::contentDir(), fs::path("/some/where/content"));
+    env.set("TUMBLEDOLL_CONTENT_DIR", nullptr);
+    EXPECT_EQ(Paths::contentDir(), fs::path(TD_CONTENT_DIR));
+}
+
+}  // namespace
