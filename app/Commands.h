@@ -1,0 +1,10 @@
+#pragma once
+// The binary's commands besides playing.
+#include <string>
+#include <vector>
+
+namespace td::app {
+int runPrefs(const std::vector<std::string>& args);
+int runCatalogue(const std::vector<std::string>& args);
+int runSimulate(const std::vector<std::string>& args);
+}  // namespace td::app

@@ -1,0 +1,34 @@
+#pragma once
+// What the frame loop runs on: a window or nothing, and the game's wiring around it.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+
+namespace td::app {
+
+class Host {
+public:
+    virtual ~Host() = default;
+    // Feeds input from the platform; false when the player closed the game.
+    virtual bool pumpEvents() = 0;
+    // Waits out the rest of the frame (windowed runs keep to the target frame rate).
+    virtual void pace(std::chrono::steady_clock::time_point frameStart) = 0;
+    // Writes the frame on screen as PNG.
+    virtual void screenshot(const std::string& path) = 0;
+};
+
+std::unique_ptr<Host> makeHeadlessHost(const Options& o);
+std::unique_ptr<Host> makeWindowHost(const Options& o);
+
+// Data folder override and --fresh-data; false when the folder cannot be used.
+bool prepareData(const Options& o);
+void applyLanguage(const std::string& code);
+// Registers every scene of the game with the engine.
+void registerScenes();
+bool startScript(const Options& o);
+// 0 unless a scenario failed (then 1).
+int scriptStatus();
+
+}  // namespace td::app

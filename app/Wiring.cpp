@@ -1,0 +1,34 @@
+// Connects the command line to the game's parts.
+#include "app/Commands.h"
+#include "app/Frontend.h"
+#include "engine/base/Log.h"
+#include "engine/platform/PrefsCommand.h"
+
+namespace td::app {
+
+int runPrefs(const std::vector<std::string>& args) { return runPrefsCommand(args); }
+
+int runCatalogue(const std::vector<std::string>&) {
+    log::error("catalogue: not available in this build yet");
+    return 2;
+}
+
+int runSimulate(const std::vector<std::string>&) {
+    log::error("simulate: not available in this build yet");
+    return 2;
+}
+
+void applyLanguage(const std::string&) {}
+void registerScenes() {}
+
+namespace {
+int g_scriptStatus = 0;
+}
+bool startScript(const Options&) {
+    log::error("--script: the automation runner is not available in this build yet");
+    g_scriptStatus = 1;
+    return false;
+}
+int scriptStatus() { return g_scriptStatus; }
+
+}  // namespace td::app
