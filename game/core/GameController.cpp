@@ -1,0 +1,466 @@
+#include "game/core/GameController.h"
+
+#include <SDL_keycode.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/platform/Input.h"
+#include "game/core/AdsController.h"
+#include "game/core/Doll.h"
+#include "game/core/GameData.h"
+#include "game/core/GameParticlesManager.h"
+#include "game/core/GameTimeManager.h"
+#include "game/core/GroundDetector.h"
+#include "game/core/IngameCamera.h"
+#include "game/core/IngameShopUI.h"
+#include "game/core/LoadUIAsync.h"
+#include "game/core/PrefabMap.h"
+#include "game/core/UiLink.h"
+#include "game/core/VelmaroBridge.h"
+#include "game/objects/Kit.h"
+#include "game/objects/Level.h"
+#include "game/objects/Prop.h"
+#include "game/objects/Vehicle.h"
+
+namespace td {
+
+TD_REGISTER_COMPONENT(GameController)
+
+void GameController::reflect(TypeBuilder<GameController>& t) {
+    t.field("propsButton", &GameController::propsButton)
+        .field("useKitButton", &GameController::useKitButton)
+        .field("ejectButton", &GameController::ejectButton)
+        .field("iCamera", &GameController::iCamera)
+        .field("prefabMap", &GameController::prefabMap)
+        .field("lastSelectedPose", &GameController::lastSelectedPose)
+        .field("lastDollID", &GameController::lastDollID)
+        .field("lastVehicleID", &GameController::lastVehicleID)
+        .field("lastKitID", &GameController::lastKitID)
+        .field("gameParticles", &GameController::gameParticles)
+        .field("hexaLevel1", &GameController::hexaLevel1)
+        .field("hexaLevel2", &GameController::hexaLevel2)
+        .field("hexaLevel3", &GameController::hexaLevel3)
+        .field("explodeAudio", &GameController::explodeAudio)
+        .field("UIs", &GameController::UIs)
+        .field("pMission", &GameController::pMission)
+        .field("rateDialog", &GameController::rateDialog)
+        .field("rateText", &GameController::rateText)
+        .field("ingameShopUI", &GameController::ingameShopUI)
+        .field("lbCount", &GameController::lbCount)
+        .field("posDoll", &GameController::posDoll)
+        .field("debugKeys", &GameController::debugKeys);
+}
+
+// ---------------- state ----------------
+
+void GameController::setState(GAMESTATE s) {
+    if (s == _currentState) return;
+    _currentState = s;
+    OnStateChange(s);
+}
+
+int32_t GameController::RateTheGame() { return progress_link::rateTheGame(); }
+void GameController::setRateTheGame(int32_t v) { progress_link::setRateTheGame(v); }
+
+void GameController::showObject(const Ref<GameObject>& obj, bool on) {
+    if (obj) obj->setActive(on);
+}
+
+// ---------------- lifecycle ----------------
+
+void GameController::awake() {
+    if (instance && instance != this) {
+        destroy(gameObject());
+        return;
+    }
+    instance = this;
+}
+
+void GameController::start() {
+    spawnLevel();
+    startNewGame();
+    Time::setTargetFrameRate(60);
+}
+
+void GameController::onDestroy() { releaseInstance(this, instance); }
+
+void GameController::update() {
+    if (!debugKeys) return;
+    // All four are tested each frame, in this order.
+    if (Input::getKeyDown(SDLK_s)) showUIs(false);
+    if (Input::getKeyDown(SDLK_d)) resetSimulate();
+    if (Input::getKeyDown(SDLK_e)) Eject();
+    if (Input::getKeyDown(SDLK_r)) UseKit();
+}
+
+// ---------------- building a game ----------------
+
+void GameController::spawnLevel() {
+    if (GameData::gameMode == GameMode::EDITOR) {
+        currentLevel = prefabMap ? prefabMap->level : Ref<Level>();
+        if (prefabMap) prefabMap->LoadPrefabInMap(GameDataEditorMode::id_level_current);
+    } else {
+        currentLevel.reset();
+        GameObject* templ = progress_link::levelTemplate();
+        if (templ) {
+            GameObject* copy = instantiate(templ, Vec3(0, 0, 0), Quat(1, 0, 0, 0));
+            currentLevel.reset(copy->getComponent<Level>());
+        } else {
+            log::errorOnce("No level to play");
+        }
+        if (currentLevel) currentLevel->exportPropPlacers(iCamera.get());
+    }
+    showObject(propsButton, currentLevel && currentLevel->hasPlacers());
+}
+
+void GameController::startNewGame() {
+    if (GameTimeManager::instance) GameTimeManager::instance->normalTime();
+    if (gameParticles) gameParticles->ResetParticles();
+    if (currentLevel) currentLevel->ResetLevel();
+    createDoll(GameData::gameMode == GameMode::EDITOR ? GetDoll() : lastDollID);
+    createVehicle(lastVehicleID);
+    createKit(lastKitID);
+    score.reset();
+    for (auto* h : {&hexaLevel1, &hexaLevel2, &hexaLevel3})
+        if (*h) (*h)->Reposition();
+    showUIs(true);
+    if (currentLevel) progress_link::missionAtStart(*currentLevel);
+    setState(GAMESTATE::PREGAME_READY);
+}
+
+GameObject* GameController::getPrefab(progress_link::Pool pool, int32_t id) {
+    return progress_link::poolTemplate(pool, id);
+}
+
+void GameController::createGDLinks(GameObject* root) {
+    if (!root) return;
+    for (GroundDetector* gd : root->getComponentsInChildren<GroundDetector>()) {
+        Transform* p = gd->transform()->parent();
+        if (!p) continue;
+        if (auto* parentGd = p->gameObject()->getComponent<GroundDetector>()) parentGd->AddLink(gd);
+    }
+}
+
+void GameController::createDoll(int32_t id) {
+    std::string prefix;
+    if (currentDoll) {
+        lastSelectedPose = currentDoll->currentPose;
+        prefix = currentDoll->savedPrefix;
+        destroy(currentDoll->gameObject());
+    }
+    currentDoll.reset();
+    GameObject* templ = getPrefab(progress_link::Pool::DOLL, id);
+    if (!templ) {
+        log::error("No doll with id " + std::to_string(id));
+        return;
+    }
+    GameObject* copy = instantiate(templ, Vec3(0, 0, 0), Quat(1, 0, 0, 0));
+    copy->name = "Doll";
+    currentDoll.reset(copy->getComponent<Doll>());
+    if (!currentDoll) {
+        log::error("Doll template " + std::to_string(id) + " has no Doll");
+        destroy(copy);
+        return;
+    }
+    createGDLinks(copy);
+    Doll* d = currentDoll.get();
+    if (GameData::gameMode == GameMode::EDITOR) {
+        copy->transform()->setPosition(posDoll);
+        if (d->pushStart) d->pushStart->setActive(!currentVehicle);
+    } else {
+        const bool withVehicle = static_cast<bool>(currentVehicle);
+        if (currentLevel) copy->transform()->setPosition(withVehicle ? currentLevel->vehicleSpawn : currentLevel->noVehicleSpawn);
+        if (d->pushStart) d->pushStart->setActive(!withVehicle);
+    }
+    d->loadPose(prefix, lastSelectedPose);
+    const Vec2 screen = Input::screenSize();
+    ShowFace(capturedFace, screen.y > 0 ? screen.x / screen.y : 16.0f / 9.0f);
+    lastDollID = id;
+}
+
+void GameController::createVehicle(int32_t id) {
+    if (currentVehicle) {
+        if (id != lastVehicleID) lastSelectedPose = 0;
+        destroy(currentVehicle->gameObject());
+        currentVehicle.reset();
+    }
+    lastVehicleID = id;
+    Doll* d = currentDoll.get();
+    const bool editor = GameData::gameMode == GameMode::EDITOR;
+    GameObject* templ = id >= 0 ? getPrefab(progress_link::Pool::VEHICLE, id) : nullptr;
+    if (id >= 0 && !templ) log::error("No vehicle with id " + std::to_string(id));
+    if (!templ) {
+        if (d) {
+            if (!editor && currentLevel) d->transform()->setPosition(currentLevel->noVehicleSpawn);
+            if (d->pushStart) d->pushStart->setActive(true);
+        }
+    } else {
+        GameObject* copy = instantiate(templ, Vec3(0, 0, 0), Quat(1, 0, 0, 0));
+        currentVehicle.reset(copy->getComponent<Vehicle>());
+        createGDLinks(copy);
+        copy->name = "Vehicle";
+        if (editor) {
+            copy->transform()->setPosition(posDoll);
+        } else if (currentLevel) {
+            if (d) d->transform()->setPosition(currentLevel->vehicleSpawn);
+            copy->transform()->setPosition(currentLevel->vehicleSpawn);
+        }
+        if (d && !editor && d->pushStart) d->pushStart->setActive(false);
+    }
+    if (d) d->loadPose(currentVehicle ? currentVehicle->prefix : std::string("NoVehicle"), lastSelectedPose);
+}
+
+void GameController::createKit(int32_t id) {
+    if (currentKit) destroy(currentKit->gameObject());
+    currentKit.reset();
+    lastKitID = id;
+    if (id < 0) return;
+    GameObject* templ = getPrefab(progress_link::Pool::KIT, id);
+    if (!templ) {
+        log::error("No kit with id " + std::to_string(id));
+        return;
+    }
+    GameObject* copy = instantiate(templ, Vec3(0, 0, 0), Quat(1, 0, 0, 0));
+    currentKit.reset(copy->getComponent<Kit>());
+    if (currentKit) currentKit->Attach(currentDoll.get());
+}
+
+void GameController::placeProp(int32_t id, PropPlacer* propPlacer) {
+    if (!propPlacer) return;
+    GameObject* templ = getPrefab(progress_link::Pool::PROP, id);
+    Prop* prop = nullptr;
+    if (templ) prop = instantiate(templ, Vec3(0, 0, 0), Quat(1, 0, 0, 0))->getComponent<Prop>();
+    propPlacer->PlaceProp(prop);
+}
+
+// ---------------- the launch ----------------
+
+void GameController::startSimulate(float amount) {
+    if (AdsController::instance) AdsController::instance->countTime = true;
+    amount = std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f;
+    if (currentDoll) currentDoll->StartSimulate(amount, currentVehicle.get());
+    if (currentKit) currentKit->StartSimulate(currentDoll.get());
+    showObject(useKitButton, static_cast<bool>(currentKit));
+    showObject(ejectButton, static_cast<bool>(currentVehicle));
+    lastEndReason = EndReason::None;
+    setState(GAMESTATE::SIMULATING);
+}
+
+void GameController::ClickResetSimulate() {
+    if (AdsController::instance) AdsController::instance->ResetCountTime();
+    resetSimulate();
+}
+
+void GameController::resetSimulate() {
+    if (AdsController::instance) AdsController::instance->ResetCountTime();
+    if (GameData::gameMode == GameMode::NORMAL && currentLevel) {
+        destroy(currentLevel->gameObject());
+        currentLevel.reset();
+    }
+    stopCountEndgame();
+    spawnLevel();
+    startNewGame();
+}
+
+void GameController::readySimulate() {
+    if (iCamera) iCamera->propsView = false;
+    if (currentLevel) currentLevel->hidePropPlacers();
+    setState(GAMESTATE::PREGAME_READY);
+}
+
+void GameController::selectProps() {
+    if (iCamera) iCamera->propsView = true;
+    if (currentLevel) currentLevel->showPropPlacers();
+    setState(GAMESTATE::PREGAME_PROPS);
+}
+
+void GameController::ClearProps() {
+    if (currentLevel) currentLevel->clearProps();
+}
+
+void GameController::selectDolls() {
+    if (ingameShopUI) ingameShopUI->showList(progress_link::Pool::DOLL, nullptr);
+}
+void GameController::selectVehicles() {
+    if (ingameShopUI) ingameShopUI->showList(progress_link::Pool::VEHICLE, nullptr);
+}
+void GameController::selectKits() {
+    if (ingameShopUI) ingameShopUI->showList(progress_link::Pool::KIT, nullptr);
+}
+
+void GameController::nextPose() {
+    if (!currentDoll) return;
+    if (GameData::gameMode == GameMode::NORMAL) {
+        currentDoll->nextPose();
+    } else {
+        const int32_t d = GetDoll();
+        currentDoll->nextPoseEditor(d);
+    }
+}
+
+void GameController::prevPose() {
+    if (currentDoll) currentDoll->prevPose();
+}
+
+void GameController::Eject() {
+    if (currentDoll) currentDoll->eject();
+}
+
+void GameController::UseKit() {
+    if (!currentKit) return;
+    showObject(useKitButton, currentKit->useKit() > 0);
+}
+
+// ---------------- the end of a launch ----------------
+
+Routine GameController::countRoutine() {
+    GameObject* label = lbCount.get();
+    ui_link::setText(label, "");
+    co_await seconds(1);
+    for (const char* n : {"3", "2", "1"}) {
+        ui_link::setText(lbCount.get(), n);
+        ui_link::replayTween(lbCount.get());
+        co_await seconds(1);
+    }
+    showObject(lbCount, false);
+    counter = 0;
+    counting = false;
+    endGame(EndReason::Countdown);
+}
+
+void GameController::startCountEndGame() {
+    if (counting) return;
+    counting = true;
+    showObject(lbCount, true);
+    if (counter) stopRoutine(counter);
+    counter = startRoutine(countRoutine());
+}
+
+void GameController::stopCountEndgame() {
+    counting = false;
+    if (counter) stopRoutine(counter);
+    counter = 0;
+    showObject(lbCount, false);
+}
+
+void GameController::endGame() { endGame(EndReason::Countdown); }
+
+void GameController::endGame(EndReason why) {
+    // A launch ends once: a count-down still running when the time limit ends the game
+    // is stopped here so it cannot end it again.
+    if (_currentState == GAMESTATE::POSTGAME) return;
+    if (counting || counter) stopCountEndgame();
+    lastEndReason = why;
+    endTime = Time::time();
+    if (AdsController::instance) AdsController::instance->ResetCountTime();
+    CheckShowRate();
+    showUIs(true);
+    if (currentLevel) progress_link::missionAtEnd(*currentLevel, score.totalScore, lastVehicleID != -1);
+    setState(GAMESTATE::POSTGAME);
+    if (GameData::gameMode == GameMode::NORMAL) {
+        Doll* d = currentDoll.get();
+        progress_link::updateAchievement(0, 1);
+        progress_link::updateAchievement(1, score.totalScore);
+        progress_link::updateAchievement(2, d ? static_cast<int64_t>(d->listBreakPart.size()) : 0);
+        progress_link::updateAchievement(3, d ? static_cast<int64_t>(d->listTearedPart.size()) : 0);
+        progress_link::updateAchievement(4, d ? roundHalfEven(d->TotalAirTime) : 0);
+        progress_link::updateAchievement(5, d ? truncateTowardZero(d->TotalFlipCount) : 0);
+        progress_link::updateAchievement(6, currentVehicle ? currentVehicle->totalBreaks : 0);
+        progress_link::countLaunch();
+    }
+    if (ApplovinBridge::instance) ApplovinBridge::instance->ShowInterAdsApplovin(nullptr);
+}
+
+// ---------------- rate dialog ----------------
+
+void GameController::CheckShowRate() {
+    if (RateTheGame() != 0) return;
+    ++playCount;
+    if (playCount >= 5) {
+        showObject(rateDialog, true);
+        ui_link::setText(rateText.get(), AnalyticsManager::RateType == 0 ? "Like our game? Please let us know"
+                                                                         : "Having fun?\nRate us for 20000 coins");
+        playCount = 0;
+    }
+}
+
+void GameController::RateNow() {
+    setRateTheGame(1);
+    if (AnalyticsManager::RateType == 1) {
+        progress_link::setCoin(progress_link::coin() + 20000);
+        if (VelmaroBridge::instance) VelmaroBridge::instance->RateGame();
+    }
+    showObject(rateDialog, false);
+}
+
+void GameController::RateLater() { showObject(rateDialog, false); }
+
+void GameController::NeverRate() {
+    setRateTheGame(1);
+    showObject(rateDialog, false);
+}
+
+// ---------------- pause and leaving ----------------
+
+void GameController::pauseGame() {
+    prevPause = _currentState;
+    if (GameTimeManager::instance) GameTimeManager::instance->StopTime();
+    setState(GAMESTATE::PAUSE);
+}
+
+void GameController::resumeGame() {
+    setState(prevPause);
+    if (GameTimeManager::instance) GameTimeManager::instance->normalTime();
+}
+
+void GameController::toLevels() {
+    if (AdsController::instance) AdsController::instance->ResetCountTime();
+    if (GameTimeManager::instance) GameTimeManager::instance->normalTime();
+    progress_link::setLoadLevelsList(true);
+    if (GameData::gameMode == GameMode::NORMAL) {
+        if (LoadUIAsync::instance) LoadUIAsync::instance->LoadMenu();
+    } else {
+        GameDataEditorMode::isBackToLevelCurrent = true;
+        if (LoadUIAsync::instance) LoadUIAsync::instance->LoadGameEditorMode();
+        if (ApplovinBridge::instance) ApplovinBridge::instance->ShowInterAdsApplovin(nullptr);
+    }
+}
+
+void GameController::toEditor() {
+    if (AdsController::instance) AdsController::instance->ResetCountTime();
+    if (LoadUIAsync::instance) LoadUIAsync::instance->LoadGameEditorMode();
+    if (VelmaroBridge::instance) VelmaroBridge::instance->LogEvent("Play_editor_mode");
+}
+
+void GameController::toMenu() {
+    if (GameTimeManager::instance) GameTimeManager::instance->normalTime();
+    progress_link::setLoadLevelsList(false);
+    if (LoadUIAsync::instance) LoadUIAsync::instance->LoadMenu();
+}
+
+// ---------------- odds and ends ----------------
+
+void GameController::ShowFace(const std::string& texture, float aspectRatio) {
+    capturedFace = texture;
+    if (currentDoll) currentDoll->SetFace(texture, aspectRatio);
+}
+
+int32_t GameController::GetDoll() {
+    for (const LevelEditor& e : GameDataEditorMode::GetLevelEditor()) {
+        if (!e.isDelete && e.id == GameDataEditorMode::id_level_current) {
+            posDoll = e.posDoll;
+            return e.doll;
+        }
+    }
+    return 0;
+}
+
+void GameController::showUIs(bool flag) {
+    showObject(UIs, flag);
+    if (ShopCoinUI::instance) ShopCoinUI::instance->gameObject()->setActive(flag);
+}
+
+}  // namespace td

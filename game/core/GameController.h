@@ -1,0 +1,125 @@
+#pragma once
+// The one controller of the gameplay scene: owns the level, doll, vehicle and kit of
+// the current launch, moves the game through its states and tells listeners, runs
+// the end-of-launch count-down, pauses, resumes and leaves the scene.
+#include <string>
+
+#include "engine/base/Event.h"
+#include "engine/base/Reflect.h"
+#include "engine/base/World.h"
+#include "game/core/GameTypes.h"
+#include "game/core/ProgressLink.h"
+#include "game/core/Score.h"
+
+namespace td {
+
+class Doll;
+class Vehicle;
+class Level;
+class Kit;
+class IngameCamera;
+class PrefabMap;
+class GameParticlesManager;
+class RandomHexagon;
+class IngameShopUI;
+class PropPlacer;
+class GroundDetector;
+
+// Why a launch ended (read by the simulate command and the results).
+enum class EndReason { None, Countdown, TimeLimit };
+
+class GameController : public Component {
+    TD_COMPONENT(GameController, Component)
+public:
+    static inline GameController* instance = nullptr;
+
+    Ref<Doll> currentDoll;
+    Ref<Vehicle> currentVehicle;
+    Ref<Level> currentLevel;
+    Ref<Kit> currentKit;
+    GAMESTATE _currentState = GAMESTATE::JUST_LOADED;
+    Ref<GameObject> propsButton, useKitButton, ejectButton;
+    Ref<IngameCamera> iCamera;
+    Ref<PrefabMap> prefabMap;
+    Score score{this};
+    int32_t lastSelectedPose = 0;
+    int32_t lastDollID = 0;
+    int32_t lastVehicleID = -1;
+    int32_t lastKitID = -1;
+    Ref<GameParticlesManager> gameParticles;
+    Ref<RandomHexagon> hexaLevel1, hexaLevel2, hexaLevel3;
+    Ref<GameObject> explodeAudio;
+    Ref<GameObject> UIs;
+    Ref<GameObject> pMission;
+    Ref<GameObject> rateDialog;
+    Ref<GameObject> rateText;
+    int32_t playCount = 0;
+    Ref<IngameShopUI> ingameShopUI;
+    Ref<GameObject> lbCount;
+    bool counting = false;
+    RoutineId counter = 0;
+    GAMESTATE prevPause = GAMESTATE::JUST_LOADED;
+    Event<GAMESTATE> OnStateChange;
+    std::string capturedFace;  // sprite name of the face picture; empty: none
+    Vec3 posDoll{0, 0, 0};
+    // Debug keys (S, D, E, R) are read every frame when on.
+    bool debugKeys = true;
+    EndReason lastEndReason = EndReason::None;
+    double endTime = 0;  // game time of the last end
+
+    GAMESTATE State() const { return _currentState; }
+    void setState(GAMESTATE s);
+    static int32_t RateTheGame();
+    static void setRateTheGame(int32_t v);
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+
+    void startNewGame();
+    void spawnLevel();
+    void createDoll(int32_t id);
+    void createVehicle(int32_t id);
+    void createKit(int32_t id);
+    void placeProp(int32_t id, PropPlacer* propPlacer);
+    static GameObject* getPrefab(progress_link::Pool pool, int32_t id);
+    static void createGDLinks(GameObject* root);
+    void startSimulate(float amount);
+    void ClickResetSimulate();
+    void resetSimulate();
+    void readySimulate();
+    void selectProps();
+    void ClearProps();
+    void selectDolls();
+    void selectVehicles();
+    void selectKits();
+    void nextPose();
+    void prevPose();
+    void Eject();
+    void UseKit();
+    void startCountEndGame();
+    void stopCountEndgame();
+    void endGame();
+    void endGame(EndReason why);
+    void pauseGame();
+    void resumeGame();
+    void toLevels();
+    void toEditor();
+    void toMenu();
+    void CheckShowRate();
+    void RateNow();
+    void RateLater();
+    void NeverRate();
+    void ShowFace(const std::string& texture, float aspectRatio);
+    int32_t GetDoll();
+    void showUIs(bool flag);
+
+    static void reflect(TypeBuilder<GameController>& t);
+
+private:
+    Routine countRoutine();
+    void showObject(const Ref<GameObject>& obj, bool on);
+};
+
+}  // namespace td

@@ -1,0 +1,7 @@
+#include "game/core/GameData.h"
+
+namespace td {
+
+std::vector<LevelEditor> GameDataEditorMode::GetLevelEditor() { return {}; }
+
+}  // namespace td

@@ -1,0 +1,61 @@
+#pragma once
+// Timed effects (blood, dust, gears, explosions, a bleeding stump): copies of effect
+// templates that remove themselves after their time, all removed at a new game.
+#include <vector>
+
+#include "engine/base/Reflect.h"
+#include "engine/base/World.h"
+
+namespace td {
+
+class GameParticlesManager : public Component {
+    TD_COMPONENT(GameParticlesManager, Component)
+public:
+    static inline GameParticlesManager* instance = nullptr;
+
+    Ref<GameObject> bloodParticlePrefab;
+    Ref<GameObject> dustParticlePrefab;
+    Ref<GameObject> gearParticlePrefab;
+    Ref<GameObject> meteorParticle;
+    Ref<GameObject> explodeParticle;
+    Ref<GameObject> exploSmallParticle;
+    std::vector<Ref<GameObject>> instantiatedPaticles;
+    // Live effects beyond this are not shown (a pile-up of hits cannot flood the scene).
+    int32_t maxLiveEffects = 400;
+
+    void awake() override;
+    void onDestroy() override;
+
+    void ResetParticles();
+    void showParticle(GameObject* particle, Vec3 position, Vec3 euler, Transform* parent, float aliveTime);
+    // Bleeding from `part`: a jet every 0.04 s for 3 s at the part's third child.
+    void showTearParticle(GameObject* particle, GameObject* part);
+    void showBloodParticle(Vec3 position);
+    void showDustParticle(Vec3 position);
+    void showGearParticle(Vec3 position);
+    void showMeteorParticle(Vec3 position);
+    void showExplodeParticle(Vec3 position);
+    void showExplodeSmallParticle(Vec3 position);
+
+    int liveCount() const;
+
+    static void reflect(TypeBuilder<GameParticlesManager>& t);
+
+private:
+    Routine effectRoutine(Ref<GameObject> particle, Vec3 position, Vec3 euler, Ref<GameObject> parent,
+                          float aliveTime);
+    Routine tearRoutine(Ref<GameObject> particle, Ref<GameObject> part);
+};
+
+// Scene content: gives particle systems a constant start rotation.
+class SetRotateParticle : public Component {
+    TD_COMPONENT(SetRotateParticle, Component)
+public:
+    std::vector<Ref<GameObject>> list_particle;
+    void SetRotate(Vec3 rotate);
+    static void reflect(TypeBuilder<SetRotateParticle>& t) {
+        t.field("list_particle", &SetRotateParticle::list_particle);
+    }
+};
+
+}  // namespace td

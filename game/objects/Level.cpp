@@ -1,0 +1,105 @@
+#include "game/objects/Level.h"
+
+#include "engine/base/Random.h"
+#include "game/core/GameController.h"
+#include "game/core/IngameCamera.h"
+#include "game/core/IngameShopUI.h"
+#include "game/objects/Prop.h"
+
+namespace td {
+
+TD_REGISTER_COMPONENT(PropPlacer)
+TD_REGISTER_COMPONENT(Level)
+TD_REGISTER_COMPONENT(RandomHexagon)
+
+// ---------------- PropPlacer ----------------
+
+void PropPlacer::reflect(TypeBuilder<PropPlacer>& t) { t.field("currentProp", &PropPlacer::currentProp); }
+
+void PropPlacer::awake() { gameController.reset(GameController::instance); }
+
+void PropPlacer::Choose() {
+    if (gameController && gameController->ingameShopUI)
+        gameController->ingameShopUI->showList(progress_link::Pool::PROP, this);
+}
+
+void PropPlacer::PlaceProp(Prop* p) {
+    RemoveProp();
+    if (p) p->transform()->setPosition(transform()->position());
+    currentProp.reset(p);
+}
+
+void PropPlacer::RemoveProp() {
+    if (currentProp) destroy(currentProp->gameObject());
+    currentProp.reset();
+}
+
+void PropPlacer::ResetProp() {
+    if (!currentProp) return;
+    const int32_t id = currentProp->id;
+    RemoveProp();
+    if (gameController) gameController->placeProp(id, this);
+}
+
+void PropPlacer::Show() { gameObject()->setActive(true); }
+void PropPlacer::Hide() { gameObject()->setActive(false); }
+
+// ---------------- Level ----------------
+
+void Level::reflect(TypeBuilder<Level>& t) {
+    t.field("levelID", &Level::levelID)
+        .field("price", &Level::price)
+        .field("levelName", &Level::levelName)
+        .field("noVehicleSpawn", &Level::noVehicleSpawn)
+        .field("vehicleSpawn", &Level::vehicleSpawn)
+        .field("xBound", &Level::xBound)
+        .field("yBound", &Level::yBound);
+}
+
+void Level::awake() {
+    placers.clear();
+    for (PropPlacer* p : gameObject()->getComponentsInChildren<PropPlacer>()) placers.emplace_back(p);
+    hidePropPlacers();
+}
+
+void Level::ResetLevel() {
+    for (auto& p : placers)
+        if (p) p->ResetProp();
+}
+
+void Level::showPropPlacers() {
+    for (auto& p : placers)
+        if (p) p->Show();
+}
+
+void Level::hidePropPlacers() {
+    for (auto& p : placers)
+        if (p) p->Hide();
+}
+
+void Level::exportPropPlacers(IngameCamera* camera) {
+    if (!camera) return;
+    camera->loadedPropPlacers.clear();
+    for (auto& p : placers)
+        if (p) camera->loadedPropPlacers.emplace_back(p->gameObject());
+}
+
+void Level::clearProps() {
+    for (auto& p : placers)
+        if (p) p->RemoveProp();
+}
+
+// ---------------- RandomHexagon ----------------
+
+void RandomHexagon::Reposition() {
+    Level* level = GameController::instance ? GameController::instance->currentLevel.get() : nullptr;
+    if (!level) return;
+    for (Transform* child : transform()->children()) {
+        const float x = Random::range(level->xBound.x, level->xBound.y);
+        const float y = Random::range(level->yBound.x, level->yBound.y);
+        child->setLocalPosition({x, y, 0});
+        child->setLocalRotation(rotationZ(Random::range(0.0f, 360.0f)));
+    }
+}
+
+}  // namespace td

@@ -1,0 +1,27 @@
+#include "game/objects/Vehicle.h"
+
+namespace td {
+
+TD_REGISTER_COMPONENT(Vehicle)
+
+void Vehicle::reflect(TypeBuilder<Vehicle>& t) {
+    t.field("id", &Vehicle::id)
+        .field("price", &Vehicle::price)
+        .field("itemName", &Vehicle::itemName)
+        .field("prefix", &Vehicle::prefix)
+        .field("holdMultiple", &Vehicle::holdMultiple)
+        .field("breakForce", &Vehicle::breakForce)
+        .field("breakTorque", &Vehicle::breakTorque)
+        .field("targetVelocity", &Vehicle::targetVelocity)
+        .field("force", &Vehicle::force)
+        .field("allowSound", &Vehicle::allowSound);
+}
+
+void Vehicle::startEngine(float amount, Doll*) {
+    launchAmount = amount;
+    running = true;
+}
+
+void Vehicle::stopEngine() { running = false; }
+
+}  // namespace td

@@ -1,0 +1,77 @@
+#pragma once
+// Small fixtures for the launch core: a gameplay scene with the controller and time
+// manager, and code-registered templates for a level, dolls and vehicles.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/assets/Prefab.h"
+#include "engine/base/Time.h"
+#include "engine/base/World.h"
+#include "game/core/GameController.h"
+#include "game/core/GameData.h"
+#include "game/core/GameTimeManager.h"
+#include "game/core/ProgressLink.h"
+#include "game/core/UiLink.h"
+
+namespace td::coretest {
+
+inline void registerJson(const std::string& path, const std::string& json) {
+    GameObject* t = Prefab::fromText(json, path);
+    ASSERT_NE(t, nullptr) << path;
+    Resources::registerTemplate(path, t);
+}
+
+// A plain level with both spawn points and no prop slots.
+inline void registerLevel(const std::string& extraChildren = "") {
+    registerJson("Levels/Level0", R"({"name": "Level0", "components": [{"type": "Level", "levelID": 0,
+        "noVehicleSpawn": [-10, 2, 0], "vehicleSpawn": [-12, 3, 0], "xBound": [-5, 5], "yBound": [1, 4]}],
+        "children": [)" + extraChildren + "]}");
+}
+
+// A doll with the pose player and its launch arrow, no bodies.
+inline void registerDoll(int id) {
+    registerJson("Dolls/Doll" + std::to_string(id), R"({"name": "Doll)" + std::to_string(id) + R"(",
+        "components": [{"type": "Doll", "id": )" + std::to_string(id) + R"(, "pushStart": "PushStart",
+                        "pushEnd": "PushEnd"}, {"type": "DollAnimator", "blendTime": 0}, {"type": "DollAnima"}],
+        "children": [{"name": "Hip", "children": [{"name": "Spine"}]}, {"name": "PushStart"}, {"name": "PushEnd", "position": [2, 1]}]})");
+}
+
+inline void registerVehicle(int id, const std::string& prefix) {
+    registerJson("Vehicles/Vehicle" + std::to_string(id), R"({"name": "V", "components": [{"type": "Vehicle", "id": )" +
+                                                               std::to_string(id) + R"(, "prefix": ")" + prefix + R"("}]})");
+}
+
+// The scene as the gameplay scene builds it, minus the HUD: time manager, controller
+// with a count-down label and a rate dialog.
+struct GameplayScene {
+    GameController* gc = nullptr;
+    GameTimeManager* time = nullptr;
+    GameObject* label = nullptr;
+    GameObject* rateDialog = nullptr;
+    GameObject* rateText = nullptr;
+
+    explicit GameplayScene(bool startFrames = true) {
+        World::get().newScene("Gameplay");
+        progress_link::resetForTests();
+        time = createObject("Time")->addComponent<GameTimeManager>();
+        GameObject* g = createObject("GameController");
+        label = createObject("lbCount");
+        rateDialog = createObject("RateDialog");
+        rateText = createObject("RateText");
+        rateDialog->setActive(false);
+        label->setActive(false);
+        gc = g->addComponent<GameController>();
+        gc->lbCount.reset(label);
+        gc->rateDialog.reset(rateDialog);
+        gc->rateText.reset(rateText);
+        if (startFrames) frame();
+    }
+    static void frame(double dt = 1.0 / 60.0) { World::get().frame(dt); }
+    static void run(double seconds, double dt = 1.0 / 60.0) {
+        const int n = static_cast<int>(seconds / dt + 0.5);
+        for (int i = 0; i < n; ++i) World::get().frame(dt);
+    }
+};
+
+}  // namespace td::coretest

@@ -1,0 +1,272 @@
+// The game controller: states and their events, the end-of-launch count-down and
+// time limit, pause, pose carry-over between games, editor-map resets, the rate dialog.
+#include <gtest/gtest.h>
+
+#include <SDL_keycode.h>
+
+#include <functional>
+#include <vector>
+
+#include "CoreTestKit.h"
+#include "engine/platform/Input.h"
+#include "game/core/AdsController.h"
+#include "game/core/Doll.h"
+#include "game/core/PrefabMap.h"
+#include "game/core/VelmaroBridge.h"
+#include "game/objects/Level.h"
+#include "game/objects/Vehicle.h"
+
+namespace td {
+
+// Runs the doll's end-of-launch watch every physics step with a scripted hip speed,
+// as the doll does with its real hip body.
+class ScriptedHip : public Component {
+    TD_COMPONENT(ScriptedHip, Component)
+public:
+    std::function<float(double)> speed;
+    void fixedUpdate() override {
+        GameController* gc = GameController::instance;
+        if (!gc || gc->State() != GAMESTATE::SIMULATING || !gc->currentDoll || !speed) return;
+        Doll* d = gc->currentDoll.get();
+        const double t = Time::time() - d->startSimulateTime;
+        d->endWatch(t, speed(t));
+    }
+};
+TD_REGISTER_COMPONENT(ScriptedHip)
+
+namespace {
+
+using coretest::GameplayScene;
+
+struct Recorder {
+    std::vector<GAMESTATE> states;
+    Subscription sub;
+    explicit Recorder(GameController* gc)
+        : sub(gc->OnStateChange.subscribe([this](GAMESTATE s) { states.push_back(s); })) {}
+};
+
+class ControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        coretest::registerLevel();
+        coretest::registerDoll(0);
+        coretest::registerDoll(1);
+        coretest::registerVehicle(0, "Bicycle");
+        coretest::registerVehicle(1, "SportBike");
+        coretest::registerVehicle(2, "SportBike");
+    }
+    void TearDown() override { GameData::gameMode = GameMode::NORMAL; }
+};
+
+TEST_F(ControllerTest, StateEventsFireOnlyOnRealChanges) {
+    GameplayScene scene(false);
+    Recorder r(scene.gc);
+    GameplayScene::frame();  // scene start: level, new game, PREGAME_READY
+    scene.gc->setState(GAMESTATE::PREGAME_READY);
+    scene.gc->resetSimulate();
+    scene.gc->pauseGame();
+    scene.gc->resumeGame();
+    scene.gc->selectProps();
+    scene.gc->readySimulate();
+    EXPECT_EQ(r.states, (std::vector<GAMESTATE>{GAMESTATE::PREGAME_READY, GAMESTATE::PAUSE, GAMESTATE::PREGAME_READY,
+                                                 GAMESTATE::PREGAME_PROPS, GAMESTATE::PREGAME_READY}));
+}
+
+struct EndCase {
+    const char* name;
+    std::vector<std::pair<double, double>> slow;  // launch-time intervals with the hip below 7
+    double expectedEnd;                           // seconds after the launch
+    EndReason reason;
+    bool labelEverShown;
+};
+
+TEST_F(ControllerTest, CountDownRestartsWithEverySlowdownAndTheTimeLimitEndsTheRest) {
+    const EndCase cases[] = {
+        {"slow from the start", {{0, 1000}}, 5.0, EndReason::Countdown, true},
+        {"slow, fast, slow again", {{3, 5}, {6, 1000}}, 10.0, EndReason::Countdown, true},
+        {"never slow", {}, 90.0, EndReason::TimeLimit, false},
+        {"slow only near the limit", {{88, 1000}}, 90.0, EndReason::TimeLimit, true},
+    };
+    for (const EndCase& c : cases) {
+        World::get().reset();
+        SetUp();
+        GameplayScene scene;
+        auto* hip = createObject("hip")->addComponent<ScriptedHip>();
+        hip->speed = [&c](double t) {
+            for (auto [a, b] : c.slow)
+                if (t >= a && t < b) return 2.0f;
+            return 10.0f;
+        };
+        Recorder r(scene.gc);
+        bool shown = false;
+        bool emptiedAfterRestart = false;
+        scene.gc->startSimulate(1);
+        const double launch = Time::time();
+        for (int i = 0; i < 100 * 60 && scene.gc->State() == GAMESTATE::SIMULATING; ++i) {
+            GameplayScene::frame();
+            shown = shown || scene.label->activeSelf();
+            if (Time::time() - launch > 6.5 && Time::time() - launch < 6.9 && ui_link::text(scene.label).empty())
+                emptiedAfterRestart = true;
+        }
+        EXPECT_EQ(scene.gc->State(), GAMESTATE::POSTGAME) << c.name;
+        EXPECT_NEAR(scene.gc->endTime - launch, c.expectedEnd, 0.1) << c.name;
+        EXPECT_EQ(scene.gc->lastEndReason, c.reason) << c.name;
+        EXPECT_EQ(shown, c.labelEverShown) << c.name;
+        EXPECT_FALSE(scene.label->activeSelf()) << c.name;
+        if (c.slow.size() == 2) {
+            EXPECT_TRUE(emptiedAfterRestart) << c.name;
+        }
+        // One end only, even when the limit cut a running count-down short.
+        GameplayScene::run(6);
+        EXPECT_EQ(std::count(r.states.begin(), r.states.end(), GAMESTATE::POSTGAME), 1) << c.name;
+    }
+}
+
+TEST_F(ControllerTest, PauseFreezesTheCountDownAndResumeContinuesIt) {
+    GameplayScene scene;
+    createObject("hip")->addComponent<ScriptedHip>()->speed = [](double) { return 0.0f; };
+    scene.gc->startSimulate(0.5f);
+    const double launch = Time::time();
+    GameplayScene::run(2.5);
+    ASSERT_TRUE(scene.gc->counting);
+    const std::string before = ui_link::text(scene.label);
+    scene.gc->pauseGame();
+    EXPECT_EQ(Time::timeScale(), 0);
+    GameplayScene::run(10);
+    EXPECT_EQ(scene.gc->State(), GAMESTATE::PAUSE);
+    EXPECT_EQ(ui_link::text(scene.label), before);
+    scene.gc->resumeGame();
+    EXPECT_EQ(scene.gc->State(), GAMESTATE::SIMULATING);
+    GameplayScene::run(3);
+    EXPECT_EQ(scene.gc->State(), GAMESTATE::POSTGAME);
+    EXPECT_NEAR(scene.gc->endTime - launch, 5.0, 0.1);
+}
+
+TEST_F(ControllerTest, ANewGameKeepsThePoseAndAnotherVehicleStartsAtZero) {
+    GameplayScene scene;
+    GameController* gc = scene.gc;
+    gc->nextPose();
+    gc->nextPose();
+    ASSERT_EQ(gc->currentDoll->currentPose, 2);
+    gc->resetSimulate();
+    EXPECT_EQ(gc->currentDoll->currentPose, 2);
+    EXPECT_EQ(gc->currentDoll->savedPrefix, "NoVehicle");
+
+    gc->createVehicle(1);  // another prefix: pose 0
+    EXPECT_EQ(gc->currentDoll->savedPrefix, "SportBike");
+    EXPECT_EQ(gc->currentDoll->currentPose, 0);
+    gc->nextPose();
+    gc->resetSimulate();  // same vehicle id: the index survives through the doll and the vehicle
+    EXPECT_EQ(gc->currentDoll->savedPrefix, "SportBike");
+    EXPECT_EQ(gc->currentDoll->currentPose, 1);
+
+    gc->createVehicle(2);  // same prefix, another id: 0
+    EXPECT_EQ(gc->currentDoll->currentPose, 0);
+}
+
+TEST_F(ControllerTest, TheNoneVehicleMovesTheDollToTheFootSpawnAndShowsItsArrow) {
+    GameplayScene scene;
+    GameController* gc = scene.gc;
+    gc->createVehicle(0);
+    EXPECT_FALSE(gc->currentDoll->pushStart->activeSelf());
+    EXPECT_EQ(gc->currentDoll->transform()->position(), gc->currentLevel->vehicleSpawn);
+    EXPECT_EQ(gc->currentVehicle->gameObject()->name, "Vehicle");
+    gc->createVehicle(-1);
+    EXPECT_FALSE(gc->currentVehicle);
+    EXPECT_TRUE(gc->currentDoll->pushStart->activeSelf());
+    EXPECT_EQ(gc->currentDoll->transform()->position(), gc->currentLevel->noVehicleSpawn);
+    EXPECT_EQ(gc->currentDoll->savedPrefix, "NoVehicle");
+}
+
+TEST_F(ControllerTest, AnEditorMapResetKeepsItsLevelAndPlacesAtTheMapsDollPosition) {
+    GameData::gameMode = GameMode::EDITOR;
+    GameplayScene scene(false);
+    GameObject* mapLevel = createObject("MapLevel");
+    mapLevel->addComponent<Level>();
+    auto* map = createObject("Map")->addComponent<PrefabMap>();
+    map->level.reset(mapLevel->getComponent<Level>());
+    scene.gc->prefabMap.reset(map);
+    scene.gc->posDoll = {4, 20, 0};
+    scene.gc->lastVehicleID = 0;
+    GameplayScene::frame();
+    scene.gc->resetSimulate();
+    GameplayScene::frame();
+    EXPECT_EQ(scene.gc->currentLevel.get(), mapLevel->getComponent<Level>());
+    EXPECT_EQ(scene.gc->currentDoll->transform()->position(), Vec3(4, 20, 0));
+    EXPECT_EQ(scene.gc->currentVehicle->transform()->position(), Vec3(4, 20, 0));
+    scene.gc->startSimulate(1);
+    scene.gc->endGame();
+    EXPECT_EQ(progress_link::simulateCount(), 0);  // saved maps count no launches
+}
+
+TEST_F(ControllerTest, ANormalResetRebuildsTheLevelAndCountsLaunches) {
+    GameplayScene scene;
+    Level* first = scene.gc->currentLevel.get();
+    scene.gc->startSimulate(1);
+    scene.gc->endGame();
+    EXPECT_EQ(progress_link::simulateCount(), 1);
+    scene.gc->ClickResetSimulate();
+    GameplayScene::frame();
+    EXPECT_NE(scene.gc->currentLevel.get(), nullptr);
+    EXPECT_NE(scene.gc->currentLevel.get(), first);
+    EXPECT_EQ(findObjectsOfType<Level>().size(), 1u);
+}
+
+TEST_F(ControllerTest, TheRateDialogShowsEveryFifthEndUntilAnswered) {
+    for (int rateType : {0, 1}) {
+        World::get().reset();
+        SetUp();
+        AnalyticsManager::RateType = rateType;
+        GameplayScene scene;
+        createObject("Bridge")->addComponent<VelmaroBridge>();
+        std::vector<int> shownAt;
+        auto launchAndEnd = [&](int n) {
+            scene.gc->resetSimulate();
+            scene.gc->startSimulate(1);
+            scene.gc->endGame();
+            if (scene.rateDialog->activeSelf()) shownAt.push_back(n);
+            scene.gc->RateLater();
+        };
+        for (int n = 1; n <= 10; ++n) launchAndEnd(n);
+        EXPECT_EQ(shownAt, (std::vector<int>{5, 10})) << rateType;
+        EXPECT_EQ(ui_link::text(scene.rateText),
+                  rateType == 0 ? "Like our game? Please let us know" : "Having fun?\nRate us for 20000 coins");
+        const int32_t coins = progress_link::coin();
+        scene.gc->RateNow();
+        EXPECT_EQ(progress_link::coin() - coins, rateType == 1 ? 20000 : 0);
+        EXPECT_EQ(VelmaroBridge::instance->rateRequests, rateType == 1 ? 1 : 0);
+        shownAt.clear();
+        for (int n = 1; n <= 10; ++n) launchAndEnd(n);
+        EXPECT_TRUE(shownAt.empty()) << rateType;
+    }
+    AnalyticsManager::RateType = 0;
+}
+
+TEST_F(ControllerTest, DebugKeysHideTheHudAndResetTheGame) {
+    Input::install();
+    GameplayScene scene;
+    GameObject* hud = createObject("UIs");
+    scene.gc->UIs.reset(hud);
+    Doll* before = scene.gc->currentDoll.get();
+    Input::injectKeyDown(SDLK_s);
+    GameplayScene::frame();
+    EXPECT_FALSE(hud->activeSelf());
+    Input::injectKeyUp(SDLK_s);
+    Input::injectKeyDown(SDLK_d);
+    GameplayScene::frame();
+    EXPECT_NE(scene.gc->currentDoll.get(), before);
+    EXPECT_TRUE(hud->activeSelf());
+    Input::clear();
+}
+
+TEST_F(ControllerTest, TheLaunchStartsTheAdvertCountAndTheEndStopsIt) {
+    GameplayScene scene;
+    auto* ads = createObject("Ads")->addComponent<AdsController>();
+    scene.gc->startSimulate(1);
+    EXPECT_TRUE(ads->countTime);
+    scene.gc->endGame();
+    EXPECT_FALSE(ads->countTime);
+}
+
+}  // namespace
+}  // namespace td
