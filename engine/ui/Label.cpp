@@ -1,0 +1,64 @@
+#include "engine/ui/Label.h"
+
+#include <algorithm>
+
+#include "engine/render/Text.h"
+
+namespace td {
+
+void Label::reflect(TypeBuilder<Label>& t) {
+    t.field("text", &Label::text)
+        .field("fontSize", &Label::fontSize)
+        .field("color", &Label::color)
+        .field("align", &Label::align)
+        .field("valign", &Label::valign)
+        .field("wrap", &Label::wrap)
+        .field("outline", &Label::outline)
+        .field("outlineColor", &Label::outlineColor)
+        .field("shadow", &Label::shadow);
+}
+TD_REGISTER_COMPONENT(Label)
+
+TextStyle Label::style(float ppu) const {
+    TextStyle s;
+    s.size = std::clamp(finiteOr(fontSize, 40), 1.0f, 1000.0f) * ppu;
+    s.color = color;
+    s.align = align;
+    s.valign = valign;
+    s.wrap = wrap;
+    s.outline = std::max(0.0f, finiteOr(outline, 0)) * ppu;
+    s.outlineColor = outlineColor;
+    s.shadow = shadow;
+    return s;
+}
+
+Vec2 Label::preferredSize() const {
+    float wrapWidth = 0;
+    if (wrap)
+        if (Widget* w = getComponent<Widget>()) wrapWidth = std::max(1.0f, w->rectSize().x);
+    return measureText(text, style(1), wrapWidth);
+}
+
+void Label::fitToText(Vec2 padding) {
+    Widget* w = getComponent<Widget>();
+    if (!w) return;
+    Vec2 p = preferredSize() + padding * 2.0f;
+    w->size = {wrap ? w->size.x : p.x, p.y};
+}
+
+void Label::drawUi(const UiDrawContext& ctx) {
+    if (text.empty()) return;
+    TextStyle s = style(ctx.pixelsPerUnit());
+    s.color = ctx.apply(color);
+    s.outlineColor = ctx.apply(outlineColor);
+    if (s.color.a <= 0) return;
+    ctx.renderer.drawText(text, ctx.screenRect(), s);
+}
+
+Label* findLabel(GameObject* g) {
+    if (!g) return nullptr;
+    if (Label* l = g->getComponent<Label>()) return l;
+    return g->getComponentInChildren<Label>(true);
+}
+
+}  // namespace td

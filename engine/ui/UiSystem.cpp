@@ -1,0 +1,359 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/base/Transform.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Dialog.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/UiEvents.h"
+#include "engine/ui/UiHit.h"
+
+namespace td {
+
+// ---------------- drawing context ----------------
+
+Vec2 UiDrawContext::screenCenter() const { return toScreen.apply(node.localCenter()); }
+Vec2 UiDrawContext::screenSize() const { return {node.size.x * toScreen.scaleX(), node.size.y * toScreen.scaleY()}; }
+float UiDrawContext::screenRotationDeg() const {
+    // The screen map flips y; undoing that flip gives the turn as seen.
+    float r = std::atan2(-toScreen.b, toScreen.a) * kRad2Deg;  // counter-clockwise as seen
+    return std::fabs(r) < 1e-4f ? 0.0f : r;
+}
+Rect UiDrawContext::screenRect() const {
+    Vec2 c = screenCenter(), s = screenSize();
+    return {c.x - s.x * 0.5f, c.y - s.y * 0.5f, s.x, s.y};
+}
+Color UiDrawContext::apply(Color c) const {
+    return {c.r * tint.r, c.g * tint.g, c.b * tint.b, std::clamp(c.a * alpha * tint.a, 0.0f, 1.0f)};
+}
+float UiDrawContext::pixelsPerUnit() const { return toScreen.scaleY(); }
+
+namespace {
+
+Rect intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+bool rectContains(const Rect& r, Vec2 p) { return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h; }
+
+bool clipsChildren(const GameObject* g) {
+    auto* sv = g->getComponent<ScrollView>();
+    return sv && sv->enabled() && sv->clip;
+}
+
+bool hasTouchableHandler(const GameObject* g) {
+    for (auto& c : g->components()) {
+        auto* h = dynamic_cast<UiPointerHandler*>(c.get());
+        if (h && c->enabled() && !c->destroyPending() && h->isTouchable()) return true;
+    }
+    return false;
+}
+
+struct HitEntry {
+    GameObject* object;
+    bool backdrop;
+};
+
+// One walk of a canvas in hierarchy order, either drawing or collecting hits.
+class Walker {
+public:
+    Renderer* renderer = nullptr;           // drawing when set
+    std::vector<HitEntry>* hits = nullptr;  // hit testing when set
+    Vec2 point{0, 0};
+
+    void canvas(Canvas& c) {
+        UiNode n;
+        n.size = c.size();
+        visit(c, c.gameObject(), n, 1.0f, Color::white(), std::nullopt);
+    }
+
+private:
+    void visit(const Canvas& c, GameObject* g, const UiNode& n, float alpha, Color tint, std::optional<Rect> clip) {
+        const Widget* w = g->getComponent<Widget>();
+        if (w && !w->visible) return;
+        if (w) {
+            alpha *= std::clamp(finiteOr(w->alpha, 1), 0.0f, 1.0f);
+            tint = {tint.r * w->pressTint.r, tint.g * w->pressTint.g, tint.b * w->pressTint.b, tint.a * w->pressTint.a};
+        }
+        Affine2 toScreen = ui::nodeToScreen(n, c);
+
+        if (const Dialog* d = g->getComponent<Dialog>(); d && d->enabled() && d->modal) {
+            Vec2 screen = Canvas::screenSize();
+            if (renderer && d->dimColor.a > 0 && alpha > 0)
+                renderer->drawRect({0, 0, screen.x, screen.y},
+                                   {d->dimColor.r, d->dimColor.g, d->dimColor.b, d->dimColor.a * alpha});
+            if (hits && rectContains({0, 0, screen.x, screen.y}, point)) hits->push_back({g, true});
+        }
+
+        if (renderer && alpha > 0) {
+            UiDrawContext ctx{*renderer, c, n, toScreen, alpha, tint};
+            for (auto& comp : g->components()) {
+                auto* d = dynamic_cast<UiDrawable*>(comp.get());
+                if (d && comp->enabled() && !comp->destroyPending()) d->drawUi(ctx);
+            }
+        }
+        if (hits && w && (w->touchable || hasTouchableHandler(g)) && (!clip || rectContains(*clip, point))) {
+            Affine2 inv;
+            if (ui::invert(toScreen, inv) && n.containsLocal(inv.apply(point))) hits->push_back({g, false});
+        }
+
+        std::optional<Rect> childClip = clip;
+        bool pushed = false;
+        if (clipsChildren(g)) {
+            Rect b = ui::screenBounds(n, c);
+            childClip = clip ? intersect(*clip, b) : b;
+            if (renderer) {
+                renderer->pushClip(*childClip);
+                pushed = true;
+            }
+        }
+        if (!renderer || alpha > 0 || hits) {
+            std::vector<Transform*> kids = g->transform()->children();
+            for (Transform* t : kids) {
+                GameObject* k = t->gameObject();
+                if (!k->activeSelf() || k->destroyPending()) continue;
+                visit(c, k, ui::childNode(n, k, renderer != nullptr), alpha, tint, childClip);
+            }
+        }
+        if (pushed) renderer->popClip();
+    }
+};
+
+std::vector<HitEntry> collectHits(Vec2 screen) {
+    std::vector<HitEntry> hits;
+    Walker w;
+    w.hits = &hits;
+    w.point = screen;
+    for (Canvas* c : Canvas::all())
+        if (c->gameObject()->activeInHierarchy()) w.canvas(*c);
+    std::reverse(hits.begin(), hits.end());  // topmost first
+    return hits;
+}
+
+// ---------------- pointer routing ----------------
+
+struct PointerState {
+    Ref<GameObject> pressObj, dragObj;
+    bool pressing = false, dragging = false, pressCancelled = false;
+    bool lastInside = true;
+    Vec2 pressPos{0, 0}, lastPos{0, 0};
+    Ref<Component> focus;
+    Renderer* overlayFor = nullptr;
+    int64_t tickedFrame = -1;
+};
+PointerState& state() {
+    static PointerState s;
+    return s;
+}
+
+struct HandlerRef {
+    Ref<Component> comp;
+    UiPointerHandler* h;
+};
+
+std::vector<HandlerRef> handlersOf(GameObject* g) {
+    std::vector<HandlerRef> out;
+    if (!g) return out;
+    for (auto& c : g->components())
+        if (auto* h = dynamic_cast<UiPointerHandler*>(c.get()); h && c->isActiveAndEnabled() && !c->destroyPending())
+            out.push_back({c.get(), h});
+    return out;
+}
+
+template <class F>
+void send(GameObject* g, bool (UiPointerHandler::*accepts)() const, F call) {
+    for (auto& hr : handlersOf(g))
+        if (hr.comp && (hr.h->*accepts)()) call(*hr.h);
+}
+
+GameObject* findUp(GameObject* g, bool (UiPointerHandler::*accepts)() const) {
+    for (Transform* t = g ? g->transform() : nullptr; t; t = t->parent()) {
+        GameObject* o = t->gameObject();
+        for (auto& hr : handlersOf(o))
+            if ((hr.h->*accepts)() && hr.h->isTouchable()) return o;
+        if (o->getComponent<Canvas>()) break;
+    }
+    return nullptr;
+}
+
+bool isUnder(GameObject* target, Vec2 screen) {
+    if (!target) return false;
+    GameObject* top = UiHit::topmost(screen);
+    return top && top->transform()->isChildOf(target->transform());
+}
+
+PointerEvent makeEvent(const PointerState& s, Vec2 pos, GameObject* target) {
+    PointerEvent e;
+    e.screen = pos;
+    e.pressScreen = s.pressPos;
+    e.screenDelta = pos - s.lastPos;
+    float scale = 1;
+    if (target)
+        if (Widget* w = target->getComponent<Widget>())
+            if (Canvas* c = w->canvas()) scale = c->scale();
+    e.canvasDelta = {e.screenDelta.x / scale, -e.screenDelta.y / scale};
+    return e;
+}
+
+void endDrag(PointerState& s, Vec2 pos) {
+    if (!s.dragging) return;
+    s.dragging = false;
+    if (GameObject* d = s.dragObj.get()) {
+        PointerEvent e = makeEvent(s, pos, d);
+        send(d, &UiPointerHandler::acceptsDrag, [&](UiPointerHandler& h) { h.onEndDrag(e); });
+    }
+}
+
+}  // namespace
+
+void UiSystem::tick() {
+    PointerState& s = state();
+    if (s.tickedFrame == Time::frameCount()) return;
+    s.tickedFrame = Time::frameCount();
+
+    if (Renderer* r = Renderer::current(); r && r != s.overlayFor) {
+        // Above the world and its effects, below nothing: the UI is the last layer.
+        r->addOverlay(1000, [](Renderer& rr) { UiSystem::drawAll(rr); });
+        s.overlayFor = r;
+    }
+
+    PointerSample p;
+    p.position = Input::mousePosition();
+    p.pressed = Input::getMouseButtonDown(Input::Left);
+    p.down = Input::getMouseButton(Input::Left);
+    p.released = Input::getMouseButtonUp(Input::Left);
+    processPointer(p);
+}
+
+void UiSystem::drawAll(Renderer& r) {
+    Walker w;
+    w.renderer = &r;
+    for (Canvas* c : Canvas::all())
+        if (c->gameObject()->activeInHierarchy()) w.canvas(*c);
+}
+
+void UiSystem::processPointer(const PointerSample& p) {
+    PointerState& s = state();
+    Vec2 pos = isFinite(p.position) ? p.position : s.lastPos;
+    const bool down = p.down || p.pressed;
+
+    if (p.pressed && !s.pressing) {
+        s.pressing = true;
+        s.dragging = false;
+        s.pressCancelled = false;
+        s.lastInside = true;
+        s.pressPos = s.lastPos = pos;
+        s.pressObj.reset();
+        s.dragObj.reset();
+        GameObject* hit = Gui::blocks(pos) ? nullptr : UiHit::topmost(pos);
+        GameObject* pressTarget = findUp(hit, &UiPointerHandler::acceptsPress);
+        if (Component* f = s.focus.get(); f && (!pressTarget || pressTarget != f->gameObject())) {
+            s.focus.reset();
+            if (auto* fo = dynamic_cast<UiFocusable*>(f)) fo->onFocusLost();
+        }
+        s.pressObj.reset(pressTarget);
+        s.dragObj.reset(findUp(hit, &UiPointerHandler::acceptsDrag));
+        if (pressTarget) {
+            PointerEvent e = makeEvent(s, pos, pressTarget);
+            send(pressTarget, &UiPointerHandler::acceptsPress, [&](UiPointerHandler& h) { h.onPointerDown(e); });
+        }
+    }
+
+    if (s.pressing && (down || p.released) && pos != s.lastPos) {
+        GameObject* drag = s.dragObj.get();
+        Vec2 screen = Canvas::screenSize();
+        float threshold = dragThreshold * std::max(0.25f, screen.y / 1080.0f);
+        if (!s.dragging && drag && glm::length(pos - s.pressPos) >= threshold) {
+            s.dragging = true;
+            GameObject* press = s.pressObj.get();
+            if (press && press != drag && !s.pressCancelled) {
+                s.pressCancelled = true;
+                send(press, &UiPointerHandler::acceptsPress, [](UiPointerHandler& h) { h.onPointerCancel(); });
+            }
+            PointerEvent e = makeEvent(s, pos, drag);
+            send(drag, &UiPointerHandler::acceptsDrag, [&](UiPointerHandler& h) { h.onBeginDrag(e); });
+        }
+        if (s.dragging && (drag = s.dragObj.get())) {
+            PointerEvent e = makeEvent(s, pos, drag);
+            send(drag, &UiPointerHandler::acceptsDrag, [&](UiPointerHandler& h) { h.onDrag(e); });
+        }
+        if (GameObject* press = s.pressObj.get(); press && !s.pressCancelled && !(s.dragging && press == drag)) {
+            bool inside = isUnder(press, pos);
+            if (inside != s.lastInside) {
+                s.lastInside = inside;
+                send(press, &UiPointerHandler::acceptsPress, [&](UiPointerHandler& h) { h.onPointerHover(inside); });
+            }
+        }
+        s.lastPos = pos;
+    }
+
+    if (s.pressing && (p.released || !down)) {
+        endDrag(s, pos);
+        GameObject* press = s.pressObj.get();
+        if (press && !s.pressCancelled) {
+            PointerEvent e = makeEvent(s, pos, press);
+            // A drag of something else cancelled the press already; a slider's own drag still ends in a click.
+            bool click = isUnder(press, pos);
+            send(press, &UiPointerHandler::acceptsPress, [&](UiPointerHandler& h) { h.onPointerUp(e); });
+            if (click && s.pressObj.get() == press)
+                send(press, &UiPointerHandler::acceptsPress, [&](UiPointerHandler& h) { h.onPointerClick(e); });
+        }
+        s.pressing = false;
+        s.pressObj.reset();
+        s.dragObj.reset();
+    }
+}
+
+GameObject* UiSystem::pressedObject() { return state().pressing ? state().pressObj.get() : nullptr; }
+GameObject* UiSystem::draggedObject() { return state().dragging ? state().dragObj.get() : nullptr; }
+bool UiSystem::dragging() { return state().dragging; }
+
+Component* UiSystem::focus() { return state().focus.get(); }
+void UiSystem::setFocus(Component* c) {
+    PointerState& s = state();
+    Component* old = s.focus.get();
+    if (old == c) return;
+    s.focus.reset(c);
+    if (auto* fo = dynamic_cast<UiFocusable*>(old)) fo->onFocusLost();
+}
+
+void UiSystem::reset() {
+    Renderer* keep = state().overlayFor;
+    state() = PointerState{};
+    // The overlay stays registered with a renderer that outlives the reset.
+    state().overlayFor = keep;
+    if (keep != Renderer::current()) state().overlayFor = nullptr;
+}
+
+// ---------------- hit queries ----------------
+
+std::vector<GameObject*> UiHit::widgetsUnder(Vec2 screenPoint) {
+    std::vector<GameObject*> out;
+    for (const HitEntry& h : collectHits(screenPoint)) {
+        out.push_back(h.object);
+        if (h.backdrop) break;
+    }
+    return out;
+}
+
+GameObject* UiHit::topmost(Vec2 screenPoint) {
+    auto hits = collectHits(screenPoint);
+    return hits.empty() ? nullptr : hits.front().object;
+}
+
+namespace {
+[[maybe_unused]] const bool gResetHook = [] {
+    World::resetHooks().push_back([] { UiSystem::reset(); });
+    return true;
+}();
+}  // namespace
+
+}  // namespace td
