@@ -15,10 +15,7 @@ namespace td {
 TD_REGISTER_COMPONENT(Doll)
 
 void Doll::reflect(TypeBuilder<Doll>& t) {
-    t.field("id", &Doll::id)
-        .field("price", &Doll::price)
-        .field("itemName", &Doll::itemName)
-        .field("mainColor", &Doll::mainColor)
+    t.field("mainColor", &Doll::mainColor)
         .field("alterColor", &Doll::alterColor)
         .field("partBreakForce", &Doll::partBreakForce)
         .field("partJointBreakForce", &Doll::partJointBreakForce)

@@ -9,6 +9,7 @@
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
 #include "game/core/GameTypes.h"
+#include "game/progress/InstantiateObject.h"
 
 namespace td {
 
@@ -16,14 +17,9 @@ class DollAnima;
 class GameController;
 class Vehicle;
 
-class Doll : public Component {
-    TD_COMPONENT(Doll, Component)
+class Doll : public InstantiateObject {
+    TD_COMPONENT(Doll, InstantiateObject)
 public:
-    // Catalogue identity.
-    int32_t id = 0;
-    int32_t price = 0;
-    std::string itemName;
-
     Ref<DollAnima> anima;
     Color mainColor = Color::white();
     Color alterColor = Color::white();

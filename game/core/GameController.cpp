@@ -131,7 +131,7 @@ void GameController::startNewGame() {
     setState(GAMESTATE::PREGAME_READY);
 }
 
-GameObject* GameController::getPrefab(progress_link::Pool pool, int32_t id) {
+GameObject* GameController::getPrefab(SHOP_TYPE pool, int32_t id) {
     return progress_link::poolTemplate(pool, id);
 }
 
@@ -152,7 +152,7 @@ void GameController::createDoll(int32_t id) {
         destroy(currentDoll->gameObject());
     }
     currentDoll.reset();
-    GameObject* templ = getPrefab(progress_link::Pool::DOLL, id);
+    GameObject* templ = getPrefab(SHOP_TYPE::DOLL, id);
     if (!templ) {
         log::error("No doll with id " + std::to_string(id));
         return;
@@ -190,7 +190,7 @@ void GameController::createVehicle(int32_t id) {
     lastVehicleID = id;
     Doll* d = currentDoll.get();
     const bool editor = GameData::gameMode == GameMode::EDITOR;
-    GameObject* templ = id >= 0 ? getPrefab(progress_link::Pool::VEHICLE, id) : nullptr;
+    GameObject* templ = id >= 0 ? getPrefab(SHOP_TYPE::VEHICLE, id) : nullptr;
     if (id >= 0 && !templ) log::error("No vehicle with id " + std::to_string(id));
     if (!templ) {
         if (d) {
@@ -218,7 +218,7 @@ void GameController::createKit(int32_t id) {
     currentKit.reset();
     lastKitID = id;
     if (id < 0) return;
-    GameObject* templ = getPrefab(progress_link::Pool::KIT, id);
+    GameObject* templ = getPrefab(SHOP_TYPE::KIT, id);
     if (!templ) {
         log::error("No kit with id " + std::to_string(id));
         return;
@@ -230,7 +230,7 @@ void GameController::createKit(int32_t id) {
 
 void GameController::placeProp(int32_t id, PropPlacer* propPlacer) {
     if (!propPlacer) return;
-    GameObject* templ = getPrefab(progress_link::Pool::PROP, id);
+    GameObject* templ = getPrefab(SHOP_TYPE::PROP, id);
     Prop* prop = nullptr;
     if (templ) prop = instantiate(templ, Vec3(0, 0, 0), Quat(1, 0, 0, 0))->getComponent<Prop>();
     propPlacer->PlaceProp(prop);
@@ -282,13 +282,13 @@ void GameController::ClearProps() {
 }
 
 void GameController::selectDolls() {
-    if (ingameShopUI) ingameShopUI->showList(progress_link::Pool::DOLL, nullptr);
+    if (ingameShopUI) ingameShopUI->showList(SHOP_TYPE::DOLL, nullptr);
 }
 void GameController::selectVehicles() {
-    if (ingameShopUI) ingameShopUI->showList(progress_link::Pool::VEHICLE, nullptr);
+    if (ingameShopUI) ingameShopUI->showList(SHOP_TYPE::VEHICLE, nullptr);
 }
 void GameController::selectKits() {
-    if (ingameShopUI) ingameShopUI->showList(progress_link::Pool::KIT, nullptr);
+    if (ingameShopUI) ingameShopUI->showList(SHOP_TYPE::KIT, nullptr);
 }
 
 void GameController::nextPose() {
@@ -381,7 +381,7 @@ void GameController::CheckShowRate() {
     ++playCount;
     if (playCount >= 5) {
         showObject(rateDialog, true);
-        ui_link::setText(rateText.get(), AnalyticsManager::RateType == 0 ? "Like our game? Please let us know"
+        ui_link::setText(rateText.get(), AnalyticsManager::RateType() == 0 ? "Like our game? Please let us know"
                                                                          : "Having fun?\nRate us for 20000 coins");
         playCount = 0;
     }
@@ -389,7 +389,7 @@ void GameController::CheckShowRate() {
 
 void GameController::RateNow() {
     setRateTheGame(1);
-    if (AnalyticsManager::RateType == 1) {
+    if (AnalyticsManager::RateType() == 1) {
         progress_link::setCoin(progress_link::coin() + 20000);
         if (VelmaroBridge::instance) VelmaroBridge::instance->RateGame();
     }

@@ -83,7 +83,7 @@ public:
     void createVehicle(int32_t id);
     void createKit(int32_t id);
     void placeProp(int32_t id, PropPlacer* propPlacer);
-    static GameObject* getPrefab(progress_link::Pool pool, int32_t id);
+    static GameObject* getPrefab(SHOP_TYPE pool, int32_t id);
     static void createGDLinks(GameObject* root);
     void startSimulate(float amount);
     void ClickResetSimulate();

@@ -7,7 +7,7 @@ namespace td {
 TD_REGISTER_COMPONENT(IngameShopUI)
 TD_REGISTER_COMPONENT(ShopCoinUI)
 
-void IngameShopUI::showList(progress_link::Pool t, PropPlacer* placer) {
+void IngameShopUI::showList(SHOP_TYPE t, PropPlacer* placer) {
     shownList = t;
     placerProccessing.reset(placer);
     listShown = true;

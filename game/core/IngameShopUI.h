@@ -13,11 +13,11 @@ class PropPlacer;
 class IngameShopUI : public Component {
     TD_COMPONENT(IngameShopUI, Component)
 public:
-    progress_link::Pool shownList = progress_link::Pool::DOLL;
+    SHOP_TYPE shownList = SHOP_TYPE::DOLL;
     Ref<PropPlacer> placerProccessing;
     bool listShown = false;
 
-    void showList(progress_link::Pool t, PropPlacer* placer);
+    void showList(SHOP_TYPE t, PropPlacer* placer);
 };
 
 class ShopCoinUI : public Component {

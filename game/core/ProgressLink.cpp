@@ -2,15 +2,13 @@
 
 #include "engine/assets/Prefab.h"
 #include "engine/base/Log.h"
+#include "engine/platform/Prefs.h"
 
 namespace td::progress_link {
 
 namespace {
 struct RunState {
     GameObject* level = nullptr;
-    bool sound = true;
-    int32_t coin = 0;
-    int32_t rate = 0;
     int32_t simulateCount = 0;
     bool loadLevelsList = false;
 };
@@ -19,31 +17,31 @@ RunState& run() {
     return s;
 }
 
-const char* folderOf(Pool p) {
+const char* folderOf(SHOP_TYPE p) {
     switch (p) {
-        case Pool::DOLL: return "Dolls/Doll";
-        case Pool::VEHICLE: return "Vehicles/Vehicle";
-        case Pool::KIT: return "Kits/Kit";
-        case Pool::PROP: return "Props/Prop";
+        case SHOP_TYPE::DOLL: return "Dolls/Doll";
+        case SHOP_TYPE::VEHICLE: return "Vehicles/Vehicle";
+        case SHOP_TYPE::KIT: return "Kits/Kit";
+        case SHOP_TYPE::PROP: return "Props/Prop";
+        default: return nullptr;
     }
-    return "";
 }
 
 [[maybe_unused]] const bool registered = [] {
-    World::resetHooks().push_back([] { run() = RunState{}; });
+    // Templates die with the world; so does the remembered level choice.
+    World::resetHooks().push_back([] { run().level = nullptr; });
     return true;
 }();
 }  // namespace
 
-GameObject* poolTemplate(Pool pool, int32_t id) {
-    if (id < 0) return nullptr;
-    const std::string path = folderOf(pool) + std::to_string(id);
-    if (!Resources::exists(path)) return nullptr;
-    return Resources::load(path);
+GameObject* poolTemplate(SHOP_TYPE pool, int32_t id) {
+    if (!poolHas(pool, id)) return nullptr;
+    return Resources::load(folderOf(pool) + std::to_string(id));
 }
 
-bool poolHas(Pool pool, int32_t id) {
-    return id >= 0 && Resources::exists(folderOf(pool) + std::to_string(id));
+bool poolHas(SHOP_TYPE pool, int32_t id) {
+    const char* folder = folderOf(pool);
+    return folder && id >= 0 && Resources::exists(folder + std::to_string(id));
 }
 
 GameObject* levelTemplateById(int32_t levelID) {
@@ -58,13 +56,21 @@ GameObject* levelTemplate() {
 }
 void setLevelTemplate(GameObject* level) { run().level = level; }
 
-bool soundOn() { return run().sound; }
-void setSoundOn(bool on) { run().sound = on; }
-int32_t coin() { return run().coin; }
-void setCoin(int32_t value) { run().coin = value < 0 ? 0 : value; }
+bool soundOn() { return Prefs::getInt("Sound", 1) == 1; }
 
-int32_t rateTheGame() { return run().rate; }
-void setRateTheGame(int32_t value) { run().rate = value; }
+int32_t coin() {
+    const int32_t c = Prefs::getInt("Coin", 0);
+    if (c < 0) {
+        Prefs::setInt("Coin", 0);
+        return 0;
+    }
+    return c;
+}
+void setCoin(int32_t value) { Prefs::setInt("Coin", value); }
+
+int32_t rateTheGame() { return Prefs::getInt("RateTheGame", 0); }
+void setRateTheGame(int32_t value) { Prefs::setInt("RateTheGame", value); }
+int32_t rateType() { return Prefs::getInt("RateType", 0); }
 
 void updateAchievement(int32_t, int64_t) {}
 void countLaunch() { ++run().simulateCount; }

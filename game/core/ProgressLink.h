@@ -1,12 +1,13 @@
 #pragma once
 // The launch's calls into the player data store and the catalogue, gathered in one
-// place while those are being written. Each call says what the real owner will do;
-// until then it does the least that keeps a launch honest (templates by their
-// content path, sound on, switches and counters kept for the run only).
+// place while those are being written. Stored values use the store's own keys and
+// formats ("Sound", "Coin", "RateTheGame"); pools resolve templates by their content
+// path ("Dolls/Doll3") as the catalogue does.
 #include <cstdint>
 #include <string>
 
 #include "engine/base/World.h"
+#include "game/progress/ShopType.h"
 
 namespace td {
 
@@ -14,11 +15,9 @@ class Level;
 
 namespace progress_link {
 
-enum class Pool { DOLL, VEHICLE, KIT, PROP };
-
 // The catalogue pool's template with this id (getPrefab), or nullptr.
-GameObject* poolTemplate(Pool pool, int32_t id);
-bool poolHas(Pool pool, int32_t id);
+GameObject* poolTemplate(SHOP_TYPE pool, int32_t id);
+bool poolHas(SHOP_TYPE pool, int32_t id);
 // The level chosen in the menu (GameFlowData.levelPrefab); defaults to LEVEL0.
 GameObject* levelTemplate();
 void setLevelTemplate(GameObject* level);
@@ -26,13 +25,13 @@ GameObject* levelTemplateById(int32_t levelID);
 
 // PlayerPersistentData.Sound and Coin.
 bool soundOn();
-void setSoundOn(bool on);
 int32_t coin();
 void setCoin(int32_t value);
 
-// The "RateTheGame" answer (0: not answered).
+// The "RateTheGame" answer (0: not answered) and the remote "RateType" setting.
 int32_t rateTheGame();
 void setRateTheGame(int32_t value);
+int32_t rateType();
 
 // GameFlowData bookkeeping at the end of a launch.
 void updateAchievement(int32_t id, int64_t amount);
@@ -45,7 +44,7 @@ bool loadLevelsList();
 void missionAtStart(Level& level);
 void missionAtEnd(Level& level, int64_t totalScore, bool hasVehicle);
 
-// Forgets the run's values (tests, World::reset).
+// Forgets the run's values (tests).
 void resetForTests();
 
 }  // namespace progress_link

@@ -1,6 +1,7 @@
 #include "game/core/VelmaroBridge.h"
 
 #include "engine/base/Log.h"
+#include "game/core/ProgressLink.h"
 
 namespace td {
 
@@ -10,6 +11,8 @@ void VelmaroBridge::RateGame() {
     ++rateRequests;
     log::info("Rate game");
 }
+
+int32_t AnalyticsManager::RateType() { return progress_link::rateType(); }
 
 void VelmaroBridge::LogEvent(const std::string& name) { log::info("Event " + name); }
 

@@ -22,8 +22,9 @@ public:
 };
 
 struct AnalyticsManager {
-    // From the remote setting "game_rate_dialog": 0 plain dialog, 1 dialog with a coin reward.
-    static inline int RateType = 0;
+    // The remote setting "game_rate_dialog", stored as "RateType": 0 plain dialog,
+    // 1 dialog with a coin reward.
+    static int32_t RateType();
 };
 
 }  // namespace td

@@ -7,10 +7,7 @@ namespace td {
 TD_REGISTER_COMPONENT(Kit)
 
 void Kit::reflect(TypeBuilder<Kit>& t) {
-    t.field("id", &Kit::id)
-        .field("price", &Kit::price)
-        .field("itemName", &Kit::itemName)
-        .field("useCount", &Kit::useCount)
+    t.field("useCount", &Kit::useCount)
         .field("partToAttach", &Kit::partToAttach)
         .field("localAttachPosition", &Kit::localAttachPosition);
 }

@@ -5,17 +5,15 @@
 
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
+#include "game/progress/InstantiateObject.h"
 
 namespace td {
 
 class Doll;
 
-class Kit : public Component {
-    TD_COMPONENT(Kit, Component)
+class Kit : public InstantiateObject {
+    TD_COMPONENT(Kit, InstantiateObject)
 public:
-    int32_t id = -1;
-    int32_t price = 0;
-    std::string itemName;
     int32_t useCount = 0;
     std::string partToAttach = "Hip";
     Vec3 localAttachPosition{0, 0, 0};

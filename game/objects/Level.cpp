@@ -20,7 +20,7 @@ void PropPlacer::awake() { gameController.reset(GameController::instance); }
 
 void PropPlacer::Choose() {
     if (gameController && gameController->ingameShopUI)
-        gameController->ingameShopUI->showList(progress_link::Pool::PROP, this);
+        gameController->ingameShopUI->showList(SHOP_TYPE::PROP, this);
 }
 
 void PropPlacer::PlaceProp(Prop* p) {

@@ -5,19 +5,12 @@
 
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
+#include "game/progress/InstantiateObject.h"
 
 namespace td {
 
-class Prop : public Component {
-    TD_COMPONENT(Prop, Component)
-public:
-    int32_t id = -1;
-    int32_t price = 0;
-    std::string itemName;
-
-    static void reflect(TypeBuilder<Prop>& t) {
-        t.field("id", &Prop::id).field("price", &Prop::price).field("itemName", &Prop::itemName);
-    }
+class Prop : public InstantiateObject {
+    TD_COMPONENT(Prop, InstantiateObject)
 };
 
 }  // namespace td

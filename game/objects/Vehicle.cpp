@@ -5,10 +5,7 @@ namespace td {
 TD_REGISTER_COMPONENT(Vehicle)
 
 void Vehicle::reflect(TypeBuilder<Vehicle>& t) {
-    t.field("id", &Vehicle::id)
-        .field("price", &Vehicle::price)
-        .field("itemName", &Vehicle::itemName)
-        .field("prefix", &Vehicle::prefix)
+    t.field("prefix", &Vehicle::prefix)
         .field("holdMultiple", &Vehicle::holdMultiple)
         .field("breakForce", &Vehicle::breakForce)
         .field("breakTorque", &Vehicle::breakTorque)

@@ -6,17 +6,15 @@
 
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
+#include "game/progress/InstantiateObject.h"
 
 namespace td {
 
 class Doll;
 
-class Vehicle : public Component {
-    TD_COMPONENT(Vehicle, Component)
+class Vehicle : public InstantiateObject {
+    TD_COMPONENT(Vehicle, InstantiateObject)
 public:
-    int32_t id = -1;
-    int32_t price = 0;
-    std::string itemName;
     std::string prefix;
     int32_t totalBreaks = 0;
     int32_t holdMultiple = 1;

@@ -3,11 +3,14 @@
 // manager, and code-registered templates for a level, dolls and vehicles.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "engine/assets/Prefab.h"
 #include "engine/base/Time.h"
 #include "engine/base/World.h"
+#include "engine/platform/Prefs.h"
 #include "game/core/GameController.h"
 #include "game/core/GameData.h"
 #include "game/core/GameTimeManager.h"
@@ -15,6 +18,17 @@
 #include "game/core/UiLink.h"
 
 namespace td::coretest {
+
+// A fresh preference store of this test process's own, never the player's.
+inline void useTempPrefs() {
+    static const std::filesystem::path dir = [] {
+        auto d = std::filesystem::temp_directory_path() / ("td-core-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    if (Prefs::filePath().empty() || Prefs::filePath().parent_path() != dir) Prefs::open(dir);
+    Prefs::deleteAll();
+}
 
 inline void registerJson(const std::string& path, const std::string& json) {
     GameObject* t = Prefab::fromText(json, path);
@@ -54,6 +68,7 @@ struct GameplayScene {
     explicit GameplayScene(bool startFrames = true) {
         World::get().newScene("Gameplay");
         progress_link::resetForTests();
+        useTempPrefs();
         time = createObject("Time")->addComponent<GameTimeManager>();
         GameObject* g = createObject("GameController");
         label = createObject("lbCount");

@@ -216,8 +216,8 @@ TEST_F(ControllerTest, TheRateDialogShowsEveryFifthEndUntilAnswered) {
     for (int rateType : {0, 1}) {
         World::get().reset();
         SetUp();
-        AnalyticsManager::RateType = rateType;
         GameplayScene scene;
+        Prefs::setInt("RateType", rateType);
         createObject("Bridge")->addComponent<VelmaroBridge>();
         std::vector<int> shownAt;
         auto launchAndEnd = [&](int n) {
@@ -239,7 +239,6 @@ TEST_F(ControllerTest, TheRateDialogShowsEveryFifthEndUntilAnswered) {
         for (int n = 1; n <= 10; ++n) launchAndEnd(n);
         EXPECT_TRUE(shownAt.empty()) << rateType;
     }
-    AnalyticsManager::RateType = 0;
 }
 
 TEST_F(ControllerTest, DebugKeysHideTheHudAndResetTheGame) {

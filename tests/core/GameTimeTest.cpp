@@ -76,10 +76,10 @@ TEST(GameTimeTest, StopTimeKeepsTheSlowStepUntilNormalTime) {
 
 TEST(GameTimeTest, ASecondManagerRemovesItself) {
     GameplayScene scene;
-    GameObject* extra = createObject("Time2");
+    Ref<GameObject> extra(createObject("Time2"));
     extra->addComponent<GameTimeManager>();
     GameplayScene::frame();
-    EXPECT_TRUE(extra->destroyPending() || findObjectsOfType<GameTimeManager>().size() == 1);
+    EXPECT_FALSE(extra);
     EXPECT_EQ(GameTimeManager::instance, scene.time);
 }
 
