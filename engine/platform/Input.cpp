@@ -40,9 +40,10 @@ struct State {
     Vec2 screen{1280, 720};
 };
 
+// Never destroyed: the world's own teardown at exit still clears input after other statics are gone.
 State& st() {
-    static State s;
-    return s;
+    static State* s = new State();
+    return *s;
 }
 
 bool contains(const std::vector<SDL_Keycode>& v, SDL_Keycode k) { return std::find(v.begin(), v.end(), k) != v.end(); }

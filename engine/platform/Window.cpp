@@ -17,8 +17,8 @@ Window*& currentSlot() {
     return w;
 }
 std::vector<Window*>& liveWindows() {
-    static std::vector<Window*> all;
-    return all;
+    static auto* all = new std::vector<Window*>();  // never destroyed: windows may outlive statics
+    return *all;
 }
 }  // namespace
 
