@@ -1,44 +1,29 @@
 #include "game/core/UiLink.h"
 
-namespace td {
+#include "engine/ui/Label.h"
+#include "engine/ui/Tween.h"
 
-TD_REGISTER_COMPONENT(CaptionText)
-
-namespace ui_link {
-
-namespace {
-CaptionText* caption(GameObject* g) {
-    if (!g) return nullptr;
-    if (auto* c = g->getComponent<CaptionText>()) return c;
-    return g->addComponent<CaptionText>();
-}
-}  // namespace
+namespace td::ui_link {
 
 void setText(GameObject* label, const std::string& t) {
-    if (auto* c = caption(label)) c->text = t;
+    if (Label* l = label ? findLabel(label) : nullptr) l->setText(t);
 }
 
-std::string text(const GameObject* label) {
-    if (!label) return {};
-    auto* c = label->getComponent<CaptionText>();
-    return c ? c->text : std::string();
+std::string text(GameObject* label) {
+    Label* l = label ? findLabel(label) : nullptr;
+    return l ? l->getText() : std::string();
 }
 
-void replayTween(GameObject* label) {
-    if (auto* c = caption(label)) ++c->tweenPlays;
-}
-
-int tweenPlays(const GameObject* label) {
-    if (!label) return 0;
-    auto* c = label->getComponent<CaptionText>();
-    return c ? c->tweenPlays : 0;
+void replayTween(GameObject* obj) {
+    if (!obj) return;
+    for (Tween* tw : obj->getComponents<Tween>()) {
+        tw->resetToBeginning();
+        tw->playForward();
+    }
 }
 
 void show(GameObject* obj, bool on) {
     if (obj) obj->setActive(on);
 }
 
-bool shown(const GameObject* obj) { return obj && obj->activeSelf(); }
-
-}  // namespace ui_link
-}  // namespace td
+}  // namespace td::ui_link

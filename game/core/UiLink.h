@@ -1,30 +1,17 @@
 #pragma once
-// The few widget calls the launch core makes (label texts, replaying a label's tween),
-// in one place while the UI toolkit lands. Every call is safe on nullptr.
+// The few widget calls the launch core makes on objects it is handed by the scene
+// (label texts, replaying a label's tweens, showing and hiding). Safe on nullptr.
 #include <string>
 
-#include "engine/base/Reflect.h"
 #include "engine/base/World.h"
 
-namespace td {
+namespace td::ui_link {
 
-// Holds a caption until the toolkit's label takes over.
-class CaptionText : public Component {
-    TD_COMPONENT(CaptionText, Component)
-public:
-    std::string text;
-    int tweenPlays = 0;
-    static void reflect(TypeBuilder<CaptionText>& t) { t.field("text", &CaptionText::text); }
-};
-
-namespace ui_link {
+// The object's label (its own or the first below it).
 void setText(GameObject* label, const std::string& text);
-std::string text(const GameObject* label);
-// Resets the label's tween to its start and plays it forward.
-void replayTween(GameObject* label);
-int tweenPlays(const GameObject* label);
+std::string text(GameObject* label);
+// Resets every tween of the object to its start and plays it forward.
+void replayTween(GameObject* obj);
 void show(GameObject* obj, bool on);
-bool shown(const GameObject* obj);
-}  // namespace ui_link
 
-}  // namespace td
+}  // namespace td::ui_link

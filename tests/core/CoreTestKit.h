@@ -16,6 +16,7 @@
 #include "game/core/GameTimeManager.h"
 #include "game/core/ProgressLink.h"
 #include "game/core/UiLink.h"
+#include "engine/ui/Label.h"
 
 namespace td::coretest {
 
@@ -72,8 +73,10 @@ struct GameplayScene {
         time = createObject("Time")->addComponent<GameTimeManager>();
         GameObject* g = createObject("GameController");
         label = createObject("lbCount");
+        label->addComponent<Label>();
         rateDialog = createObject("RateDialog");
         rateText = createObject("RateText");
+        rateText->addComponent<Label>();
         rateDialog->setActive(false);
         label->setActive(false);
         gc = g->addComponent<GameController>();
