@@ -1,71 +1,709 @@
 #include "engine/render/Renderer.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/base/Log.h"
+#include "engine/base/World.h"
+#include "engine/render/Atlas.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Drawable.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteLibrary.h"
+#include "engine/render/TextEngine.h"
 
 namespace td {
 
 namespace {
-Renderer* gCurrent = nullptr;
+
+struct Live {
+    Renderer* renderer;
+    EngineSystem* system;
+};
+std::vector<Live>& alive() {
+    static std::vector<Live> v;
+    return v;
 }
 
+// Sprites are rasterised at scales 2^(level/2): a draw takes the first level at or above what
+// it needs, so a picture is never magnified and never shrunk by more than a factor 1.41.
+constexpr int kMinLevel = -12;
+constexpr int kMaxLevel = 8;
+float levelScale(int level) { return std::exp2(static_cast<float>(level) * 0.5f); }
+
+SDL_Color toSdl(Color c) {
+    auto ch = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(finiteOr(v, 0), 0.0f, 1.0f) * 255)); };
+    return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+bool finiteRect(const Rect& r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h);
+}
+
+void initLibraries() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    if (!TTF_WasInit() && TTF_Init() != 0) log::error(std::string("Text is unavailable: ") + TTF_GetError());
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) log::error(std::string("PNG is unavailable: ") + IMG_GetError());
+    World::resetHooks().push_back([] {
+        // The world forgets its systems on reset; renderers that are still alive keep drawing.
+        for (const Live& l : alive()) World::get().addSystem(l.system);
+    });
+}
+
+}  // namespace
+
+void RenderSystem::render() {
+    renderer_.beginFrame();
+    renderer_.drawScene();
+}
+
+void RenderSystem::afterGUI() { renderer_.endFrame(); }
+
+struct Renderer::Impl {
+    SDL_Renderer* sdl = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;
+    SDL_Texture* frame = nullptr;  // window mode: the frame is drawn here, then shown
+    int frameW = 0, frameH = 0;
+    std::unique_ptr<Atlas> atlas;
+    std::unique_ptr<TextEngine> text;
+    std::unique_ptr<RenderSystem> system;
+
+    struct Level {
+        Atlas::Region region;
+        uint64_t generation = 0;
+    };
+    struct SpriteCache {
+        uint64_t version = 0;
+        std::unordered_map<int, Level> levels;
+    };
+    std::unordered_map<std::string, SpriteCache> sprites;
+
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> indices;
+    SDL_Texture* batchTex = nullptr;
+    BlendMode batchBlend = BlendMode::Alpha;
+
+    std::vector<SDL_Rect> clips;
+    struct Overlay {
+        OverlayId id;
+        int order;
+        std::function<void(Renderer&)> draw;
+    };
+    std::vector<Overlay> overlays;
+    OverlayId nextOverlay = 1;
+    int drawCalls = 0, drawCallsLast = 0;
+
+    void applyClip() {
+        if (clips.empty())
+            SDL_RenderSetClipRect(sdl, nullptr);
+        else
+            SDL_RenderSetClipRect(sdl, &clips.back());
+    }
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+
+namespace {
+void setUp(Renderer& r, Renderer::Impl& impl) {
+    SDL_SetRenderDrawBlendMode(impl.sdl, SDL_BLENDMODE_BLEND);
+    impl.atlas = std::make_unique<Atlas>(impl.sdl, 6);
+    impl.atlas->beforeClear = [&r] { r.flush(); };
+    impl.text = std::make_unique<TextEngine>(r, *impl.atlas);
+    impl.system = std::make_unique<RenderSystem>(r);
+    World::get().addSystem(impl.system.get());
+    alive().push_back({&r, impl.system.get()});
+}
+}  // namespace
+
 std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window) {
+    initLibraries();
+    if (!window) {
+        log::error("No window to render into");
+        return nullptr;
+    }
     std::unique_ptr<Renderer> r(new Renderer());
-    r->window_ = window;
-    r->renderer_ = SDL_CreateRenderer(window, -1, 0);
-    if (!r->renderer_) return nullptr;
-    gCurrent = r.get();
+    Impl& m = *r->impl_;
+    m.window = window;
+    m.sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!m.sdl) m.sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m.sdl) {
+        log::error(std::string("Cannot create a renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(m.sdl, &info) == 0) log::info(std::string("Renderer: ") + info.name);
+    setUp(*r, m);
     return r;
 }
 
 std::unique_ptr<Renderer> Renderer::createHeadless(int w, int h) {
+    initLibraries();
     std::unique_ptr<Renderer> r(new Renderer());
-    r->surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_RGBA32);
-    if (!r->surface_) return nullptr;
-    r->renderer_ = SDL_CreateSoftwareRenderer(r->surface_);
-    if (!r->renderer_) return nullptr;
-    gCurrent = r.get();
+    Impl& m = *r->impl_;
+    m.surface = SDL_CreateRGBSurfaceWithFormat(0, std::clamp(w, 1, 16384), std::clamp(h, 1, 16384), 32,
+                                               SDL_PIXELFORMAT_RGBA32);
+    if (m.surface) m.sdl = SDL_CreateSoftwareRenderer(m.surface);
+    if (!m.sdl) {
+        log::error(std::string("Cannot create a headless renderer: ") + SDL_GetError());
+        if (m.surface) SDL_FreeSurface(m.surface);
+        m.surface = nullptr;
+        return nullptr;
+    }
+    setUp(*r, m);
     return r;
 }
 
 Renderer::~Renderer() {
-    if (gCurrent == this) gCurrent = nullptr;
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (surface_) SDL_FreeSurface(surface_);
+    auto& v = alive();
+    v.erase(std::remove_if(v.begin(), v.end(), [this](const Live& l) { return l.renderer == this; }), v.end());
+    if (impl_->system) World::get().removeSystem(impl_->system.get());
+    impl_->text.reset();
+    impl_->atlas.reset();
+    if (impl_->frame) SDL_DestroyTexture(impl_->frame);
+    if (impl_->sdl) SDL_DestroyRenderer(impl_->sdl);
+    if (impl_->surface) SDL_FreeSurface(impl_->surface);
 }
 
-Renderer* Renderer::current() { return gCurrent; }
+Renderer* Renderer::current() { return alive().empty() ? nullptr : alive().back().renderer; }
 
 int Renderer::width() const {
+    if (impl_->surface) return impl_->surface->w;
     int w = 0, h = 0;
-    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
-    return w;
-}
-int Renderer::height() const {
-    int w = 0, h = 0;
-    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
-    return h;
+    SDL_GetRendererOutputSize(impl_->sdl, &w, &h);
+    return impl_->frame ? impl_->frameW : w;
 }
 
-void Renderer::drawSprite(const std::string&, const Rect&, Color, float, float, FillMethod) {}
-Vec2 Renderer::spriteNaturalSize(const std::string&) { return {0, 0}; }
-void Renderer::drawRect(const Rect&, Color) {}
-void Renderer::drawText(std::string_view, const Rect&, const TextStyle&) {}
-Vec2 Renderer::measureText(std::string_view, const TextStyle&, float) { return {0, 0}; }
-void Renderer::pushClip(const Rect& r) { clips_.push_back(r); }
-void Renderer::popClip() {
-    if (!clips_.empty()) clips_.pop_back();
+int Renderer::height() const {
+    if (impl_->surface) return impl_->surface->h;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(impl_->sdl, &w, &h);
+    return impl_->frame ? impl_->frameH : h;
 }
-void Renderer::drawTexture(SDL_Texture*, const Rect&, Color) {}
+
+SDL_Renderer* Renderer::sdl() const { return impl_->sdl; }
+bool Renderer::headless() const { return impl_->surface != nullptr; }
+TextEngine& Renderer::text() { return *impl_->text; }
+int Renderer::drawCallsThisFrame() const { return impl_->drawCalls; }
+int Renderer::drawCallsLastFrame() const { return impl_->drawCallsLast; }
+
+// ---------------- batching ----------------
+
+void Renderer::submit(SDL_Texture* tex, const SDL_Vertex* v, int vertexCount, const int* indices, int indexCount,
+                      BlendMode blend) {
+    Impl& m = *impl_;
+    if (vertexCount <= 0) return;
+    if (tex != m.batchTex || blend != m.batchBlend || m.verts.size() + vertexCount > 60000) {
+        flush();
+        m.batchTex = tex;
+        m.batchBlend = blend;
+    }
+    const int base = static_cast<int>(m.verts.size());
+    m.verts.insert(m.verts.end(), v, v + vertexCount);
+    if (indices) {
+        for (int i = 0; i < indexCount; ++i)
+            if (indices[i] >= 0 && indices[i] < vertexCount) m.indices.push_back(base + indices[i]);
+            else m.indices.push_back(base);
+    } else {
+        for (int i = 0; i < vertexCount; ++i) m.indices.push_back(base + i);
+    }
+}
+
+void Renderer::flush() {
+    Impl& m = *impl_;
+    if (m.indices.empty()) {
+        m.verts.clear();
+        return;
+    }
+    if (m.batchTex)
+        SDL_SetTextureBlendMode(m.batchTex, m.batchBlend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(m.sdl, m.batchTex, m.verts.data(), static_cast<int>(m.verts.size()), m.indices.data(),
+                       static_cast<int>(m.indices.size()));
+    if (m.batchTex && m.batchBlend != BlendMode::Alpha) SDL_SetTextureBlendMode(m.batchTex, SDL_BLENDMODE_BLEND);
+    ++m.drawCalls;
+    m.verts.clear();
+    m.indices.clear();
+}
+
+// ---------------- sprites ----------------
+
+SpriteFrame Renderer::whiteFrame() {
+    Atlas::Region w = impl_->atlas->white();
+    static const SpriteDef plain = [] {
+        SpriteDef d;
+        d.name = "";
+        d.size = {4, 4};
+        return d;
+    }();
+    return {w.texture, w.uv0, w.uv1, &plain};
+}
+
+SpriteFrame Renderer::spriteFrame(const std::string& name, float pixelScale) {
+    const SpriteDef* def = SpriteLibrary::get().find(name);
+    if (!def) return {};
+    return spriteFrame(*def, pixelScale);
+}
+
+SpriteFrame Renderer::spriteFrame(const SpriteDef& def, float pixelScale) {
+    Impl& m = *impl_;
+    Impl::SpriteCache& cache = m.sprites[def.name];
+    if (cache.version != def.version) {
+        cache.levels.clear();
+        cache.version = def.version;
+    }
+    int level = INT_MIN;  // images have one resolution: their own
+    float scale = 1;
+    if (!def.image) {
+        if (!std::isfinite(pixelScale) || pixelScale <= 0) pixelScale = 1;
+        level = std::clamp(static_cast<int>(std::ceil(2.0f * std::log2(pixelScale) - 1e-3f)), kMinLevel, kMaxLevel);
+        const float biggest = std::max(def.size.x, def.size.y);
+        while (level > kMinLevel && biggest * levelScale(level) > static_cast<float>(m.atlas->pageSize() - 2)) --level;
+        scale = levelScale(level);
+    }
+    const uint64_t gen = m.atlas->generation();
+    auto it = cache.levels.find(level);
+    if (it == cache.levels.end() || it->second.generation != gen || !it->second.region.texture) {
+        Atlas::Region region = def.image ? m.atlas->add(*def.image) : m.atlas->add(def.art->rasterise(scale));
+        // The add may have started the atlas over; the map entry is looked up again.
+        Impl::SpriteCache& c = m.sprites[def.name];
+        c.version = def.version;
+        c.levels[level] = {region, m.atlas->generation()};
+        return {region.texture, region.uv0, region.uv1, &def};
+    }
+    return {it->second.region.texture, it->second.region.uv0, it->second.region.uv1, &def};
+}
+
+namespace {
+
+struct Quad {
+    Vec2 p0, p1;    // local corners (lo, hi), y up
+    Vec2 t0, t1;    // texture coordinates at p0 and p1
+};
+
+// Keeps the part of q within [lo, hi] on one axis, texture coordinates following.
+bool clipQuad(Quad& q, int axis, float lo, float hi) {
+    const float a = q.p0[axis], b = q.p1[axis];
+    if (b <= a) return false;
+    const float ca = std::max(a, lo), cb = std::min(b, hi);
+    if (cb <= ca) return false;
+    const float ta = q.t0[axis], tb = q.t1[axis];
+    q.t0[axis] = ta + (tb - ta) * (ca - a) / (b - a);
+    q.t1[axis] = ta + (tb - ta) * (cb - a) / (b - a);
+    q.p0[axis] = ca;
+    q.p1[axis] = cb;
+    return true;
+}
+
+}  // namespace
+
+void Renderer::drawSpriteFrame(const SpriteFrame& f, const Affine2& xf, const SpriteQuad& q, BlendMode blend) {
+    if (!f) return;
+    const SpriteDef& def = *f.def;
+    if (!(q.tint.a > 0)) return;
+    const Vec2 lo = q.lo, hi = q.hi;
+    const Vec2 size = hi - lo;
+    if (!(size.x > 0) || !(size.y > 0) || !isFinite(lo) || !isFinite(hi)) return;
+    const float fill = std::clamp(finiteOr(q.fill, 1), 0.0f, 1.0f);
+    if (fill <= 0) return;
+    const SDL_Color col = toSdl(q.tint);
+
+    // Texture corners: u0 at lo.x, u1 at hi.x; v1 at lo.y (bottom), v0 at hi.y (top).
+    float u0 = f.uv0.x, u1 = f.uv1.x, vTop = f.uv0.y, vBottom = f.uv1.y;
+    if (q.flipX) std::swap(u0, u1);
+    if (q.flipY) std::swap(vTop, vBottom);
+
+    auto vertex = [&](Vec2 p, Vec2 t) {
+        const Vec2 s = xf.apply(p);
+        return SDL_Vertex{{s.x, s.y}, col, {t.x, t.y}};
+    };
+
+    if (q.method == FillMethod::Radial360 && fill < 1) {
+        // A fan from the centre, clockwise from twelve o'clock, over the simple mapping.
+        const Vec2 c = (lo + hi) * 0.5f, half = size * 0.5f;
+        auto uvAt = [&](Vec2 p) {
+            const Vec2 n = (p - lo) / size;
+            return Vec2(u0 + (u1 - u0) * n.x, vBottom + (vTop - vBottom) * n.y);
+        };
+        auto edgePoint = [&](float ang) {
+            const Vec2 d(std::sin(ang), std::cos(ang));
+            const float tx = std::abs(d.x) > 1e-6f ? half.x / std::abs(d.x) : 1e30f;
+            const float ty = std::abs(d.y) > 1e-6f ? half.y / std::abs(d.y) : 1e30f;
+            return c + d * std::min(tx, ty);
+        };
+        const float end = fill * 2.0f * static_cast<float>(M_PI);
+        std::vector<float> angles{0};
+        // Rectangle corners (clockwise from the top-right) lie on the boundary of the fan.
+        const float corner[4] = {std::atan2(half.x, half.y), static_cast<float>(M_PI) - std::atan2(half.x, half.y),
+                                 static_cast<float>(M_PI) + std::atan2(half.x, half.y),
+                                 2.0f * static_cast<float>(M_PI) - std::atan2(half.x, half.y)};
+        for (float a : corner)
+            if (a < end) angles.push_back(a);
+        angles.push_back(end);
+        std::vector<SDL_Vertex> v;
+        std::vector<int> idx;
+        v.push_back(vertex(c, uvAt(c)));
+        for (float a : angles) {
+            const Vec2 p = edgePoint(a);
+            v.push_back(vertex(p, uvAt(p)));
+        }
+        for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i) {
+            idx.push_back(0);
+            idx.push_back(i);
+            idx.push_back(i + 1);
+        }
+        submit(f.texture, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()), blend);
+        return;
+    }
+
+    // Split into slices (one quad for a plain sprite).
+    float xs[4], ys[4], us[4], vs[4];
+    int nx = 1, ny = 1;
+    xs[0] = lo.x; xs[1] = hi.x; us[0] = u0; us[1] = u1;
+    ys[0] = lo.y; ys[1] = hi.y; vs[0] = vBottom; vs[1] = vTop;
+    if (q.sliced && def.sliced() && def.size.x > 0 && def.size.y > 0) {
+        // Borders keep the sprite's proportions: the scale that fits the smaller axis.
+        const float k = std::min(size.x / def.size.x, size.y / def.size.y);
+        float bl = def.slice.x * k, br = def.slice.z * k, bt = def.slice.y * k, bb = def.slice.w * k;
+        if (bl + br > size.x) {
+            const float s = size.x / (bl + br);
+            bl *= s;
+            br *= s;
+        }
+        if (bt + bb > size.y) {
+            const float s = size.y / (bt + bb);
+            bt *= s;
+            bb *= s;
+        }
+        const float ul = (u1 - u0) * def.slice.x / def.size.x, ur = (u1 - u0) * def.slice.z / def.size.x;
+        const float vt = (vBottom - vTop) * def.slice.y / def.size.y, vb = (vBottom - vTop) * def.slice.w / def.size.y;
+        const float l = q.flipX ? br : bl, r = q.flipX ? bl : br;
+        const float t = q.flipY ? bb : bt, b = q.flipY ? bt : bb;
+        const float uls = q.flipX ? (u1 - u0) * def.slice.z / def.size.x : ul;
+        const float urs = q.flipX ? (u1 - u0) * def.slice.x / def.size.x : ur;
+        const float vts = q.flipY ? (vBottom - vTop) * def.slice.w / def.size.y : vt;
+        const float vbs = q.flipY ? (vBottom - vTop) * def.slice.y / def.size.y : vb;
+        nx = ny = 3;
+        xs[0] = lo.x; xs[1] = lo.x + l; xs[2] = hi.x - r; xs[3] = hi.x;
+        us[0] = u0; us[1] = u0 + uls; us[2] = u1 - urs; us[3] = u1;
+        ys[0] = lo.y; ys[1] = lo.y + b; ys[2] = hi.y - t; ys[3] = hi.y;
+        vs[0] = vBottom; vs[1] = vBottom - vbs; vs[2] = vTop + vts; vs[3] = vTop;
+    }
+
+    // Filled: the visible part of the rectangle.
+    Vec2 keepLo = lo, keepHi = hi;
+    if (fill < 1) {
+        if (q.method == FillMethod::Vertical)
+            keepHi.y = lo.y + size.y * fill;
+        else
+            keepHi.x = lo.x + size.x * fill;
+    }
+
+    SDL_Vertex v[36];
+    int idx[54];
+    int nv = 0, ni = 0;
+    for (int iy = 0; iy < ny; ++iy) {
+        for (int ix = 0; ix < nx; ++ix) {
+            Quad cell{{xs[ix], ys[iy]}, {xs[ix + 1], ys[iy + 1]}, {us[ix], vs[iy]}, {us[ix + 1], vs[iy + 1]}};
+            if (!clipQuad(cell, 0, keepLo.x, keepHi.x) || !clipQuad(cell, 1, keepLo.y, keepHi.y)) continue;
+            const int b = nv;
+            v[nv++] = vertex(cell.p0, cell.t0);
+            v[nv++] = vertex({cell.p1.x, cell.p0.y}, {cell.t1.x, cell.t0.y});
+            v[nv++] = vertex(cell.p1, cell.t1);
+            v[nv++] = vertex({cell.p0.x, cell.p1.y}, {cell.t0.x, cell.t1.y});
+            const int quadIdx[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+            for (int k = 0; k < 6; ++k) idx[ni++] = quadIdx[k] ;
+        }
+    }
+    if (ni == 0) return;
+    // submit() rebases indices; ours are local to this call already.
+    submit(f.texture, v, nv, idx, ni, blend);
+}
+
+namespace {
+// Local y-up box of a screen rectangle, rotated about its centre.
+Affine2 screenRectTransform(const Rect& r, float rotationDeg) {
+    const Vec2 c(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
+    // local (x, y up) centred at 0 -> screen (y down) around c
+    Affine2 flip{1, 0, 0, -1, 0, 0};
+    Affine2 rot = Affine2::rotate(finiteOr(rotationDeg, 0));
+    return Affine2::translate(c) * flip * rot;
+}
+}  // namespace
+
+void Renderer::drawSprite(const std::string& name, const Rect& r, Color tint, float rotationDeg, float fill,
+                          FillMethod m) {
+    const SpriteDef* def = SpriteLibrary::get().find(name);
+    if (!def || !finiteRect(r) || r.w <= 0 || r.h <= 0) return;
+    const float kx = r.w / def->size.x, ky = r.h / def->size.y;
+    const float need = def->sliced() ? std::min(kx, ky) : std::max(kx, ky);
+    SpriteFrame f = spriteFrame(*def, need);
+    SpriteQuad q;
+    q.lo = {-r.w * 0.5f, -r.h * 0.5f};
+    q.hi = {r.w * 0.5f, r.h * 0.5f};
+    q.tint = tint;
+    q.fill = fill;
+    q.method = m;
+    drawSpriteFrame(f, screenRectTransform(r, rotationDeg), q);
+}
+
+Vec2 Renderer::spriteNaturalSize(const std::string& name) {
+    const SpriteDef* def = SpriteLibrary::get().find(name);
+    return def ? def->size : Vec2(0, 0);
+}
+
+void Renderer::drawRect(const Rect& r, Color c) {
+    if (!finiteRect(r) || r.w <= 0 || r.h <= 0) return;
+    SpriteQuad q;
+    q.lo = {r.x, -(r.y + r.h)};
+    q.hi = {r.x + r.w, -r.y};
+    q.tint = c;
+    drawSpriteFrame(whiteFrame(), Affine2{1, 0, 0, -1, 0, 0}, q);
+}
+
+void Renderer::drawTexture(SDL_Texture* tex, const Rect& r, Color tint) {
+    if (!tex || !finiteRect(r) || r.w <= 0 || r.h <= 0) return;
+    const SDL_Color c = toSdl(tint);
+    const SDL_Vertex v[4] = {{{r.x, r.y}, c, {0, 0}},
+                             {{r.x + r.w, r.y}, c, {1, 0}},
+                             {{r.x + r.w, r.y + r.h}, c, {1, 1}},
+                             {{r.x, r.y + r.h}, c, {0, 1}}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    submit(tex, v, 4, idx, 6);
+}
+
+void Renderer::drawText(std::string_view utf8, const Rect& box, const TextStyle& s) {
+    drawTextTransformed(utf8, box, s, Affine2{});
+}
+
+Vec2 Renderer::measureText(std::string_view utf8, const TextStyle& s, float wrapWidth) {
+    return impl_->text->measure(utf8, s, wrapWidth);
+}
+
+void Renderer::drawTextTransformed(std::string_view utf8, const Rect& box, const TextStyle& s, const Affine2& xf) {
+    if (utf8.empty() || !finiteRect(box) || !(s.size > 0)) return;
+    TextEngine::Layout lay = impl_->text->layout(utf8, s, box);
+    if (lay.glyphs.empty()) return;
+    // Unrotated, unscaled text lands on whole pixels so it stays sharp.
+    const bool snap = xf.b == 0 && xf.c == 0 && xf.a == 1 && xf.d == 1;
+    auto emit = [&](Color color, Vec2 offset, bool outlineGlyphs) {
+        if (!(color.a > 0)) return;
+        const SDL_Color col = toSdl(color);
+        for (const auto& g : lay.glyphs) {
+            if (g.outline != outlineGlyphs) continue;
+            Vec2 p0(g.dst.x + offset.x, g.dst.y + offset.y);
+            if (snap) p0 = glm::round(xf.apply(p0)) - Vec2(xf.tx, xf.ty);
+            const Vec2 p1 = p0 + Vec2(g.dst.w, g.dst.h);
+            const Vec2 a = xf.apply(p0), b = xf.apply({p1.x, p0.y}), c = xf.apply(p1), d = xf.apply({p0.x, p1.y});
+            const SDL_Vertex v[4] = {{{a.x, a.y}, col, {g.uv0.x, g.uv0.y}},
+                                     {{b.x, b.y}, col, {g.uv1.x, g.uv0.y}},
+                                     {{c.x, c.y}, col, {g.uv1.x, g.uv1.y}},
+                                     {{d.x, d.y}, col, {g.uv0.x, g.uv1.y}}};
+            const int idx[6] = {0, 1, 2, 0, 2, 3};
+            submit(g.texture, v, 4, idx, 6);
+        }
+    };
+    const bool hasOutline = s.outline > 0;
+    if (s.shadow) {
+        const float off = std::max(1.0f, std::round(s.size * 0.06f));
+        Color sh(0, 0, 0, 0.55f * s.color.a);
+        emit(sh, {off, off}, hasOutline);
+    }
+    if (hasOutline) emit(s.outlineColor, {0, 0}, true);
+    emit(s.color, {0, 0}, false);
+}
+
+// ---------------- clipping and overlays ----------------
+
+void Renderer::pushClip(const Rect& r) {
+    flush();
+    SDL_Rect c{0, 0, 0, 0};
+    if (finiteRect(r)) {
+        const int x0 = static_cast<int>(std::floor(std::clamp(r.x, -1e6f, 1e6f)));
+        const int y0 = static_cast<int>(std::floor(std::clamp(r.y, -1e6f, 1e6f)));
+        const int x1 = static_cast<int>(std::ceil(std::clamp(r.x + std::max(0.0f, r.w), -1e6f, 1e6f)));
+        const int y1 = static_cast<int>(std::ceil(std::clamp(r.y + std::max(0.0f, r.h), -1e6f, 1e6f)));
+        c = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    if (!impl_->clips.empty()) {
+        SDL_Rect out;
+        if (!SDL_IntersectRect(&c, &impl_->clips.back(), &out)) out = {impl_->clips.back().x, impl_->clips.back().y, 0, 0};
+        c = out;
+    }
+    // An empty clip must hide everything; SDL treats a zero rectangle as "no clip".
+    if (c.w <= 0 || c.h <= 0) c = {-10, -10, 1, 1};
+    impl_->clips.push_back(c);
+    impl_->applyClip();
+}
+
+void Renderer::popClip() {
+    if (impl_->clips.empty()) return;
+    flush();
+    impl_->clips.pop_back();
+    impl_->applyClip();
+}
 
 Renderer::OverlayId Renderer::addOverlay(int order, std::function<void(Renderer&)> draw) {
-    OverlayId id = nextOverlay_++;
-    overlays_.push_back({id, order, std::move(draw)});
+    const OverlayId id = impl_->nextOverlay++;
+    impl_->overlays.push_back({id, order, std::move(draw)});
     return id;
 }
+
 void Renderer::removeOverlay(OverlayId id) {
-    std::erase_if(overlays_, [id](const Overlay& o) { return o.id == id; });
+    std::erase_if(impl_->overlays, [id](const Impl::Overlay& o) { return o.id == id; });
+}
+
+// ---------------- frames ----------------
+
+void Renderer::beginFrame() {
+    Impl& m = *impl_;
+    m.atlas->collect();
+    m.drawCalls = 0;
+    m.verts.clear();
+    m.indices.clear();
+    m.clips.clear();
+    if (m.window) {
+        int w = 0, h = 0;
+        SDL_SetRenderTarget(m.sdl, nullptr);
+        SDL_GetRendererOutputSize(m.sdl, &w, &h);
+        if (SDL_RenderTargetSupported(m.sdl) && (!m.frame || w != m.frameW || h != m.frameH) && w > 0 && h > 0) {
+            if (m.frame) SDL_DestroyTexture(m.frame);
+            m.frame = SDL_CreateTexture(m.sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+            m.frameW = w;
+            m.frameH = h;
+        }
+        if (m.frame) SDL_SetRenderTarget(m.sdl, m.frame);
+    }
+    m.applyClip();
+    SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m.sdl, 0, 0, 0, 255);
+    SDL_RenderClear(m.sdl);
+    SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_BLEND);
+}
+
+void Renderer::drawScene() {
+    for (Camera* cam : Camera::allCameras()) drawCamera(*cam);
+    // Overlays may add or remove overlays while drawing: walk a snapshot.
+    std::vector<Impl::Overlay> list = impl_->overlays;
+    std::stable_sort(list.begin(), list.end(), [](const Impl::Overlay& a, const Impl::Overlay& b) { return a.order < b.order; });
+    for (auto& o : list) {
+        const bool stillThere = std::any_of(impl_->overlays.begin(), impl_->overlays.end(),
+                                            [&](const Impl::Overlay& x) { return x.id == o.id; });
+        if (stillThere && o.draw) o.draw(*this);
+    }
+    flush();
+}
+
+void Renderer::drawCamera(Camera& cam) {
+    flush();
+    const Rect vp = cam.pixelRect();
+    if (!(vp.w > 0) || !(vp.h > 0)) return;
+    pushClip(vp);
+    if (cam.clearFlags == Camera::SolidColor) {
+        const SDL_Color c = toSdl(cam.backgroundColor);
+        SDL_SetRenderDrawBlendMode(impl_->sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(impl_->sdl, c.r, c.g, c.b, c.a);
+        const SDL_Rect r = impl_->clips.back();
+        SDL_RenderFillRect(impl_->sdl, &r);
+        SDL_SetRenderDrawBlendMode(impl_->sdl, SDL_BLENDMODE_BLEND);
+    }
+    RenderContext ctx{*this, cam, cam.worldToScreenMatrix(), cam.pixelsPerUnit(), {}, {}};
+    cam.visibleBounds(ctx.viewLo, ctx.viewHi);
+    std::vector<Drawable*> list;
+    collectDrawables(cam, list);
+    for (Drawable* d : list) d->draw(ctx);
+    flush();
+    popClip();
+}
+
+void Renderer::endFrame() {
+    Impl& m = *impl_;
+    flush();
+    m.drawCallsLast = m.drawCalls;
+    if (m.window) {
+        if (m.frame) {
+            SDL_SetRenderTarget(m.sdl, nullptr);
+            SDL_RenderSetClipRect(m.sdl, nullptr);
+            SDL_SetTextureBlendMode(m.frame, SDL_BLENDMODE_NONE);
+            SDL_RenderCopy(m.sdl, m.frame, nullptr, nullptr);
+        }
+        SDL_RenderPresent(m.sdl);
+    } else {
+        SDL_RenderFlush(m.sdl);
+    }
+    m.clips.clear();
+}
+
+// ---------------- pixels ----------------
+
+namespace {
+Image readTarget(SDL_Renderer* sdl, int w, int h) {
+    Image img(w, h);
+    if (img.empty()) return img;
+    if (SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), w * 4) != 0) {
+        log::error(std::string("Cannot read the picture back: ") + SDL_GetError());
+        return {};
+    }
+    return img;
+}
+}  // namespace
+
+Image Renderer::readFrame() {
+    Impl& m = *impl_;
+    flush();
+    if (m.surface) {
+        SDL_RenderFlush(m.sdl);
+        return readTarget(m.sdl, m.surface->w, m.surface->h);
+    }
+    SDL_Texture* prev = SDL_GetRenderTarget(m.sdl);
+    if (m.frame) SDL_SetRenderTarget(m.sdl, m.frame);
+    Image img = readTarget(m.sdl, width(), height());
+    SDL_SetRenderTarget(m.sdl, prev);
+    m.applyClip();
+    return img;
+}
+
+Image Renderer::renderCamera(Camera& cam, int w, int h) {
+    Impl& m = *impl_;
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+        log::error("Cannot capture a picture of " + std::to_string(w) + " x " + std::to_string(h));
+        return {};
+    }
+    flush();
+    SDL_Texture* target = SDL_CreateTexture(m.sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target) {
+        log::error(std::string("Cannot capture off-screen: ") + SDL_GetError());
+        return {};
+    }
+    SDL_Texture* prev = SDL_GetRenderTarget(m.sdl);
+    std::vector<SDL_Rect> savedClips;
+    savedClips.swap(m.clips);
+    SDL_SetRenderTarget(m.sdl, target);
+    SDL_RenderSetClipRect(m.sdl, nullptr);
+    SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m.sdl, 0, 0, 0, 0);
+    SDL_RenderClear(m.sdl);
+    SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_BLEND);
+
+    const int oldW = cam.targetWidthOverride(), oldH = cam.targetHeightOverride();
+    cam.setTargetSize(w, h);
+    drawCamera(cam);
+    cam.setTargetSize(oldW, oldH);
+    flush();
+    Image img = readTarget(m.sdl, w, h);
+
+    SDL_SetRenderTarget(m.sdl, prev);
+    m.clips.swap(savedClips);
+    m.applyClip();
+    SDL_DestroyTexture(target);
+    return img;
 }
 
 }  // namespace td

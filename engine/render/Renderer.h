@@ -1,6 +1,8 @@
 #pragma once
 // The 2D renderer: batched, tinted, textured triangles over SDL_Renderer, for a
 // window or headless (a software renderer on an RGBA surface, no display needed).
+// Every sprite and glyph lives in a shared atlas, so a frame is a handful of
+// SDL_RenderGeometry calls (one per run of the same texture and blend mode).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,11 +11,14 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/render/Affine.h"
+#include "engine/render/Image.h"
 
 struct SDL_Renderer;
 struct SDL_Window;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace td {
 
@@ -24,21 +29,46 @@ struct Rect {
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 
 struct TextStyle {
-    float size = 32;
+    float size = 32;  // line height in pixels, roughly (the font's em size)
     Color color;
     enum Align { Left, Center, Right } align = Center;
     enum VAlign { Top, Middle, Bottom } valign = Middle;
     bool wrap = false;
-    float outline = 0;
+    float outline = 0;  // pixels
     Color outlineColor = Color::black();
     bool shadow = false;
 };
 
+enum class BlendMode { Alpha, Additive };
+
+struct SpriteDef;
+class Camera;
+class RenderSystem;
+class TextEngine;
+
+// A sprite resolved for drawing: its atlas texture and the corners of its picture there.
+struct SpriteFrame {
+    SDL_Texture* texture = nullptr;
+    Vec2 uv0{0, 0}, uv1{0, 0};  // top-left and bottom-right texture coordinates
+    const SpriteDef* def = nullptr;
+    explicit operator bool() const { return texture != nullptr && def != nullptr; }
+};
+
+// How a sprite fills a local rectangle (y up, lo = bottom-left, hi = top-right).
+struct SpriteQuad {
+    Vec2 lo{0, 0}, hi{1, 1};
+    Color tint = Color::white();
+    bool flipX = false, flipY = false;
+    float fill = 1;
+    FillMethod method = FillMethod::Horizontal;
+    bool sliced = true;  // use the sprite's border slices when it has them
+};
+
 class Renderer {
 public:
-    // Accelerated where present, software otherwise. Returns null (and logs) on failure.
+    // Accelerated where present, software otherwise. Null (with an error line) on failure.
     static std::unique_ptr<Renderer> createForWindow(SDL_Window* window);
-    // Software rendering into an RGBA surface of w x h pixels.
+    // Software rendering into an RGBA surface of w x h pixels; needs no display.
     static std::unique_ptr<Renderer> createHeadless(int w, int h);
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -47,10 +77,13 @@ public:
     // The renderer in use (the last one made that is still alive), or null.
     static Renderer* current();
 
-    int width() const;   // output size in pixels
+    int width() const;  // output size in pixels
     int height() const;
 
     // ---- screen-space drawing for the UI layer, in the order called ----
+    // rotationDeg turns counter-clockwise as seen, about the rectangle's centre. Filled
+    // sprites grow from the left (Horizontal), the bottom (Vertical) or clockwise from
+    // twelve o'clock (Radial360).
     void drawSprite(const std::string& name, const Rect& r, Color tint, float rotationDeg = 0,
                     float fill = 1, FillMethod m = FillMethod::Horizontal);
     // Pixels at the 1920 x 1080 reference; zero for an unknown name.
@@ -68,22 +101,51 @@ public:
     OverlayId addOverlay(int order, std::function<void(Renderer&)> draw);
     void removeOverlay(OverlayId id);
 
-    SDL_Renderer* sdl() const { return renderer_; }
-    bool headless() const { return surface_ != nullptr; }
+    // ---- lower level, for the engine's renderers ----
+    // The sprite rasterised for `pixelScale` screen pixels per reference pixel.
+    SpriteFrame spriteFrame(const std::string& name, float pixelScale);
+    SpriteFrame spriteFrame(const SpriteDef& def, float pixelScale);
+    // A frame of plain white for solid colours.
+    SpriteFrame whiteFrame();
+    void drawSpriteFrame(const SpriteFrame& f, const Affine2& localToScreen, const SpriteQuad& q,
+                         BlendMode blend = BlendMode::Alpha);
+    // Text laid out in a local box (pixels, y down) mapped to the screen by `localToScreen`.
+    void drawTextTransformed(std::string_view utf8, const Rect& box, const TextStyle& s, const Affine2& localToScreen);
+    // Triangles in screen pixels; consecutive calls with the same texture and blend share one draw call.
+    void submit(SDL_Texture* tex, const SDL_Vertex* v, int vertexCount, const int* indices, int indexCount,
+                BlendMode blend = BlendMode::Alpha);
+    // Sends the pending triangles to SDL.
+    void flush();
+    // Draw calls sent in the current frame so far (and in the last whole frame).
+    int drawCallsThisFrame() const;
+    int drawCallsLastFrame() const;
+
+    // ---- frames ----
+    // Starts a frame: clears the output and resets clipping. RenderSystem calls these.
+    void beginFrame();
+    // Draws every enabled camera (by depth) with its renderers, then the overlays.
+    void drawScene();
+    // Finishes the frame and shows it (a window) or leaves it on the surface (headless).
+    void endFrame();
+    // Draws one camera into the current target (as a part of drawScene or a capture).
+    void drawCamera(Camera& cam);
+
+    // ---- pixels ----
+    // The current frame as drawn so far (the last finished one between frames).
+    Image readFrame();
+    // One camera rendered off-screen into w x h pixels (the camera's aspect follows).
+    Image renderCamera(Camera& cam, int w, int h);
+
+    SDL_Renderer* sdl() const;
+    bool headless() const;
+    // Glyph and font machinery (Text.cpp).
+    TextEngine& text();
+
+    struct Impl;
 
 private:
-    Renderer() = default;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr;
-    struct Overlay {
-        OverlayId id;
-        int order;
-        std::function<void(Renderer&)> draw;
-    };
-    std::vector<Overlay> overlays_;
-    OverlayId nextOverlay_ = 1;
-    std::vector<Rect> clips_;
+    Renderer();
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace td

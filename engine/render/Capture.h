@@ -1,0 +1,19 @@
+#pragma once
+// Pictures of the game: a camera rendered off-screen into W x H pixels, or the
+// frame on screen, written as PNG. Works in a window and headless alike.
+#include <string>
+
+#include "engine/render/Image.h"
+
+namespace td {
+
+class Camera;
+
+// The camera rendered into w x h RGBA pixels (its aspect follows the picture). With no
+// renderer running, a headless one is made for the capture.
+Image captureCamera(Camera& cam, int w, int h);
+bool captureCameraToPNG(Camera& cam, int w, int h, const std::string& path);
+// The running game's current frame (the last finished one between frames) as PNG.
+bool captureFrame(const std::string& path);
+
+}  // namespace td
