@@ -33,7 +33,7 @@ struct State {
     int primaryFinger = -1;      // the touch that drives the primary mouse button
     bool primaryActive = false;
 
-    std::vector<SDL_Keycode> keysHeld, keysDown, keysUp;
+    std::vector<SDL_Keycode> keysHeld, keysDown, keysUp, keysRepeat;
     std::string text;
 
     Vec2 pixelScale{1, 1};
@@ -71,6 +71,8 @@ bool mustWait(const InputEvent& e) {
         case K::MouseUp:
             return validButton(e.button) && mouseChanged(e.button);
         case K::KeyDown:
+            if (e.repeat) return false;
+            return contains(s.keysDown, e.key) || contains(s.keysUp, e.key);
         case K::KeyUp:
             return contains(s.keysDown, e.key) || contains(s.keysUp, e.key);
         case K::TouchDown: {
@@ -184,9 +186,14 @@ void apply(const InputEvent& e) {
             break;
         }
         case K::KeyDown:
-            if (contains(s.keysHeld, e.key)) break;
+            if (contains(s.keysHeld, e.key)) {
+                if (e.repeat && !contains(s.keysRepeat, e.key)) s.keysRepeat.push_back(e.key);
+                break;
+            }
+            if (e.repeat) break;  // a repeat for a key we never saw go down
             s.keysHeld.push_back(e.key);
             s.keysDown.push_back(e.key);
+            s.keysRepeat.push_back(e.key);
             break;
         case K::KeyUp:
             if (!contains(s.keysHeld, e.key)) break;
@@ -273,6 +280,7 @@ const std::vector<Touch>& Input::touches() { return st().touches; }
 bool Input::getKeyDown(SDL_Keycode k) { return contains(st().keysDown, k); }
 bool Input::getKey(SDL_Keycode k) { return contains(st().keysHeld, k); }
 bool Input::getKeyUp(SDL_Keycode k) { return contains(st().keysUp, k); }
+bool Input::getKeyRepeat(SDL_Keycode k) { return contains(st().keysRepeat, k); }
 bool Input::anyKeyDown() {
     const State& s = st();
     return !s.keysDown.empty() || std::any_of(s.down.begin(), s.down.end(), [](bool d) { return d; });
@@ -335,9 +343,9 @@ bool Input::handleSdlEvent(const SDL_Event& ev) {
             e.position = Vec2(ev.tfinger.x, ev.tfinger.y) * s.screen;
             break;
         case SDL_KEYDOWN:
-            if (ev.key.repeat) return true;
             e.kind = K::KeyDown;
             e.key = ev.key.keysym.sym;
+            e.repeat = ev.key.repeat != 0;
             break;
         case SDL_KEYUP:
             e.kind = K::KeyUp;
@@ -418,6 +426,7 @@ void Input::beginFrame() {
     s.wheel = Vec2(0, 0);
     s.keysDown.clear();
     s.keysUp.clear();
+    s.keysRepeat.clear();
     s.text.clear();
     s.slots.erase(std::remove_if(s.slots.begin(), s.slots.end(), [](const TouchSlot& t) { return ended(t.touch); }),
                   s.slots.end());

@@ -55,6 +55,7 @@ struct InputEvent {
     Vec2 position{0, 0};  // pixels; for Wheel the scroll amount in notches (x, y)
     int button = 0;       // mouse button (0 left, 1 right, 2 middle) or finger id
     SDL_Keycode key = 0;
+    bool repeat = false;  // KeyDown: the system's auto-repeat of a held key
     std::string text;     // UTF-8, for Text
 };
 
@@ -84,6 +85,8 @@ public:
     static bool getKey(SDL_Keycode key);
     static bool getKeyHeld(SDL_Keycode key) { return getKey(key); }
     static bool getKeyUp(SDL_Keycode key);
+    // Went down this frame or auto-repeated while held (text editing: backspace, arrows).
+    static bool getKeyRepeat(SDL_Keycode key);
     static bool anyKeyDown();
     // Text typed this frame (UTF-8), in order.
     static const std::string& inputString();

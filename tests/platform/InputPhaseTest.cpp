@@ -168,6 +168,35 @@ TEST(InputKeys, DownHeldUpAndText) {
     }
 }
 
+TEST(InputKeys, AutoRepeatCountsOnlyAsRepeat) {
+    World::get().newScene("repeat");
+    Input::install();
+    auto repeatEvent = [] {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_BACKSPACE;
+        e.key.repeat = 1;
+        Input::handleSdlEvent(e);
+    };
+    struct Step {
+        std::function<void()> inject;
+        bool down, repeat;
+    };
+    const Step steps[] = {
+        {repeatEvent, false, false},  // never went down: ignored
+        {[] { Input::injectKeyDown(SDLK_BACKSPACE); }, true, true},
+        {none, false, false},
+        {repeatEvent, false, true},
+        {[] { Input::injectKeyUp(SDLK_BACKSPACE); }, false, false},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        steps[i].inject();
+        World::get().frame(1.0 / 60);
+        EXPECT_EQ(Input::getKeyDown(SDLK_BACKSPACE), steps[i].down) << "step " << i;
+        EXPECT_EQ(Input::getKeyRepeat(SDLK_BACKSPACE), steps[i].repeat) << "step " << i;
+    }
+}
+
 TEST(InputWheel, AccumulatesWithinAFrameOnly) {
     World::get().newScene("wheel");
     Input::install();
