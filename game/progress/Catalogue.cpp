@@ -1,0 +1,224 @@
+#include "game/progress/Catalogue.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/assets/Prefab.h"
+#include "engine/base/Log.h"
+#include "game/progress/InstantiateObject.h"
+
+namespace td {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets a reflected field by its name when the component has one (a template written
+// before a field existed simply lacks it).
+void applyField(Component* c, std::string_view name, const Json& value) {
+    for (const FieldInfo* f : c->typeInfo().fields()) {
+        if (f->name != name) continue;
+        std::string err;
+        RefContext ctx;
+        if (!f->fromJson(*c, value, ctx, err))
+            log::errorOnce("Catalogue: cannot set " + c->typeName() + "." + std::string(name) + ": " + err);
+        return;
+    }
+}
+
+Component* componentNamed(GameObject* g, std::string_view typeName) {
+    for (auto& c : g->components())
+        if (c->typeName() == typeName) return c.get();
+    return nullptr;
+}
+
+GameObject* loadTemplate(const std::string& path) {
+    if (path.empty() || !Resources::exists(path)) return nullptr;
+    return Resources::load(path);
+}
+
+// Reads one catalogue file; a missing or broken file logs one line and gives null.
+Json readJson(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        log::error("Catalogue file missing: " + file.string());
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) {
+        log::error("Catalogue file does not parse: " + file.string());
+        return nullptr;
+    }
+    return doc;
+}
+
+struct Reader {
+    std::string where;  // "items.json: dolls[3]"
+    const Json& obj;
+    bool ok = true;
+
+    template <class T>
+    T get(const char* key, T fallback, bool required) {
+        auto it = obj.find(key);
+        if (it == obj.end()) {
+            if (required) fail(std::string("missing \"") + key + "\"");
+            return fallback;
+        }
+        if constexpr (std::is_same_v<T, std::string>) {
+            if (!it->is_string()) return fail(std::string("\"") + key + "\" is not a text"), fallback;
+            return it->template get<std::string>();
+        } else {
+            if (!it->is_number_integer()) return fail(std::string("\"") + key + "\" is not an integer"), fallback;
+            int64_t v = it->template get<int64_t>();
+            if (v < INT32_MIN || v > INT32_MAX) return fail(std::string("\"") + key + "\" is out of range"), fallback;
+            return static_cast<T>(v);
+        }
+    }
+    void fail(const std::string& why) {
+        if (ok) log::error("Catalogue " + where + ": " + why + "; entry left out");
+        ok = false;
+    }
+};
+
+std::vector<CatalogueItem> readPool(const Json& doc, const char* member, SHOP_TYPE type,
+                                    const std::string& file) {
+    std::vector<CatalogueItem> out;
+    if (!doc.is_object()) return out;
+    auto it = doc.find(member);
+    if (it == doc.end() || !it->is_array()) {
+        log::error("Catalogue " + file + ": no \"" + member + "\" list");
+        return out;
+    }
+    for (size_t i = 0; i < it->size(); ++i) {
+        const Json& e = (*it)[i];
+        std::string where = file + ": " + member + "[" + std::to_string(i) + "]";
+        if (!e.is_object()) {
+            log::error("Catalogue " + where + ": not an object; entry left out");
+            continue;
+        }
+        Reader r{where, e};
+        CatalogueItem item;
+        item.type = type;
+        item.id = r.get<int32_t>("id", -1, true);
+        item.price = r.get<int32_t>("price", 0, true);
+        item.itemName = r.get<std::string>("itemName", "", true);
+        item.prefab = r.get<std::string>("prefab", "", false);
+        if (r.ok) out.push_back(std::move(item));
+    }
+    return out;
+}
+
+}  // namespace
+
+GameObject* CatalogueItem::getTemplate() const {
+    if (GameObject* g = templ_.get()) return g;
+    GameObject* g = loadTemplate(prefab);
+    if (!g) return nullptr;
+    if (auto* io = g->getComponent<InstantiateObject>()) {
+        io->id = id;
+        io->price = price;
+        io->itemName = itemName;
+    } else {
+        log::errorOnce("Catalogue: template " + prefab + " has no InstantiateObject");
+    }
+    templ_.reset(g);
+    return g;
+}
+
+InstantiateObject* CatalogueItem::getObject() const {
+    GameObject* g = getTemplate();
+    return g ? g->getComponent<InstantiateObject>() : nullptr;
+}
+
+GameObject* CatalogueLevel::getTemplate() const {
+    if (GameObject* g = templ_.get()) return g;
+    GameObject* g = loadTemplate(prefab);
+    if (!g) return nullptr;
+    if (Component* level = componentNamed(g, "Level")) {
+        applyField(level, "levelID", levelID);
+        applyField(level, "price", price);
+        applyField(level, "levelName", levelName);
+        applyField(level, "specialUnlock", unlockMissionToJson(specialUnlock));
+    } else {
+        log::errorOnce("Catalogue: template " + prefab + " has no Level");
+    }
+    templ_.reset(g);
+    return g;
+}
+
+fs::path Catalogue::defaultDir() { return Resources::contentRoot() / "catalogue"; }
+
+const std::vector<CatalogueItem>* Catalogue::pool(SHOP_TYPE t) const {
+    switch (t) {
+        case SHOP_TYPE::DOLL: return &dolls;
+        case SHOP_TYPE::VEHICLE: return &vehicles;
+        case SHOP_TYPE::KIT: return &kits;
+        case SHOP_TYPE::PROP: return &props;
+        default: return nullptr;
+    }
+}
+
+Catalogue Catalogue::load(const fs::path& dir) {
+    Catalogue c;
+    if (Json items = readJson(dir / "items.json"); !items.is_null()) {
+        if (!items.is_object()) log::error("Catalogue items.json: not an object");
+        c.dolls = readPool(items, "dolls", SHOP_TYPE::DOLL, "items.json");
+        c.vehicles = readPool(items, "vehicles", SHOP_TYPE::VEHICLE, "items.json");
+        c.kits = readPool(items, "kits", SHOP_TYPE::KIT, "items.json");
+        c.props = readPool(items, "props", SHOP_TYPE::PROP, "items.json");
+    }
+    if (Json levels = readJson(dir / "levels.json"); !levels.is_null()) {
+        if (!levels.is_array()) log::error("Catalogue levels.json: not a list");
+        else
+            for (size_t i = 0; i < levels.size(); ++i) {
+                const Json& e = levels[i];
+                std::string where = "levels.json: [" + std::to_string(i) + "]";
+                if (!e.is_object()) {
+                    log::error("Catalogue " + where + ": not an object; entry left out");
+                    continue;
+                }
+                Reader r{where, e};
+                CatalogueLevel l;
+                l.levelID = r.get<int32_t>("levelID", 0, true);
+                l.price = r.get<int32_t>("price", 0, true);
+                l.levelName = r.get<std::string>("levelName", "", true);
+                l.prefab = r.get<std::string>("prefab", "", false);
+                if (auto m = e.find("specialUnlock"); m != e.end()) {
+                    std::string err;
+                    if (!unlockMissionFromJson(l.specialUnlock, *m, err)) r.fail("specialUnlock " + err);
+                }
+                if (r.ok) c.levels.push_back(std::move(l));
+            }
+    }
+    if (Json ach = readJson(dir / "achievements.json"); !ach.is_null()) {
+        if (!ach.is_array()) log::error("Catalogue achievements.json: not a list");
+        else
+            for (size_t i = 0; i < ach.size(); ++i) {
+                const Json& e = ach[i];
+                std::string where = "achievements.json: [" + std::to_string(i) + "]";
+                if (!e.is_object()) {
+                    log::error("Catalogue " + where + ": not an object; entry left out");
+                    continue;
+                }
+                Reader r{where, e};
+                GameAchievement a;
+                a.achieID = r.get<int32_t>("achieID", 0, true);
+                a.achieAmount = r.get<int32_t>("achieAmount", 0, true);
+                a.achieReward = r.get<int32_t>("achieReward", 0, true);
+                a.achiePref = r.get<std::string>("achiePref", "", true);
+                if (r.ok && a.achiePref.empty()) r.fail("empty \"achiePref\"");
+                if (r.ok) c.achievements.push_back(std::move(a));
+            }
+    }
+    return c;
+}
+
+void sortLevelsByPrice(std::vector<CatalogueLevel>& levels) {
+    for (size_t i = 0; i + 1 < levels.size(); ++i)
+        for (size_t j = i + 1; j < levels.size(); ++j)
+            if (levels[j].price < levels[i].price) std::swap(levels[i], levels[j]);
+}
+
+}  // namespace td

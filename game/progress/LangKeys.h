@@ -1,0 +1,86 @@
+#pragma once
+// Every language-pack key the game looks up, in one place. Code that shows a text
+// names its key through these constants; the pack check in tests/progress reads this
+// list, so a pack can neither miss a key the game uses nor carry one it never uses.
+#include <array>
+#include <string_view>
+
+namespace td::langkey {
+
+// In-game HUD, pause and results captions.
+inline constexpr std::string_view again = "again";
+inline constexpr std::string_view airtimescore = "airtimescore";
+inline constexpr std::string_view best = "best";
+inline constexpr std::string_view bonebreakingscore = "bonebreakingscore";
+inline constexpr std::string_view clearprop = "clearprop";
+inline constexpr std::string_view coinearned = "coinearned";
+inline constexpr std::string_view damagescore = "damagescore";
+inline constexpr std::string_view dismemberscore = "dismemberscore";
+inline constexpr std::string_view skeddle = "skeddle";
+inline constexpr std::string_view skeddlecomplete = "skeddlecomplete";
+inline constexpr std::string_view doll = "doll";
+inline constexpr std::string_view eject = "eject";
+inline constexpr std::string_view flipscore = "flipscore";
+inline constexpr std::string_view kit = "kit";
+inline constexpr std::string_view nextpose = "nextpose";
+inline constexpr std::string_view pause = "pause";
+inline constexpr std::string_view prop = "prop";
+inline constexpr std::string_view ready = "ready";
+inline constexpr std::string_view reset = "reset";
+inline constexpr std::string_view resume = "resume";
+inline constexpr std::string_view score = "score";
+inline constexpr std::string_view tolevels = "tolevels";
+inline constexpr std::string_view tomenu = "tomenu";
+inline constexpr std::string_view usekit = "usekit";
+inline constexpr std::string_view vehicle = "vehicle";
+inline constexpr std::string_view vehiclebreakingscore = "vehiclebreakingscore";
+
+// Menu captions.
+inline constexpr std::string_view taptostart = "taptostart";
+inline constexpr std::string_view dailyloginreward = "dailyloginreward";
+inline constexpr std::string_view achievements = "achievements";
+inline constexpr std::string_view achievementsearned = "achievementsearned";
+inline constexpr std::string_view selectlevel = "selectlevel";
+
+// Daily reward tiles.
+inline constexpr std::string_view day = "day";
+inline constexpr std::string_view today = "today";
+
+// In-game shop titles by list kind, and its "nothing" row.
+inline constexpr std::string_view selectdoll = "selectdoll";
+inline constexpr std::string_view selectvehicle = "selectvehicle";
+inline constexpr std::string_view selectkit = "selectkit";
+inline constexpr std::string_view selectprop = "selectprop";
+inline constexpr std::string_view none = "none";
+
+// Mission panel and mission texts ({0} amount, {1} launches needed).
+inline constexpr std::string_view rewardtext = "rewardtext";
+inline constexpr std::string_view coinamount = "coinamount";
+inline constexpr std::string_view unlockmissionscore = "unlockmissionscore";
+inline constexpr std::string_view unlockmissionscorewithvehicle = "unlockmissionscorewithvehicle";
+
+// Achievement list (descriptions take {0} = the target).
+inline constexpr std::string_view collect = "collect";
+inline constexpr std::string_view completed = "completed";
+inline constexpr std::string_view completeskeddle = "completeskeddle";
+inline constexpr std::string_view scorepoints = "scorepoints";
+inline constexpr std::string_view breakbonetimes = "breakbonetimes";
+inline constexpr std::string_view dismemberparts = "dismemberparts";
+inline constexpr std::string_view onairfor = "onairfor";
+inline constexpr std::string_view doflips = "doflips";
+inline constexpr std::string_view breakvehicleparts = "breakvehicleparts";
+inline constexpr std::string_view earncoins = "earncoins";
+inline constexpr std::string_view watchvideostime = "watchvideostime";
+
+inline constexpr std::array<std::string_view, 53> all = {
+    again, airtimescore, best, bonebreakingscore, clearprop, coinearned, damagescore,
+    dismemberscore, skeddle, skeddlecomplete, doll, eject, flipscore, kit, nextpose, pause,
+    prop, ready, reset, resume, score, tolevels, tomenu, usekit, vehicle, vehiclebreakingscore,
+    taptostart, dailyloginreward, achievements, achievementsearned, selectlevel, day, today,
+    selectdoll, selectvehicle, selectkit, selectprop, none, rewardtext, coinamount,
+    unlockmissionscore, unlockmissionscorewithvehicle, collect, completed, completeskeddle,
+    scorepoints, breakbonetimes, dismemberparts, onairfor, doflips, breakvehicleparts,
+    earncoins, watchvideostime
+};
+
+}  // namespace td::langkey
