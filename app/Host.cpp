@@ -1,12 +1,141 @@
-// Placeholder until the window host lands in this file.
+#include <SDL.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
 #include "app/Frontend.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/base/World.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Capture.h"
+#include "engine/render/Renderer.h"
 
 namespace td::app {
-std::unique_ptr<Host> makeHeadlessHost(const Options&) {
-    log::error("No renderer in this build yet");
-    return nullptr;
+
+namespace {
+
+bool writeScreenshot(const std::string& path) {
+    std::error_code ec;
+    auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (!captureFrame(path)) {
+        log::error("Cannot write the screenshot " + path);
+        return false;
+    }
+    return true;
 }
-std::unique_ptr<Host> makeWindowHost(const Options& o) { return makeHeadlessHost(o); }
-bool prepareData(const Options&) { return true; }
+
+// Headless: no window and no sound; a software renderer the size of the default window, so
+// screenshots and scenarios see what a player would.
+class HeadlessHost : public Host {
+public:
+    explicit HeadlessHost(const Options& o) {
+        AudioDevice::disable("headless run");
+        platform::initSdl(SDL_INIT_EVENTS);
+        renderer_ = Renderer::createHeadless(o.windowWidth, o.windowHeight);
+        Input::install();
+        Input::setScreenSize({static_cast<float>(o.windowWidth), static_cast<float>(o.windowHeight)});
+    }
+    ~HeadlessHost() override {
+        World::get().reset();
+        renderer_.reset();
+        platform::quitSdl(SDL_INIT_EVENTS);
+    }
+    bool ok() const { return renderer_ != nullptr; }
+    bool pumpEvents() override { return true; }  // input comes only from scenarios
+    void pace(std::chrono::steady_clock::time_point) override {}
+    void screenshot(const std::string& path) override { writeScreenshot(path); }
+
+private:
+    std::unique_ptr<Renderer> renderer_;
+};
+
+class WindowHost : public Host {
+public:
+    explicit WindowHost(const Options& o) {
+        if (o.mute) AudioDevice::disable("--mute");
+        WindowOptions wo;
+        wo.width = o.windowWidth;
+        wo.height = o.windowHeight;
+        wo.fullscreen = o.fullscreen;
+        window_ = Window::create(wo);
+        if (!window_) return;
+        renderer_ = Renderer::createForWindow(window_->sdl());
+        Input::install();
+        window_->refreshSize();
+    }
+    ~WindowHost() override {
+        World::get().reset();
+        renderer_.reset();
+        window_.reset();
+    }
+    bool ok() const { return window_ && renderer_; }
+    bool pumpEvents() override {
+        if (!td::pumpEvents()) return false;
+        if (Input::getKeyDown(SDLK_F12)) {
+            auto file = Paths::dataDir() / ("screenshot-" + std::to_string(SDL_GetTicks64()) + ".png");
+            if (writeScreenshot(file.string())) log::info("Screenshot " + file.string());
+        }
+        return true;
+    }
+    void pace(std::chrono::steady_clock::time_point frameStart) override {
+        const int fps = std::clamp(Time::targetFrameRate(), 15, 240);
+        auto end = frameStart + std::chrono::duration<double>(1.0 / fps);
+        auto now = std::chrono::steady_clock::now();
+        if (end > now) std::this_thread::sleep_for(end - now);
+    }
+    void screenshot(const std::string& path) override { writeScreenshot(path); }
+
+private:
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Renderer> renderer_;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> makeHeadlessHost(const Options& o) {
+    auto h = std::make_unique<HeadlessHost>(o);
+    if (!h->ok()) {
+        log::error("Cannot start the headless renderer");
+        return nullptr;
+    }
+    return h;
+}
+
+std::unique_ptr<Host> makeWindowHost(const Options& o) {
+    auto h = std::make_unique<WindowHost>(o);
+    if (!h->ok()) {
+        log::error("Cannot open the game window (try --headless)");
+        return nullptr;
+    }
+    return h;
+}
+
+bool prepareData(const Options& o) {
+    if (!o.dataDir.empty()) Paths::setDataDirOverride(o.dataDir);
+    std::error_code ec;
+    std::filesystem::path dir = Paths::dataDir();
+    if (o.freshData) {
+        // Only the game's own files: the folder was named explicitly, but may hold other things.
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("prefs.db", 0) == 0 || name.rfind("LevelEditor", 0) == 0 ||
+                name.rfind("LevelItemPlusEditor", 0) == 0 || name.rfind("ScreenShotLevel", 0) == 0)
+                std::filesystem::remove(entry.path(), ec);
+        }
+    }
+    if (!Prefs::open(dir)) {
+        log::error("Cannot use the data folder " + dir.string());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace td::app
