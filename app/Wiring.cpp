@@ -3,22 +3,23 @@
 #include "app/Frontend.h"
 #include "engine/base/Log.h"
 #include "engine/platform/PrefsCommand.h"
+#include "game/progress/CatalogueCommand.h"
+#include "game/progress/LangPack.h"
 
 namespace td::app {
 
 int runPrefs(const std::vector<std::string>& args) { return runPrefsCommand(args); }
 
-int runCatalogue(const std::vector<std::string>&) {
-    log::error("catalogue: not available in this build yet");
-    return 2;
-}
+int runCatalogue(const std::vector<std::string>& args) { return runCatalogueCommand(args); }
 
 int runSimulate(const std::vector<std::string>&) {
     log::error("simulate: not available in this build yet");
     return 2;
 }
 
-void applyLanguage(const std::string&) {}
+void applyLanguage(const std::string& code) {
+    if (!code.empty()) setLanguageOverride(parseLanguage(code));
+}
 void registerScenes() {}
 
 namespace {
