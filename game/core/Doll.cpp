@@ -55,6 +55,11 @@ GameObject* Doll::findPartObject(const std::string& name) const {
     return nullptr;
 }
 
+Transform* Doll::transformToFollow() const {
+    GameObject* g = findPartObject("Spine");
+    return g ? g->transform() : nullptr;
+}
+
 // ---------------- poses ----------------
 
 void Doll::loadPose(const std::string& prefix) {

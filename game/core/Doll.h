@@ -77,6 +77,8 @@ public:
     // hip at `hipSpeed`; true when it ended the game (the step stops there).
     bool endWatch(double t, float hipSpeed);
 
+    // The camera's target: the "Spine" part.
+    Transform* transformToFollow() const;
     // The part object of that name anywhere in the doll (before and after the launch).
     GameObject* findPartObject(const std::string& name) const;
 

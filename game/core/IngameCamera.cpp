@@ -3,17 +3,97 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Random.h"
+#include "engine/base/Time.h"
+#include "engine/render/Camera.h"
+#include "game/core/Doll.h"
 #include "game/core/GameController.h"
 
 namespace td {
 
 TD_REGISTER_COMPONENT(IngameCamera)
+TD_REGISTER_COMPONENT(IngameCameraEditorMode)
+
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float dt) {
+    if (!(dt > 0)) return current;
+    smoothTime = std::max(0.0001f, smoothTime);
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * dt;
+    const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    float change = current - target;
+    const float originalTo = target;
+    const float maxChange = maxSpeed * smoothTime;
+    change = std::clamp(change, -maxChange, maxChange);
+    target = current - change;
+    const float temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * e;
+    float out = target + (change + temp) * e;
+    if ((originalTo - current > 0) == (out > originalTo)) {
+        out = originalTo;
+        velocity = (out - originalTo) / dt;
+    }
+    if (!std::isfinite(out) || !std::isfinite(velocity)) {
+        velocity = 0;
+        return std::isfinite(originalTo) ? originalTo : current;
+    }
+    return out;
+}
+
+Vec3 smoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float maxSpeed, float dt) {
+    if (!(dt > 0)) return current;
+    smoothTime = std::max(0.0001f, smoothTime);
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * dt;
+    const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    Vec3 change = current - target;
+    const Vec3 originalTo = target;
+    const float maxChange = maxSpeed * smoothTime;
+    const float len = glm::length(change);
+    if (std::isfinite(maxChange) && len > maxChange && len > 0) change *= maxChange / len;
+    target = current - change;
+    const Vec3 temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * e;
+    Vec3 out = target + (change + temp) * e;
+    if (glm::dot(originalTo - current, out - originalTo) > 0) {
+        out = originalTo;
+        velocity = (out - originalTo) / dt;
+    }
+    if (!isFinite(out) || !isFinite(velocity)) {
+        velocity = Vec3(0);
+        return isFinite(originalTo) ? originalTo : current;
+    }
+    return out;
+}
 
 void IngameCamera::reflect(TypeBuilder<IngameCamera>& t) {
     t.field("_time", &IngameCamera::_time)
         .field("_zoom", &IngameCamera::_zoom)
+        .field("cam", &IngameCamera::cam)
         .field("CameraSmoothTime", &IngameCamera::CameraSmoothTime)
         .field("maxZoom", &IngameCamera::maxZoom);
+}
+
+void IngameCameraEditorMode::reflect(TypeBuilder<IngameCameraEditorMode>& t) {
+    t.field("camOffset", &IngameCameraEditorMode::camOffset)
+        .field("prefix", &IngameCameraEditorMode::prefix)
+        .field("zoomVal", &IngameCameraEditorMode::zoomVal)
+        .field("moveForwardVal", &IngameCameraEditorMode::moveForwardVal)
+        .field("ropeTargetPoint", &IngameCameraEditorMode::ropeTargetPoint)
+        .field("batManTargetPoint", &IngameCameraEditorMode::batManTargetPoint);
+}
+
+void IngameCamera::awake() {
+    propsView = false;
+    _transform.reset(gameObject());
+    if (!cam) cam.reset(getComponent<Camera>());
+    _originOrtho = orthoSize();
+}
+
+float IngameCamera::orthoSize() const { return cam ? cam->orthographicSize : ownOrtho_; }
+void IngameCamera::setOrthoSize(float s) {
+    if (!std::isfinite(s)) return;
+    if (cam) cam->orthographicSize = s;
+    ownOrtho_ = s;
 }
 
 PropsFrame IngameCamera::framePlacers(const std::vector<Vec3>& placers, float margin, float factor,
@@ -41,8 +121,82 @@ PropsFrame IngameCamera::framePlacers(const std::vector<Vec3>& placers, float ma
 
 float IngameCamera::followSize(float originOrtho, float distance, float zoom, float factor, float maxZoom) {
     const float s = originOrtho * (distance * zoom + 1) * factor;
-    if (!std::isfinite(s)) return maxZoom > 0 ? maxZoom : 0;
-    return std::clamp(s, 0.0f, std::max(maxZoom, 0.0f));
+    const float hi = std::max(maxZoom, 0.0f);
+    if (!std::isfinite(s)) return hi;
+    return std::clamp(s, 0.0f, hi);
+}
+
+PropsFrame IngameCamera::propsFrame(const std::vector<Vec3>& placers) const {
+    return framePlacers(placers, 3, 0.65f, 0.5f);
+}
+
+PropsFrame IngameCameraEditorMode::propsFrame(const std::vector<Vec3>& placers) const {
+    return framePlacers(placers, prefix, 0.5f, camOffset);
+}
+
+Vec3 IngameCamera::followPosition(Vec3 from, Vec3 to, float dt) {
+    return smoothDamp(from, to, _velocity, _time, std::numeric_limits<float>::infinity(), dt);
+}
+
+Vec3 IngameCameraEditorMode::followPosition(Vec3 from, Vec3 to, float dt) {
+    const Vec3 d = to - from;
+    const float len = glm::length(d);
+    const float step = moveForwardVal * dt;
+    if (!(len > step) || len == 0) return to;
+    return from + d * (step / len);
+}
+
+Transform* IngameCamera::dollTarget() const {
+    GameController* c = gc ? gc.get() : GameController::instance;
+    if (!c || !c->currentDoll) return nullptr;
+    return c->currentDoll->transformToFollow();
+}
+
+void IngameCamera::propsStep(float dt) {
+    std::vector<Vec3> placers;
+    for (auto& p : loadedPropPlacers)
+        if (p) placers.push_back(p->transform()->position());
+    if (placers.empty()) return;
+    const float smooth = CameraSmoothTime * Time::timeScale();
+    Vec3 vel(0);
+    float orthoVel = 0;
+    Vec3 targetPos;
+    float targetSize;
+    if (placers.size() == 1) {
+        targetPos = placers[0] + Vec3(0, 0, -10);
+        targetSize = 50;
+    } else {
+        const PropsFrame f = propsFrame(placers);
+        targetPos = f.position;
+        targetSize = f.size;
+    }
+    Transform* t = transform();
+    t->setPosition(smoothDamp(t->position(), targetPos, vel, smooth, 600, dt));
+    setOrthoSize(smoothDamp(orthoSize(), targetSize, orthoVel, smooth, 300, dt));
+}
+
+void IngameCamera::followStep(float dt) {
+    Transform* target = dollTarget();
+    if (!target) return;
+    Transform* t = transform();
+    const Vec3 targetPos = target->position();
+    if (!isFinite(targetPos)) return;
+    const Vec3 p = followPosition(t->position(), targetPos, dt);
+    _newPosition = Vec3(p.x, p.y, t->position().z);
+    if (_shakeStrength > 0 && Time::timeScale() > 0) {
+        _newPosition.x += Random::range(-_shakeStrength, _shakeStrength);
+        _newPosition.y += Random::range(-_shakeStrength, _shakeStrength);
+    }
+    t->setPosition(_newPosition);
+    const float d = glm::length(Vec2(targetPos) - Vec2(_newPosition));
+    _newOrtho = followSize(_originOrtho, d, _zoom, zoomFactor(), maxZoom);
+    setOrthoSize(smoothDamp(orthoSize(), _newOrtho, _orthoVelocity, _time, std::numeric_limits<float>::infinity(), dt));
+}
+
+void IngameCamera::fixedUpdate() {
+    const float dt = Time::fixedDeltaTime();
+    if (propsView) propsStep(dt);
+    else followStep(dt);
 }
 
 Routine IngameCamera::shakeRoutine(float duration, float strength) {
@@ -51,6 +205,9 @@ Routine IngameCamera::shakeRoutine(float duration, float strength) {
     _shakeStrength = 0;
 }
 
-void IngameCamera::Shake(float duration, float strength) { startRoutine(shakeRoutine(duration, strength)); }
+void IngameCamera::Shake(float duration, float strength) {
+    if (!std::isfinite(strength)) return;
+    startRoutine(shakeRoutine(duration, strength));
+}
 
 }  // namespace td
