@@ -24,6 +24,7 @@
 #include "game/objects/Level.h"
 #include "game/objects/Prop.h"
 #include "game/objects/Vehicle.h"
+#include "game/progress/PanelMission.h"
 
 namespace td {
 
@@ -127,7 +128,8 @@ void GameController::startNewGame() {
     for (auto* h : {&hexaLevel1, &hexaLevel2, &hexaLevel3})
         if (*h) (*h)->Reposition();
     showUIs(true);
-    if (currentLevel) progress_link::missionAtStart(*currentLevel);
+    if (currentLevel && pMission && currentLevel->specialUnlock.amount > 0 && !currentLevel->specialUnlock.doneFromStart)
+        pMission->ShowMission(currentLevel->specialUnlock);
     setState(GAMESTATE::PREGAME_READY);
 }
 
@@ -358,7 +360,7 @@ void GameController::endGame(EndReason why) {
     if (AdsController::instance) AdsController::instance->ResetCountTime();
     CheckShowRate();
     showUIs(true);
-    if (currentLevel) progress_link::missionAtEnd(*currentLevel, score.totalScore, lastVehicleID != -1);
+    if (currentLevel) currentLevel->specialUnlock.AddUnlock(score.totalScore, lastVehicleID != -1);
     setState(GAMESTATE::POSTGAME);
     if (GameData::gameMode == GameMode::NORMAL) {
         Doll* d = currentDoll.get();
@@ -390,7 +392,7 @@ void GameController::CheckShowRate() {
 void GameController::RateNow() {
     setRateTheGame(1);
     if (AnalyticsManager::RateType() == 1) {
-        progress_link::setCoin(progress_link::coin() + 20000);
+        progress_link::addCoin(20000);
         if (VelmaroBridge::instance) VelmaroBridge::instance->RateGame();
     }
     showObject(rateDialog, false);

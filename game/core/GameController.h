@@ -24,6 +24,7 @@ class RandomHexagon;
 class IngameShopUI;
 class PropPlacer;
 class GroundDetector;
+class PanelMission;
 
 // Why a launch ended (read by the simulate command and the results).
 enum class EndReason { None, Countdown, TimeLimit };
@@ -50,7 +51,7 @@ public:
     Ref<RandomHexagon> hexaLevel1, hexaLevel2, hexaLevel3;
     Ref<GameObject> explodeAudio;
     Ref<GameObject> UIs;
-    Ref<GameObject> pMission;
+    Ref<PanelMission> pMission;
     Ref<GameObject> rateDialog;
     Ref<GameObject> rateText;
     int32_t playCount = 0;

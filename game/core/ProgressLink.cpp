@@ -1,20 +1,19 @@
 #include "game/core/ProgressLink.h"
 
 #include "engine/assets/Prefab.h"
-#include "engine/base/Log.h"
 #include "engine/platform/Prefs.h"
+#include "game/progress/GameFlowData.h"
+#include "game/progress/PlayerPersistentData.h"
 
 namespace td::progress_link {
 
 namespace {
-struct RunState {
-    GameObject* level = nullptr;
+struct Fallback {
     int32_t simulateCount = 0;
-    bool loadLevelsList = false;
 };
-RunState& run() {
-    static RunState s;
-    return s;
+Fallback& fallback() {
+    static Fallback f;
+    return f;
 }
 
 const char* folderOf(SHOP_TYPE p) {
@@ -27,60 +26,73 @@ const char* folderOf(SHOP_TYPE p) {
     }
 }
 
-[[maybe_unused]] const bool registered = [] {
-    // Templates die with the world; so does the remembered level choice.
-    World::resetHooks().push_back([] { run().level = nullptr; });
-    return true;
-}();
-}  // namespace
-
-GameObject* poolTemplate(SHOP_TYPE pool, int32_t id) {
-    if (!poolHas(pool, id)) return nullptr;
-    return Resources::load(folderOf(pool) + std::to_string(id));
-}
-
-bool poolHas(SHOP_TYPE pool, int32_t id) {
+bool pathExists(SHOP_TYPE pool, int32_t id) {
     const char* folder = folderOf(pool);
     return folder && id >= 0 && Resources::exists(folder + std::to_string(id));
 }
+}  // namespace
+
+GameObject* poolTemplate(SHOP_TYPE pool, int32_t id) {
+    if (GameFlowData* g = GameFlowData::instance()) return g->getPrefab(pool, id);
+    return pathExists(pool, id) ? Resources::load(folderOf(pool) + std::to_string(id)) : nullptr;
+}
+
+bool poolHas(SHOP_TYPE pool, int32_t id) {
+    if (GameFlowData* g = GameFlowData::instance()) return g->findItem(pool, id) != nullptr;
+    return pathExists(pool, id);
+}
 
 GameObject* levelTemplateById(int32_t levelID) {
+    if (GameFlowData* g = GameFlowData::instance()) {
+        const CatalogueLevel* l = g->findLevel(levelID);
+        return l ? l->getTemplate() : nullptr;
+    }
     if (levelID < 0) return nullptr;
     const std::string path = "Levels/Level" + std::to_string(levelID);
     return Resources::exists(path) ? Resources::load(path) : nullptr;
 }
 
+bool levelExists(int32_t levelID) {
+    if (GameFlowData* g = GameFlowData::instance()) return g->findLevel(levelID) != nullptr;
+    return levelID >= 0 && Resources::exists("Levels/Level" + std::to_string(levelID));
+}
+
 GameObject* levelTemplate() {
-    if (!run().level) run().level = levelTemplateById(0);
-    return run().level;
+    GameFlowData* g = GameFlowData::instance();
+    if (g && g->levelPrefab) return g->levelPrefab.get();
+    return levelTemplateById(0);
 }
-void setLevelTemplate(GameObject* level) { run().level = level; }
 
-bool soundOn() { return Prefs::getInt("Sound", 1) == 1; }
-
-int32_t coin() {
-    const int32_t c = Prefs::getInt("Coin", 0);
-    if (c < 0) {
-        Prefs::setInt("Coin", 0);
-        return 0;
-    }
-    return c;
+bool soundOn() {
+    if (PlayerPersistentData* p = PlayerPersistentData::instance()) return p->Sound();
+    return Prefs::getInt(prefkey::Sound, 1) == 1;
 }
-void setCoin(int32_t value) { Prefs::setInt("Coin", value); }
+
+int32_t coin() { return PlayerPersistentData::ensure()->Coin(); }
+void addCoin(int64_t delta) { PlayerPersistentData::ensure()->addCoin(delta); }
 
 int32_t rateTheGame() { return Prefs::getInt("RateTheGame", 0); }
 void setRateTheGame(int32_t value) { Prefs::setInt("RateTheGame", value); }
 int32_t rateType() { return Prefs::getInt("RateType", 0); }
 
-void updateAchievement(int32_t, int64_t) {}
-void countLaunch() { ++run().simulateCount; }
-int32_t simulateCount() { return run().simulateCount; }
-void setLoadLevelsList(bool on) { run().loadLevelsList = on; }
-bool loadLevelsList() { return run().loadLevelsList; }
+void updateAchievement(int32_t id, int64_t amount) {
+    if (GameFlowData* g = GameFlowData::instance()) g->UpdateAchievement(id, amount);
+}
 
-void missionAtStart(Level&) {}
-void missionAtEnd(Level&, int64_t, bool) {}
+void countLaunch() {
+    if (GameFlowData* g = GameFlowData::instance()) ++g->simulateCount;
+    else ++fallback().simulateCount;
+}
 
-void resetForTests() { run() = RunState{}; }
+int32_t simulateCount() {
+    if (GameFlowData* g = GameFlowData::instance()) return g->simulateCount;
+    return fallback().simulateCount;
+}
+
+void setLoadLevelsList(bool on) {
+    if (GameFlowData* g = GameFlowData::instance()) g->loadLevelsList = on;
+}
+
+void resetForTests() { fallback() = Fallback{}; }
 
 }  // namespace td::progress_link

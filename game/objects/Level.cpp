@@ -1,6 +1,8 @@
 #include "game/objects/Level.h"
 
 #include "engine/base/Random.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/core/Ground.h"
 #include "game/core/GameController.h"
 #include "game/core/IngameCamera.h"
 #include "game/core/IngameShopUI.h"
@@ -53,16 +55,21 @@ void Level::reflect(TypeBuilder<Level>& t) {
         .field("noVehicleSpawn", &Level::noVehicleSpawn)
         .field("vehicleSpawn", &Level::vehicleSpawn)
         .field("xBound", &Level::xBound)
-        .field("yBound", &Level::yBound);
+        .field("yBound", &Level::yBound)
+        .field("specialUnlock", &Level::specialUnlock);
 }
 
 void Level::awake() {
     placers.clear();
     for (PropPlacer* p : gameObject()->getComponentsInChildren<PropPlacer>()) placers.emplace_back(p);
     hidePropPlacers();
+    // All ground is drawn in one dark grey.
+    for (Ground* g : gameObject()->getComponentsInChildren<Ground>(true))
+        if (auto* sr = g->getComponent<SpriteRenderer>()) sr->color = Color(75 / 255.0f, 76 / 255.0f, 78 / 255.0f, 1);
 }
 
 void Level::ResetLevel() {
+    specialUnlock.doneFromStart = specialUnlock.hasItemUnlocked();
     for (auto& p : placers)
         if (p) p->ResetProp();
 }

@@ -1,12 +1,13 @@
 #pragma once
 // A level copy: spawn points, prop slots and the bounds of its scattered obstacles.
-// The mission and the reset of arrows, turrets and boxing gloves come with their
-// own issues; ResetLevel resets what exists so far (the prop slots).
+// The reset of arrows, turrets and boxing gloves comes with their own issue;
+// ResetLevel resets what exists so far (the mission's start flag and the prop slots).
 #include <string>
 #include <vector>
 
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
+#include "game/progress/UnlockMission.h"
 
 namespace td {
 
@@ -41,6 +42,7 @@ public:
     Vec3 vehicleSpawn{0, 0, 0};
     Vec2 xBound{0, 0};
     Vec2 yBound{0, 0};
+    UnlockMission specialUnlock;
     std::vector<Ref<PropPlacer>> placers;
 
     bool hasPlacers() const { return !placers.empty(); }
