@@ -1,0 +1,221 @@
+// The player data store over a real preference file.
+#include <limits>
+
+#include "engine/base/Log.h"
+#include "tests/progress/ProgressFixture.h"
+
+namespace td::testing_progress {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+TEST_F(ProgressTest, FreshInstallationDefaults) {
+    auto* p = store();
+    EXPECT_EQ(p->Coin(), 0);
+    EXPECT_EQ(p->listShopItemOwned(), (Strings{"LEVEL0", "DOLL0"}));
+    EXPECT_EQ(p->getBestScore(0), 0);
+    EXPECT_EQ(p->getBestScore(5), 0);
+    EXPECT_TRUE(p->Sound());
+    EXPECT_TRUE(p->Slow());
+    EXPECT_EQ(p->Spin(), 0);
+    EXPECT_EQ(p->RewardedLevelPlayToday(), 0);
+    EXPECT_EQ(p->DailyReward(), "2017:12:20:-1");
+    EXPECT_EQ(p->dailyRewardRecord(), (DailyRewardRecord{2017, 12, 20, -1}));
+    EXPECT_EQ(p->BestScore(), (Strings{" 0:0"}));
+}
+
+TEST_F(ProgressTest, SwitchesAreOnExactlyWhenStoredAsOne) {
+    auto* p = store();
+    for (int32_t stored : {1, 0, 2, -1}) {
+        Prefs::setInt("Sound", stored);
+        Prefs::setInt("Slow", stored);
+        EXPECT_EQ(p->Sound(), stored == 1) << stored;
+        EXPECT_EQ(p->Slow(), stored == 1) << stored;
+    }
+    p->setSound(true);
+    p->setSlow(false);
+    EXPECT_EQ(Prefs::getInt("Sound", -9), 1);
+    EXPECT_EQ(Prefs::getInt("Slow", -9), 0);
+}
+
+TEST_F(ProgressTest, OwnershipQueries) {
+    auto* p = store();
+    struct Case {
+        const char* item;
+        int32_t id;
+        bool unlockAll;
+        bool owned;
+    };
+    const Case cases[] = {
+        {"VEHICLE9", -1, false, true}, {"DOLL0", 0, false, true},   {"LEVEL0", 0, false, true},
+        {"DOLL1", 1, false, false},    {"doll0", 0, false, false},  {"DOLL", 0, false, false},
+        {"DOLL1", 1, true, true},      {"KIT2", 2, true, true},
+    };
+    for (const Case& c : cases) {
+        p->UnlockAll = c.unlockAll;
+        EXPECT_EQ(p->hasShopItem(c.item, c.id), c.owned) << c.item << " " << c.id;
+    }
+}
+
+TEST_F(ProgressTest, UnlockingAppendsAndRepeatsDisappearOnTheNextUnlock) {
+    auto* p = store();
+    p->unlockItem("VEHICLE0");
+    EXPECT_EQ(Prefs::getString("ShopItemOwned"), "LEVEL0-DOLL0-VEHICLE0");
+    p->unlockItem("VEHICLE0");
+    EXPECT_EQ(Prefs::getString("ShopItemOwned"), "LEVEL0-DOLL0-VEHICLE0-VEHICLE0");
+    EXPECT_EQ(p->listShopItemOwned(), (Strings{"LEVEL0", "DOLL0", "VEHICLE0"}));
+    EXPECT_EQ(p->getCountShopItemOfType("VEHICLE"), 2);
+    p->unlockItem("DOLL1");
+    EXPECT_EQ(Prefs::getString("ShopItemOwned"), "LEVEL0-DOLL0-VEHICLE0-DOLL1");
+    EXPECT_EQ(p->getCountShopItemOfType("DOLL"), 2);
+}
+
+TEST_F(ProgressTest, BuyingNeedsTheWholePrice) {
+    auto* p = store();
+    std::vector<int32_t> events;
+    Subscription s = p->OnCoinChange.subscribe([&](int32_t v) { events.push_back(v); });
+    p->setCoin(99);
+    events.clear();
+    EXPECT_FALSE(p->checkBuy(100));
+    EXPECT_EQ(p->Coin(), 99);
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(p->checkBuy(-50));  // a negative price never pays out coins
+    EXPECT_EQ(p->Coin(), 99);
+    p->setCoin(100);
+    events.clear();
+    EXPECT_TRUE(p->checkBuy(100));
+    EXPECT_EQ(p->Coin(), 0);
+    EXPECT_EQ(events, (std::vector<int32_t>{0}));
+}
+
+TEST_F(ProgressTest, NegativeBalanceIsRepairedOnRead) {
+    Prefs::setInt("Coin", -5);
+    EXPECT_EQ(store()->Coin(), 0);
+    EXPECT_EQ(Prefs::getInt("Coin", -1), 0);
+}
+
+TEST_F(ProgressTest, CoinIncreasesFeedTheEarnedCoinsAchievement) {
+    GameFlowData* f = emptyFlow();
+    f->achievementPool = {GameAchievement{kAchievementCoinsEarned, 1000, 10, "t:coins"},
+                          GameAchievement{kAchievementLaunches, 1000, 10, "t:launch"}};
+    auto* p = store();
+    p->setCoin(50);  // +50
+    p->setCoin(80);  // +30
+    p->setCoin(20);  // a decrease adds nothing
+    EXPECT_EQ(f->achievementPool[0].currentPlayingAmount(), 80);
+    EXPECT_EQ(f->achievementPool[1].currentPlayingAmount(), 0);
+    p->addCoin(std::numeric_limits<int64_t>::max() / 2);  // saturates, never wraps
+    EXPECT_EQ(p->Coin(), std::numeric_limits<int32_t>::max());
+    p->addCoin(-10'000'000'000LL);
+    EXPECT_EQ(p->Coin(), 0);
+}
+
+TEST_F(ProgressTest, BestScoresPerLevel) {
+    auto* p = store();
+    EXPECT_TRUE(p->setBestScore(0, 120));
+    EXPECT_EQ(Prefs::getString("BestScore"), "0:120");
+    EXPECT_FALSE(p->setBestScore(0, 120));
+    EXPECT_FALSE(p->setBestScore(0, 7));
+    EXPECT_TRUE(p->setBestScore(3, 0));
+    EXPECT_EQ(Prefs::getString("BestScore"), "0:120-3:0");
+    EXPECT_TRUE(p->setBestScore(3, 5'000'000'000LL));
+    EXPECT_EQ(Prefs::getString("BestScore"), "0:120-3:5000000000");
+    EXPECT_EQ(p->getBestScore(3), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(p->getBestScore(0), 120);
+    // Repeats are kept by the list; the first entry of a level is the one read.
+    p->setBestScore(Strings{"1:5", "1:9"});
+    EXPECT_EQ(p->BestScore(), (Strings{"1:5", "1:9"}));
+    EXPECT_EQ(p->getBestScore(1), 5);
+}
+
+// Texts a broken earlier write or a player left malformed: readers take what parses,
+// log an error once, and the next write stores well-formed entries only.
+TEST_F(ProgressTest, MalformedBestScoresAreReadInPartAndRepairedByTheNextWrite) {
+    struct Case {
+        const char* stored;
+        int32_t level;
+        int32_t expected;
+        const char* afterSet7To999;
+    };
+    const Case cases[] = {
+        {"0:120-junk-7:15", 7, 15, "0:120-7:999"},
+        {"7:abc-0:5", 7, 0, "0:5-7:999"},
+        {"7-0:5", 0, 5, "0:5-7:999"},
+        {"0:5--7:3", 7, 3, "0:5-7:999"},
+        {" 7 : 44 ", 7, 44, "7:999"},
+        {"7:1:2", 7, 0, "7:999"},
+        {"x:1", 1, 0, "7:999"},
+        {"", 0, 0, "7:999"},
+        {"7:99999999999999999999999", 7, 0, "7:999"},
+    };
+    auto* p = store();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Prefs::setString("BestScore", c.stored);
+        LogCapture log;
+        EXPECT_EQ(p->getBestScore(c.level), c.expected);
+        bool wellFormedInput = std::string(c.stored).empty() || std::string(c.stored) == " 7 : 44 ";
+        EXPECT_EQ(log.errorCount(), wellFormedInput ? 0 : 1);
+        EXPECT_TRUE(p->setBestScore(7, 999));
+        EXPECT_EQ(Prefs::getString("BestScore"), c.afterSet7To999);
+    }
+}
+
+TEST_F(ProgressTest, OwnedListWithEmptyPiecesIsReadWithoutThem) {
+    auto* p = store();
+    Prefs::setString("ShopItemOwned", "LEVEL0--DOLL0-");
+    LogCapture log;
+    EXPECT_EQ(p->listShopItemOwned(), (Strings{"LEVEL0", "DOLL0"}));
+    EXPECT_EQ(log.errorCount(), 1);
+    p->unlockItem("KIT1");
+    EXPECT_EQ(Prefs::getString("ShopItemOwned"), "LEVEL0-DOLL0-KIT1");
+    Prefs::setString("ShopItemOwned", "");
+    EXPECT_TRUE(p->listShopItemOwned().empty());
+    p->unlockItem("KIT1");
+    EXPECT_EQ(Prefs::getString("ShopItemOwned"), "KIT1");
+}
+
+TEST_F(ProgressTest, DailyRewardTextWithMissingFields) {
+    struct Case {
+        const char* stored;
+        DailyRewardRecord expected;
+        bool malformed;
+    };
+    const Case cases[] = {
+        {"2024:3:9:2", {2024, 3, 9, 2}, false},
+        {" 2024 : 3 : 9 : 5 ", {2024, 3, 9, 5}, false},
+        {"2024:3:9", {2024, 3, 9, -1}, true},
+        {"2024:3", {2017, 12, 20, -1}, true},
+        {"", {2017, 12, 20, -1}, true},
+        {"2024:x:9:1", {2017, 12, 20, 1}, true},
+        {"2024:13:9:1", {2017, 12, 20, 1}, true},
+        {"2024:3:9:1:7", {2024, 3, 9, 1}, true},
+        {"garbage", {2017, 12, 20, -1}, true},
+    };
+    auto* p = store();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        bool bad = false;
+        EXPECT_EQ(DailyRewardRecord::parse(c.stored, &bad), c.expected);
+        EXPECT_EQ(bad, c.malformed);
+        p->setDailyReward(c.stored);
+        EXPECT_EQ(p->dailyRewardRecord(), c.expected);
+    }
+    p->setDailyRewardRecord({2024, 3, 9, 2});
+    EXPECT_EQ(Prefs::getString("DailyReward"), "2024:3:9:2");
+}
+
+TEST_F(ProgressTest, OneStoreLivesAcrossSceneLoads) {
+    GameObject* a = createObject("StoreA");
+    auto* first = a->addComponent<PlayerPersistentData>();
+    EXPECT_EQ(PlayerPersistentData::instance(), first);
+    GameObject* b = createObject("StoreB");
+    b->addComponent<PlayerPersistentData>();
+    World::get().frame(1.0 / 60);
+    EXPECT_EQ(PlayerPersistentData::instance(), first);
+    EXPECT_EQ(findObjectsOfType<PlayerPersistentData>(true).size(), 1u);
+    EXPECT_EQ(a->scene(), World::get().persistentScene());
+}
+
+}  // namespace
+}  // namespace td::testing_progress
