@@ -71,7 +71,9 @@ struct Reader {
             return it->template get<std::string>();
         } else {
             if (!it->is_number_integer()) return fail(std::string("\"") + key + "\" is not an integer"), fallback;
-            int64_t v = it->template get<int64_t>();
+            // Read unsigned values as such: a huge one must not wrap into range.
+            bool tooBig = it->is_number_unsigned() && it->template get<uint64_t>() > uint64_t(INT32_MAX);
+            int64_t v = tooBig ? int64_t(INT32_MAX) + 1 : it->template get<int64_t>();
             if (v < INT32_MIN || v > INT32_MAX) return fail(std::string("\"") + key + "\" is out of range"), fallback;
             return static_cast<T>(v);
         }

@@ -66,7 +66,9 @@ bool unlockMissionFromJson(UnlockMission& m, const Json& j, std::string& err) {
     auto integer = [&](const char* key, int32_t& dst) {
         auto it = j.find(key);
         if (it == j.end()) return true;
-        if (!it->is_number_integer() || it->get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+        bool tooBig = it->is_number_unsigned() &&
+                      it->get<uint64_t>() > uint64_t(std::numeric_limits<int32_t>::max());
+        if (!it->is_number_integer() || tooBig || it->get<int64_t>() < std::numeric_limits<int32_t>::min() ||
             it->get<int64_t>() > std::numeric_limits<int32_t>::max()) {
             err = std::string(key) + " expects a 32-bit integer";
             return false;

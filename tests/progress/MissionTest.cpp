@@ -88,7 +88,8 @@ TEST_F(ProgressTest, MissionFieldReadsFromTemplateJson) {
     EXPECT_EQ(m, mission(MissionType::ScoreWithVehicle, 8000, 3, SHOP_TYPE::PROP, 3));
     EXPECT_EQ(unlockMissionToJson(m)["unlockSID"], 3);
     for (const char* bad : {R"({"missionType":7})", R"({"unlockType":9})", R"({"amount":1.5})", R"([1,2])",
-                            R"({"amount":99999999999})"}) {
+                            R"({"amount":99999999999})",
+                            R"({"unlockSID":18446744073709551615})"}) {
         UnlockMission keep = m;
         EXPECT_FALSE(unlockMissionFromJson(keep, Json::parse(bad), err)) << bad;
         EXPECT_EQ(keep, m) << bad;
