@@ -3,6 +3,7 @@
 #include "app/Frontend.h"
 #include "engine/base/Log.h"
 #include "engine/platform/PrefsCommand.h"
+#include "engine/ui/Automation.h"
 #include "game/progress/CatalogueCommand.h"
 #include "game/progress/LangPack.h"
 
@@ -22,14 +23,7 @@ void applyLanguage(const std::string& code) {
 }
 void registerScenes() {}
 
-namespace {
-int g_scriptStatus = 0;
-}
-bool startScript(const Options&) {
-    log::error("--script: the automation runner is not available in this build yet");
-    g_scriptStatus = 1;
-    return false;
-}
-int scriptStatus() { return g_scriptStatus; }
+bool startScript(const Options& o) { return Automation::start(o.script, o.screenshotDir); }
+int scriptStatus() { return Automation::exitStatus(); }
 
 }  // namespace td::app
