@@ -11,8 +11,10 @@ namespace td {
 
 Atlas::Atlas(SDL_Renderer* r, int maxPages) : renderer_(r), maxPages_(std::max(1, maxPages)) {
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(r, &info) == 0 && info.max_texture_width > 0)
-        pageSize_ = std::min({2048, info.max_texture_width, info.max_texture_height});
+    if (SDL_GetRendererInfo(r, &info) == 0) {
+        if (info.max_texture_width > 0) pageSize_ = std::min({2048, info.max_texture_width, info.max_texture_height});
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
 }
 
 Atlas::~Atlas() {
@@ -127,6 +129,9 @@ Atlas::Region Atlas::add(const Image& img) {
     out.texture = page->texture;
     out.uv0 = Vec2(x + 1, y + 1) * inv;
     out.uv1 = Vec2(x + 1 + img.width, y + 1 + img.height) * inv;
+    // SDL's software triangles spread a span of n texels over n - 1; reaching one texel
+    // further (into the copied border) shows every texel of the picture at its place.
+    if (software_) out.uv1 += Vec2(inv);
     out.w = img.width;
     out.h = img.height;
     return out;

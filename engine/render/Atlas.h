@@ -57,6 +57,7 @@ private:
     SDL_Renderer* renderer_;
     int pageSize_ = 2048;
     int maxPages_;
+    bool software_ = false;
     std::vector<Page> pages_;
     std::vector<SDL_Texture*> loose_;  // pictures larger than a page
     std::vector<SDL_Texture*> retired_;

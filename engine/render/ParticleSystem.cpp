@@ -13,7 +13,8 @@ namespace td {
 
 TD_REGISTER_COMPONENT(ParticleSystem)
 
-Vec2 ParticleSystem::particleGravity{0, -9.81f};
+// The physics default (engine/physics: Physics::gravity); the game may set it to match its own.
+Vec2 ParticleSystem::particleGravity{0, -20};
 
 namespace {
 uint64_t nextSeed = 0x9E3779B97F4A7C15ull;
@@ -197,10 +198,6 @@ void ParticleSystem::draw(RenderContext& ctx) {
     const SpriteFrame f = ctx.renderer.spriteFrame(*def, screenPx / std::max(def->size.x, def->size.y));
     if (!f) return;
 
-    std::vector<SDL_Vertex> v;
-    std::vector<int> idx;
-    v.reserve(particles_.size() * 4);
-    idx.reserve(particles_.size() * 6);
     const float aspect = def->size.y > 0 ? def->size.x / def->size.y : 1;
     for (const Particle& p : particles_) {
         const float t = p.age / p.life;
@@ -222,15 +219,13 @@ void ParticleSystem::draw(RenderContext& ctx) {
                             static_cast<Uint8>(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255)),
                             static_cast<Uint8>(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255)),
                             static_cast<Uint8>(std::lround(std::clamp(c.a, 0.0f, 1.0f) * 255))};
-        const int b = static_cast<int>(v.size());
+        SDL_Vertex q[4];
         for (int k = 0; k < 4; ++k) {
             const Vec2 sp = xf.apply(corners[k]);
-            v.push_back({{sp.x, sp.y}, col, {uvs[k].x, uvs[k].y}});
+            q[k] = {{sp.x, sp.y}, col, {uvs[k].x, uvs[k].y}};
         }
-        for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(b + k);
+        ctx.renderer.submitQuad(f.texture, q, additive ? BlendMode::Additive : BlendMode::Alpha);
     }
-    ctx.renderer.submit(f.texture, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()),
-                        additive ? BlendMode::Additive : BlendMode::Alpha);
 }
 
 }  // namespace td

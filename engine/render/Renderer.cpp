@@ -101,6 +101,7 @@ struct Renderer::Impl {
     std::vector<Overlay> overlays;
     OverlayId nextOverlay = 1;
     int drawCalls = 0, drawCallsLast = 0;
+    bool software = false;
 
     void applyClip() {
         if (clips.empty())
@@ -115,6 +116,8 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 namespace {
 void setUp(Renderer& r, Renderer::Impl& impl) {
     SDL_SetRenderDrawBlendMode(impl.sdl, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    impl.software = SDL_GetRendererInfo(impl.sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     impl.atlas = std::make_unique<Atlas>(impl.sdl, 6);
     impl.atlas->beforeClear = [&r] { r.flush(); };
     impl.text = std::make_unique<TextEngine>(r, *impl.atlas);
@@ -215,6 +218,26 @@ void Renderer::submit(SDL_Texture* tex, const SDL_Vertex* v, int vertexCount, co
     } else {
         for (int i = 0; i < vertexCount; ++i) m.indices.push_back(base + i);
     }
+}
+
+void Renderer::submitQuad(SDL_Texture* tex, const SDL_Vertex c[4], BlendMode blend) {
+    // SDL's software renderer takes a quad whose sides are level but whose picture is turned a
+    // quarter for a plain unturned copy; four triangles around the centre keep it honest.
+    const float dx01 = std::abs(c[1].position.x - c[0].position.x), dy01 = std::abs(c[1].position.y - c[0].position.y);
+    const float dx12 = std::abs(c[2].position.x - c[1].position.x), dy12 = std::abs(c[2].position.y - c[1].position.y);
+    const bool quarterTurned = dx01 <= 1e-3f * dy01 && dy12 <= 1e-3f * dx12;
+    if (impl_->software && quarterTurned) {
+        SDL_Vertex v[5] = {c[0], c[1], c[2], c[3], c[0]};
+        SDL_Vertex& m = v[4];
+        m.position = {(c[0].position.x + c[2].position.x) * 0.5f, (c[0].position.y + c[2].position.y) * 0.5f};
+        m.tex_coord = {(c[0].tex_coord.x + c[2].tex_coord.x) * 0.5f, (c[0].tex_coord.y + c[2].tex_coord.y) * 0.5f};
+        m.color = c[0].color;
+        const int idx[12] = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
+        submit(tex, v, 5, idx, 12, blend);
+        return;
+    }
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    submit(tex, c, 4, idx, 6, blend);
 }
 
 void Renderer::flush() {
@@ -406,25 +429,15 @@ void Renderer::drawSpriteFrame(const SpriteFrame& f, const Affine2& xf, const Sp
             keepHi.x = lo.x + size.x * fill;
     }
 
-    SDL_Vertex v[36];
-    int idx[54];
-    int nv = 0, ni = 0;
     for (int iy = 0; iy < ny; ++iy) {
         for (int ix = 0; ix < nx; ++ix) {
             Quad cell{{xs[ix], ys[iy]}, {xs[ix + 1], ys[iy + 1]}, {us[ix], vs[iy]}, {us[ix + 1], vs[iy + 1]}};
             if (!clipQuad(cell, 0, keepLo.x, keepHi.x) || !clipQuad(cell, 1, keepLo.y, keepHi.y)) continue;
-            const int b = nv;
-            v[nv++] = vertex(cell.p0, cell.t0);
-            v[nv++] = vertex({cell.p1.x, cell.p0.y}, {cell.t1.x, cell.t0.y});
-            v[nv++] = vertex(cell.p1, cell.t1);
-            v[nv++] = vertex({cell.p0.x, cell.p1.y}, {cell.t0.x, cell.t1.y});
-            const int quadIdx[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
-            for (int k = 0; k < 6; ++k) idx[ni++] = quadIdx[k] ;
+            const SDL_Vertex v[4] = {vertex(cell.p0, cell.t0), vertex({cell.p1.x, cell.p0.y}, {cell.t1.x, cell.t0.y}),
+                                     vertex(cell.p1, cell.t1), vertex({cell.p0.x, cell.p1.y}, {cell.t0.x, cell.t1.y})};
+            submitQuad(f.texture, v, blend);
         }
     }
-    if (ni == 0) return;
-    // submit() rebases indices; ours are local to this call already.
-    submit(f.texture, v, nv, idx, ni, blend);
 }
 
 namespace {
@@ -506,8 +519,7 @@ void Renderer::drawTextTransformed(std::string_view utf8, const Rect& box, const
                                      {{b.x, b.y}, col, {g.uv1.x, g.uv0.y}},
                                      {{c.x, c.y}, col, {g.uv1.x, g.uv1.y}},
                                      {{d.x, d.y}, col, {g.uv0.x, g.uv1.y}}};
-            const int idx[6] = {0, 1, 2, 0, 2, 3};
-            submit(g.texture, v, 4, idx, 6);
+            submitQuad(g.texture, v);
         }
     };
     const bool hasOutline = s.outline > 0;

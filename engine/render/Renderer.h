@@ -114,6 +114,8 @@ public:
     // Triangles in screen pixels; consecutive calls with the same texture and blend share one draw call.
     void submit(SDL_Texture* tex, const SDL_Vertex* v, int vertexCount, const int* indices, int indexCount,
                 BlendMode blend = BlendMode::Alpha);
+    // One quad (corners in order around it, triangles 0-1-2 and 0-2-3).
+    void submitQuad(SDL_Texture* tex, const SDL_Vertex corners[4], BlendMode blend = BlendMode::Alpha);
     // Sends the pending triangles to SDL.
     void flush();
     // Draw calls sent in the current frame so far (and in the last whole frame).

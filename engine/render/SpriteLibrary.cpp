@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine/assets/Prefab.h"
@@ -251,19 +252,30 @@ int SpriteLibrary::loadDefinitions(const std::string& text, const std::string& s
     for (auto& [name, node] : sprites.items()) {
         try {
             if (!node.is_object()) throw ParseError{"a sprite is an object"};
-            // "like" starts from a template (or an earlier sprite of this file), colours overridable.
-            std::vector<const Json*> chain{&node};
-            for (const Json* cur = &node; cur->contains("like");) {
-                const std::string base = (*cur)["like"].is_string() ? (*cur)["like"].get<std::string>() : "";
-                const Json* next = templates.contains(base) ? &templates[base]
-                                   : sprites.contains(base) ? &sprites[base]
-                                                            : nullptr;
-                if (!next || !next->is_object()) throw ParseError{"like names no template: " + base};
-                if (chain.size() > 8) throw ParseError{"like goes round in a circle"};
-                chain.push_back(next);
-                cur = next;
-            }
-            std::reverse(chain.begin(), chain.end());  // base first
+            // "like" starts from one template or several (in order), each of which may be
+            // like others; the sprite's own keys come last and win.
+            std::vector<const Json*> chain;
+            std::function<void(const Json&, int)> collect = [&](const Json& n, int depth) {
+                if (depth > 8) throw ParseError{"like goes round in a circle"};
+                if (n.contains("like")) {
+                    const Json& like = n["like"];
+                    std::vector<std::string> bases;
+                    if (like.is_string()) bases.push_back(like.get<std::string>());
+                    else if (like.is_array())
+                        for (const Json& b : like)
+                            if (b.is_string()) bases.push_back(b.get<std::string>());
+                    if (bases.empty()) throw ParseError{"like expects a template name or a list of them"};
+                    for (const std::string& base : bases) {
+                        const Json* next = templates.contains(base) ? &templates[base]
+                                           : sprites.contains(base) ? &sprites[base]
+                                                                    : nullptr;
+                        if (!next || !next->is_object()) throw ParseError{"like names no template: " + base};
+                        collect(*next, depth + 1);
+                    }
+                }
+                chain.push_back(&n);
+            };
+            collect(node, 0);
             Vars vars = fileVars;
             for (const Json* n : chain)
                 if (n->contains("colors") && (*n)["colors"].is_object())

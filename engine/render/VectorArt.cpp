@@ -162,12 +162,14 @@ Image VectorArt::rasterise(float scale) const {
                 }
                 // The fill sits inside the outline band; the band shows where the fill does not.
                 Vec4 src(0);
-                if (s.outline > 0) {
-                    const Color& oc = s.outlineColor;
-                    src = Vec4(oc.r * oc.a, oc.g * oc.a, oc.b * oc.a, oc.a) * outer;
-                }
                 const float inner = s.outline > 0 ? coverage((d + s.outline) * scale) : outer;
-                if (inner > 0 && s.fill.kind != Paint::None) {
+                const bool filled = s.fill.kind != Paint::None;
+                if (s.outline > 0) {
+                    // Without a fill the band is a ring: the inside stays clear.
+                    const Color& oc = s.outlineColor;
+                    src = Vec4(oc.r * oc.a, oc.g * oc.a, oc.b * oc.a, oc.a) * (filled ? outer : outer * (1.0f - inner));
+                }
+                if (inner > 0 && filled) {
                     const Color fc = paintAt(s.fill, p);
                     const Vec4 f = Vec4(fc.r * fc.a, fc.g * fc.a, fc.b * fc.a, fc.a) * inner;
                     src = f + src * (1.0f - f.a);

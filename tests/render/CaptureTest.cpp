@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/render/Capture.h"
+#include "tests/render/RenderFixture.h"
+
+namespace td::test {
+namespace {
+
+// A red square (2 x 2 units) left of the centre and a green disc (diameter 2) right of it.
+class CaptureTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        makeSprite("square", {-2, 0}, {2, 2}, kRed);
+        makeSprite("circle", {2, 0}, {2, 2}, kGreen);
+        dir = std::filesystem::temp_directory_path() / ("td_capture_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        RenderTest::TearDown();
+    }
+
+    // Pixel points (at 80 x 60) and the colour expected there.
+    struct Probe {
+        int x, y;
+        Color want;
+    };
+    static constexpr Probe probes[] = {
+        {20, 30, kRed},    // middle of the square
+        {11, 21, kRed},    // just inside its top-left corner
+        {60, 30, kGreen},  // middle of the disc
+        {40, 5, kSky},     // between and above
+        {51, 21, kSky},    // the disc's bounding-box corner lies outside the disc
+        {79, 59, kSky},
+    };
+    void expectScene(const Image& img, int scale) {
+        ASSERT_EQ(img.width, 80 * scale);
+        ASSERT_EQ(img.height, 60 * scale);
+        for (const Probe& p : probes) {
+            const Color got = img.pixel(p.x * scale + scale / 2, p.y * scale + scale / 2);
+            EXPECT_TRUE(near(got, p.want)) << p.x << "," << p.y << " got " << str(got) << " want " << str(p.want);
+        }
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(CaptureTest, RunningFrameShowsTheSceneAtKnownPixels) { expectScene(frame(), 1); }
+
+TEST_F(CaptureTest, CameraRendersOffScreenAtAnySize) {
+    frame();
+    expectScene(captureCamera(*camera, 160, 120), 2);
+    // The frame on screen is untouched by the capture.
+    expectScene(renderer->readFrame(), 1);
+}
+
+TEST_F(CaptureTest, WiderPictureShowsMoreOfTheWorldAtTheSameHeight) {
+    const Image img = captureCamera(*camera, 160, 60);
+    ASSERT_EQ(img.width, 160);
+    // Still 10 pixels per unit, the centre moved to x = 80.
+    EXPECT_TRUE(near(img.pixel(60, 30), kRed));
+    EXPECT_TRUE(near(img.pixel(100, 30), kGreen));
+    EXPECT_EQ(camera->targetWidthOverride(), 0);
+}
+
+TEST_F(CaptureTest, PngWrittenFromCaptureReadsBackTheSamePixels) {
+    const auto path = (dir / "shot.png").string();
+    ASSERT_TRUE(captureCameraToPNG(*camera, 80, 60, path));
+    expectScene(Image::load(path), 1);
+
+    frame();
+    const auto framePath = (dir / "frame.png").string();
+    ASSERT_TRUE(captureFrame(framePath));
+    expectScene(Image::load(framePath), 1);
+    EXPECT_FALSE(std::filesystem::exists(framePath + ".tmp"));
+}
+
+TEST_F(CaptureTest, CaptureWorksWithNoRendererRunning) {
+    renderer.reset();
+    ASSERT_EQ(Renderer::current(), nullptr);
+    expectScene(captureCamera(*camera, 80, 60), 1);
+    LogCapture log;
+    EXPECT_FALSE(captureFrame((dir / "none.png").string()));
+    EXPECT_EQ(log.errorCount(), 1);
+}
+
+TEST_F(CaptureTest, UnwritablePathFailsWithAnErrorLine) {
+    LogCapture log;
+    EXPECT_FALSE(captureCameraToPNG(*camera, 8, 8, (dir / "missing" / "x.png").string()));
+    EXPECT_EQ(log.errorCount(), 1);
+    EXPECT_TRUE(captureCamera(*camera, 0, 10).empty());
+}
+
+}  // namespace
+}  // namespace td::test
