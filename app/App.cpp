@@ -41,6 +41,7 @@ int runGame(const Options& o) {
     if (!host) return 1;
 
     registerScenes();
+    createRunObjects();
     const std::string scene = firstScene(o);
     if (scene.empty() || !World::get().loadScene(scene)) {
         log::error("No scene to start in" + (scene.empty() ? std::string() : ": \"" + scene + "\""));

@@ -4,7 +4,10 @@
 #include "engine/base/Log.h"
 #include "engine/platform/PrefsCommand.h"
 #include "engine/ui/Automation.h"
+#include "engine/base/World.h"
 #include "game/progress/CatalogueCommand.h"
+#include "game/progress/GameFlowData.h"
+#include "game/progress/PlayerPersistentData.h"
 #include "game/progress/LangPack.h"
 
 namespace td::app {
@@ -22,6 +25,11 @@ void applyLanguage(const std::string& code) {
     if (!code.empty()) setLanguageOverride(parseLanguage(code));
 }
 void registerScenes() {}
+
+void createRunObjects() {
+    PlayerPersistentData::ensure();
+    if (!GameFlowData::instance()) createObject("GameFlowData")->addComponent<GameFlowData>();
+}
 
 bool startScript(const Options& o) { return Automation::start(o.script, o.screenshotDir); }
 int scriptStatus() { return Automation::exitStatus(); }
