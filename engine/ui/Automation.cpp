@@ -18,6 +18,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Scenario.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/UiHit.h"
 #include "engine/ui/Widget.h"
@@ -144,6 +145,30 @@ bool writeWhole(const fs::path& path, const std::string& text, std::string& err)
     return true;
 }
 
+// Shown, and its centre on the screen and inside every clipping viewport above it.
+bool onScreen(const Widget* w) {
+    if (!w->isShown()) return false;
+    Vec2 c = w->screenCenter(), screen = Canvas::screenSize();
+    if (c.x < 0 || c.y < 0 || c.x > screen.x || c.y > screen.y) return false;
+    for (Transform* t = w->transform()->parent(); t; t = t->parent()) {
+        const ScrollView* sv = t->gameObject()->getComponent<ScrollView>();
+        const Widget* vw = t->gameObject()->getComponent<Widget>();
+        if (sv && sv->enabled() && sv->clip && vw && !vw->containsScreenPoint(c)) return false;
+    }
+    return true;
+}
+
+// The pose of an object, which the Transform holds outside reflection.
+bool transformField(const Transform& t, const std::string& name, Json& out) {
+    auto vec = [](Vec3 v) { return Json::array({v.x, v.y, v.z}); };
+    if (name == "position" || name == "localPosition") out = vec(t.localPosition());
+    else if (name == "worldPosition") out = vec(t.position());
+    else if (name == "rotation" || name == "localRotation") out = t.localEulerZ();
+    else if (name == "scale" || name == "localScale") out = vec(t.localScale());
+    else return false;
+    return true;
+}
+
 struct Eval {
     bool ok = false;
     std::string found;
@@ -178,7 +203,7 @@ Eval evaluate(const ScenarioCondition& c) {
             bool shown = false;
             if (g) {
                 const Widget* w = g->getComponent<Widget>();
-                shown = w && w->canvas() ? w->isShown() : g->activeInHierarchy();
+                shown = w && w->canvas() ? onScreen(w) : g->activeInHierarchy();
             }
             e.ok = shown == (c.kind == K::Shown);
             e.found = !g ? "no active object named " + q(c.target.name) : q(c.target.name) + (shown ? " is shown" : " is hidden");
@@ -207,8 +232,13 @@ Eval evaluate(const ScenarioCondition& c) {
             const FieldInfo* f = nullptr;
             for (const FieldInfo* fi : comp->typeInfo().fields())
                 if (fi->name == c.field) f = fi;
-            if (!f) return {false, c.component + " has no field " + q(c.field)};
-            Json v = f->toJson(*comp, dumpRefs());
+            Json v;
+            if (f) {
+                v = f->toJson(*comp, dumpRefs());
+            } else if (auto* t = dynamic_cast<const Transform*>(comp); t && transformField(*t, c.field, v)) {
+            } else {
+                return {false, c.component + " has no field " + q(c.field)};
+            }
             e.ok = scenarioCompare(v, c.op, c.value);
             e.found = "found " + v.dump();
             break;

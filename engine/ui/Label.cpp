@@ -1,6 +1,7 @@
 #include "engine/ui/Label.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/Text.h"
 
@@ -52,7 +53,15 @@ void Label::drawUi(const UiDrawContext& ctx) {
     s.color = ctx.apply(color);
     s.outlineColor = ctx.apply(outlineColor);
     if (s.color.a <= 0) return;
-    ctx.renderer.drawText(text, ctx.screenRect(), s);
+    float turn = ctx.screenRotationDeg();
+    if (std::fabs(turn) < 0.01f) {
+        ctx.renderer.drawText(text, ctx.screenRect(), s);
+        return;
+    }
+    // Turned text: laid out in an upright box of the drawn size, then turned about its centre.
+    Vec2 c = ctx.screenCenter(), size = ctx.screenSize();
+    Affine2 m = Affine2::translate(c) * Affine2::rotate(-turn) * Affine2::translate(-size * 0.5f);
+    ctx.renderer.drawTextTransformed(text, {0, 0, size.x, size.y}, s, m);
 }
 
 Label* findLabel(GameObject* g) {

@@ -44,6 +44,15 @@ Rect intersect(const Rect& a, const Rect& b) {
 }
 bool rectContains(const Rect& r, Vec2 p) { return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h; }
 
+// The software renderer (headless runs) overflows on very large triangles, so a
+// screen-sized rect goes out as tiles.
+void drawTiled(Renderer& r, const Rect& rect, Color c) {
+    constexpr float kTile = 512;
+    for (float y = rect.y; y < rect.y + rect.h; y += kTile)
+        for (float x = rect.x; x < rect.x + rect.w; x += kTile)
+            r.drawRect({x, y, std::min(kTile, rect.x + rect.w - x), std::min(kTile, rect.y + rect.h - y)}, c);
+}
+
 bool clipsChildren(const GameObject* g) {
     auto* sv = g->getComponent<ScrollView>();
     return sv && sv->enabled() && sv->clip;
@@ -88,8 +97,8 @@ private:
         if (const Dialog* d = g->getComponent<Dialog>(); d && d->enabled() && d->modal) {
             Vec2 screen = Canvas::screenSize();
             if (renderer && d->dimColor.a > 0 && alpha > 0)
-                renderer->drawRect({0, 0, screen.x, screen.y},
-                                   {d->dimColor.r, d->dimColor.g, d->dimColor.b, d->dimColor.a * alpha});
+                drawTiled(*renderer, {0, 0, screen.x, screen.y},
+                          {d->dimColor.r, d->dimColor.g, d->dimColor.b, d->dimColor.a * alpha});
             if (hits && rectContains({0, 0, screen.x, screen.y}, point)) hits->push_back({g, true});
         }
 

@@ -1,0 +1,86 @@
+#include "game/frontend/ShowcaseUi.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/base/Transform.h"
+#include "engine/ui/UiBuilder.h"
+
+namespace td {
+
+namespace {
+const Color kInk{0.1f, 0.12f, 0.18f, 1};
+
+Label* caption(GameObject* parent, const std::string& name, const std::string& text, Vec2 pos, float size = 40) {
+    Label* l = ui::makeLabel(parent, name, text, pos, {640, 60}, size);
+    l->outline = 3;
+    l->outlineColor = kInk;
+    return l;
+}
+}  // namespace
+
+void addShowcaseUi(Scene& scene) {
+    Canvas* canvas = ui::makeCanvas("ShowcaseUi", 10, &scene);
+    GameObject* root = canvas->gameObject();
+
+    Widget* title = ui::makeWidget(root, "Title", {40, -30}, {900, 90});
+    ui::anchor(title, {0, 1});
+    Label* t = title->gameObject()->addComponent<Label>();
+    t->text = "UI showcase";
+    t->fontSize = 64;
+    t->align = TextStyle::Left;
+    t->outline = 5;
+    t->outlineColor = kInk;
+
+    // What was done last, for the eye and for the scenario.
+    Label* status = caption(root, "Status", "Tap anything", {480, -330}, 44);
+
+    // A scrolling grid of 30 buttons, five to a row.
+    ui::makeSprite(root, "GridBack", "panel_dark", {-450, 10}, {820, 560});
+    caption(root, "GridTitle", "30 buttons in a scroll view", {-450, 330});
+    ScrollView* sv = ui::makeScrollView(root, "ScrollGrid", {-450, 10}, {790, 530}, {156, 130}, 5);
+    GameObject* content = sv->content.get();
+    const char* sprites[] = {"btn_xanh", "btn_xanh_duong", "btn_honfg", "btn_vang", "btn_do"};
+    for (int i = 1; i <= 30; ++i) {
+        std::string name = "Cell" + std::to_string(i);
+        Button* b = ui::makeButton(content, name, sprites[(i - 1) % 5], std::to_string(i), {0, 0}, {144, 118}, 48);
+        b->onClick.subscribe(b, [status, i] { status->text = "Cell " + std::to_string(i) + " tapped"; });
+    }
+    content->getComponent<Grid>()->relayout();
+    sv->resetPosition();
+
+    // A slider with its value beside it.
+    Label* volume = caption(root, "VolumeLabel", "Volume 50%", {480, 320});
+    Slider* slider = ui::makeSlider(root, "Volume", {480, 250}, {600, 44}, 0, 100, 50);
+    slider->onValueChanged.subscribe(slider, [volume](float v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "Volume %d%%", static_cast<int>(v + 0.5f));
+        volume->text = buf;
+    });
+
+    // A text field.
+    caption(root, "NameTitle", "Your name", {480, 150});
+    TextField* field = ui::makeTextField(root, "NameField", {480, 70}, {600, 100}, "Type a name", 24);
+
+    // A dialog that drops in.
+    Button* open = ui::makeButton(root, "OpenDialog", "btn_xanh_duong", "Open dialog", {480, -110}, {420, 120});
+    Dialog* dialog = ui::makeDialog(root, "ShowcaseDialog", {900, 520}, "A dialog");
+    dialog->dimColor = {0, 0, 0, 0.3f};
+    Label* message = ui::makeLabel(dialog->gameObject(), "DialogMessage", "", {0, 20}, {760, 160}, 48, kInk);
+    message->wrap = true;
+    Button* ok = ui::makeButton(dialog->gameObject(), "DialogOk", "btn_xanh", "OK", {0, -170}, {300, 110});
+
+    open->onClick.subscribe(open, [dialog, message, field, status] {
+        std::string name = field->getText();
+        message->text = "Hello, " + (name.empty() ? std::string("stranger") : name) + "!";
+        status->text = "Dialog open";
+        dialog->show();
+    });
+    ok->onClick.subscribe(ok, [dialog, status] {
+        dialog->hide();
+        status->text = "Dialog closed";
+    });
+    field->onSubmit.subscribe(field, [status](std::string s) { status->text = "Name: " + s; });
+}
+
+}  // namespace td
