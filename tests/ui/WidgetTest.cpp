@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Dialog.h"
+#include "engine/ui/UiBuilder.h"
 #include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/ScrollView.h"
@@ -276,6 +278,34 @@ TEST_F(TextFieldTest, TypesAnyUnicodeUpToItsLimit) {
     EXPECT_EQ(UiSystem::focus(), nullptr);
     field->setText("");
     EXPECT_TRUE(field->placeholderLabel->getComponent<Widget>()->visible);
+}
+
+TEST_F(UiTest, DialogsDropInAndCloseOnTheirBackdrop) {
+    Dialog* d = ui::makeDialog(canvasObject, "Confirm", {600, 400}, "Sure?");
+    int shown = 0, hidden = 0;
+    d->onShown.subscribe(d, [&] { ++shown; });
+    d->onHidden.subscribe(d, [&] { ++hidden; });
+    EXPECT_FALSE(d->isShown());
+    Time::setTimeScale(0.1f);  // the drop-in counts real time
+    d->show();
+    EXPECT_EQ(shown, 1);
+    EXPECT_NEAR(d->transform()->localPosition().y, 800, 1e-3f);
+    frames(9);
+    float mid = d->transform()->localPosition().y;
+    EXPECT_LT(mid, 800);
+    frames(12);
+    EXPECT_NEAR(d->transform()->localPosition().y, 0, 1e-3f);
+    // A tap on the dialog itself keeps it; one on the dim backdrop closes it when asked to.
+    tap(screen({0, 0}));
+    EXPECT_TRUE(d->isShown());
+    tap(screen({800, 400}));
+    EXPECT_TRUE(d->isShown());
+    d->closeOnBackdrop = true;
+    tap(screen({0, 0}));
+    EXPECT_TRUE(d->isShown());
+    tap(screen({800, 400}));
+    EXPECT_FALSE(d->isShown());
+    EXPECT_EQ(hidden, 1);
 }
 
 struct EditCase {
