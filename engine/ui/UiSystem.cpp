@@ -129,6 +129,8 @@ private:
             for (Transform* t : kids) {
                 GameObject* k = t->gameObject();
                 if (!k->activeSelf() || k->destroyPending()) continue;
+                // A canvas below another is a root of its own, walked in its own turn.
+                if (auto* inner = k->getComponent<Canvas>(); inner && inner->enabled()) continue;
                 visit(c, k, ui::childNode(n, k, renderer != nullptr), alpha, tint, childClip);
             }
         }

@@ -12,7 +12,7 @@ namespace {
 const Color kInk{0.1f, 0.12f, 0.18f, 1};
 
 Label* caption(GameObject* parent, const std::string& name, const std::string& text, Vec2 pos, float size = 40) {
-    Label* l = ui::makeLabel(parent, name, text, pos, {640, 60}, size);
+    Label* l = ui::makeLabel(parent, name, text, pos, {560, 60}, size);
     l->outline = 3;
     l->outlineColor = kInk;
     return l;
@@ -32,13 +32,22 @@ void addShowcaseUi(Scene& scene) {
     t->outline = 5;
     t->outlineColor = kInk;
 
+    // Two columns held to the screen's sides by their anchors, so a narrower screen
+    // brings them closer rather than cutting them off.
+    Widget* left = ui::makeWidget(root, "LeftColumn", {30, -20}, {820, 700});
+    ui::anchor(left, {0, 0.5f});
+    Widget* right = ui::makeWidget(root, "RightColumn", {-30, -20}, {560, 760});
+    ui::anchor(right, {1, 0.5f});
+    GameObject* L = left->gameObject();
+    GameObject* R = right->gameObject();
+
     // What was done last, for the eye and for the scenario.
-    Label* status = caption(root, "Status", "Tap anything", {480, -330}, 44);
+    Label* status = caption(R, "Status", "Tap anything", {0, -310}, 44);
 
     // A scrolling grid of 30 buttons, five to a row.
-    ui::makeSprite(root, "GridBack", "panel_dark", {-450, 10}, {820, 560});
-    caption(root, "GridTitle", "30 buttons in a scroll view", {-450, 330});
-    ScrollView* sv = ui::makeScrollView(root, "ScrollGrid", {-450, 10}, {790, 530}, {156, 130}, 5);
+    caption(L, "GridTitle", "30 buttons in a scroll view", {0, 310});
+    ui::makeSprite(L, "GridBack", "panel_dark", {0, -30}, {820, 560});
+    ScrollView* sv = ui::makeScrollView(L, "ScrollGrid", {0, -30}, {790, 530}, {156, 130}, 5);
     GameObject* content = sv->content.get();
     const char* sprites[] = {"btn_xanh", "btn_xanh_duong", "btn_honfg", "btn_vang", "btn_do"};
     for (int i = 1; i <= 30; ++i) {
@@ -49,9 +58,9 @@ void addShowcaseUi(Scene& scene) {
     content->getComponent<Grid>()->relayout();
     sv->resetPosition();
 
-    // A slider with its value beside it.
-    Label* volume = caption(root, "VolumeLabel", "Volume 50%", {480, 320});
-    Slider* slider = ui::makeSlider(root, "Volume", {480, 250}, {600, 44}, 0, 100, 50);
+    // A slider with its value above it.
+    Label* volume = caption(R, "VolumeLabel", "Volume 50%", {0, 330});
+    Slider* slider = ui::makeSlider(R, "Volume", {0, 260}, {540, 44}, 0, 100, 50);
     slider->onValueChanged.subscribe(slider, [volume](float v) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "Volume %d%%", static_cast<int>(v + 0.5f));
@@ -59,11 +68,11 @@ void addShowcaseUi(Scene& scene) {
     });
 
     // A text field.
-    caption(root, "NameTitle", "Your name", {480, 150});
-    TextField* field = ui::makeTextField(root, "NameField", {480, 70}, {600, 100}, "Type a name", 24);
+    caption(R, "NameTitle", "Your name", {0, 160});
+    TextField* field = ui::makeTextField(R, "NameField", {0, 80}, {540, 100}, "Type a name", 24);
 
     // A dialog that drops in.
-    Button* open = ui::makeButton(root, "OpenDialog", "btn_xanh_duong", "Open dialog", {480, -110}, {420, 120});
+    Button* open = ui::makeButton(R, "OpenDialog", "btn_xanh_duong", "Open dialog", {0, -110}, {420, 120});
     Dialog* dialog = ui::makeDialog(root, "ShowcaseDialog", {900, 520}, "A dialog");
     dialog->dimColor = {0, 0, 0, 0.3f};
     Label* message = ui::makeLabel(dialog->gameObject(), "DialogMessage", "", {0, 20}, {760, 160}, 48, kInk);
