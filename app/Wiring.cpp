@@ -5,6 +5,7 @@
 #include "engine/platform/PrefsCommand.h"
 #include "engine/ui/Automation.h"
 #include "engine/base/World.h"
+#include "game/frontend/Showcase.h"
 #include "game/progress/CatalogueCommand.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
@@ -24,7 +25,7 @@ int runSimulate(const std::vector<std::string>&) {
 void applyLanguage(const std::string& code) {
     if (!code.empty()) setLanguageOverride(parseLanguage(code));
 }
-void registerScenes() {}
+void registerScenes() { registerShowcaseScene(); }
 
 void createRunObjects() {
     PlayerPersistentData::ensure();
