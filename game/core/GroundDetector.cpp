@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/physics/Collision.h"
 #include "game/core/Ground.h"
 
 namespace td {
@@ -12,6 +13,9 @@ void GroundDetector::start() {
     touchGround = false;
     colliding.reset();
 }
+
+void GroundDetector::onCollisionEnter(const Collision& c) { groundContactEnter(c.gameObject()); }
+void GroundDetector::onCollisionExit(const Collision& c) { groundContactExit(c.gameObject()); }
 
 void GroundDetector::AddLink(GroundDetector* gd) {
     if (!gd) return;

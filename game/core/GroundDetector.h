@@ -18,6 +18,8 @@ public:
     Ref<GroundDetector> colliding;
 
     void start() override;
+    void onCollisionEnter(const Collision& c) override;
+    void onCollisionExit(const Collision& c) override;
 
     void AddLink(GroundDetector* gd);
     // `listChekedGD` is the caller's emptied scratch list; it keeps the walk finite.

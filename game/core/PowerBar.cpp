@@ -12,6 +12,7 @@
 namespace td {
 
 TD_REGISTER_COMPONENT(PowerBar)
+TD_REGISTER_COMPONENT(SkeddleButton)
 
 void PowerBar::reflect(TypeBuilder<PowerBar>& t) {
     t.field("imageSprite", &PowerBar::imageSprite)
@@ -91,5 +92,19 @@ void PowerBar::resetSkeddle() {
 void PowerBar::readySkeddle() {
     if (gc) gc->readySimulate();
 }
+
+void SkeddleButton::onPointerDown(const PointerEvent&) {
+    held_ = true;
+    if (bar) bar->skeddleDown();
+}
+
+void SkeddleButton::onPointerUp(const PointerEvent&) {
+    if (!held_) return;
+    held_ = false;
+    if (bar) bar->skeddleUp();
+}
+
+// A press taken over by a drag still lets go of the launch.
+void SkeddleButton::onPointerCancel() { onPointerUp({}); }
 
 }  // namespace td

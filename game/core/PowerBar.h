@@ -3,6 +3,7 @@
 // and forth; its value on release is the power handed to the launch.
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
+#include "engine/ui/UiEvents.h"
 
 namespace td {
 
@@ -41,6 +42,23 @@ private:
     Routine showResetLater();
     RoutineId pendingReset_ = 0;
     float value_ = 0;  // used when the bar has no sprite
+};
+
+// The launch button: pressing it starts the sweep, letting go launches.
+class SkeddleButton : public Component, public UiPointerHandler {
+    TD_COMPONENT(SkeddleButton, Component)
+public:
+    Ref<PowerBar> bar;
+
+    bool acceptsPress() const override { return true; }
+    void onPointerDown(const PointerEvent&) override;
+    void onPointerUp(const PointerEvent&) override;
+    void onPointerCancel() override;
+
+    static void reflect(TypeBuilder<SkeddleButton>& t) { t.field("bar", &SkeddleButton::bar); }
+
+private:
+    bool held_ = false;
 };
 
 }  // namespace td

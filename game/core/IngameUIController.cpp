@@ -1,0 +1,81 @@
+#include "game/core/IngameUIController.h"
+
+#include "engine/ui/Label.h"
+#include "game/core/GameController.h"
+#include "game/core/PowerBar.h"
+#include "game/objects/Level.h"
+#include "game/progress/GameFlowData.h"
+#include "game/progress/PlayerPersistentData.h"
+
+namespace td {
+
+TD_REGISTER_COMPONENT(IngameUIController)
+
+void IngameUIController::reflect(TypeBuilder<IngameUIController>& t) {
+    t.field("pBar", &IngameUIController::pBar)
+        .field("simulating", &IngameUIController::simulating)
+        .field("pause", &IngameUIController::pause)
+        .field("endgame", &IngameUIController::endgame)
+        .field("groupBottomPropPlacing", &IngameUIController::groupBottomPropPlacing)
+        .field("groupBottomSimulating", &IngameUIController::groupBottomSimulating)
+        .field("buttonGrid", &IngameUIController::buttonGrid)
+        .field("lbScore", &IngameUIController::lbScore)
+        .field("lbBest", &IngameUIController::lbBest)
+        .field("lbEndTotal", &IngameUIController::lbEndTotal);
+}
+
+void IngameUIController::show(const Ref<GameObject>& g, bool on) {
+    if (g) g->setActive(on);
+}
+
+void IngameUIController::start() {
+    gameController.reset(GameController::instance);
+    GameController* gc = gameController.get();
+    if (!gc) return;
+    gc->OnStateChange.subscribe(this, [this](GAMESTATE s) { OnGameStateChange(s); });
+    gc->score.OnScoreChange.subscribe(this, [this](int64_t total) { ShowScore(total); });
+    OnGameStateChange(gc->State());
+    ShowScore(gc->score.totalScore);
+}
+
+void IngameUIController::OnGameStateChange(GAMESTATE state) {
+    switch (state) {
+        case GAMESTATE::PREGAME_READY:
+        case GAMESTATE::PREGAME_PROPS:
+        case GAMESTATE::SIMULATING:
+            show(simulating, true);
+            show(endgame, false);
+            show(pause, false);
+            if (pBar) pBar->gameObject()->setActive(true);
+            show(groupBottomPropPlacing, state == GAMESTATE::PREGAME_PROPS);
+            show(groupBottomSimulating, state == GAMESTATE::SIMULATING);
+            show(buttonGrid, state == GAMESTATE::PREGAME_READY);
+            if (pBar) {
+                if (state == GAMESTATE::PREGAME_READY) pBar->prepare();
+                else if (state == GAMESTATE::PREGAME_PROPS) pBar->propsplacing();
+                else pBar->simulating();
+            }
+            break;
+        case GAMESTATE::POSTGAME:
+            show(simulating, false);
+            show(endgame, true);
+            show(pause, false);
+            if (gameController) ShowScore(gameController->score.totalScore);
+            break;
+        case GAMESTATE::PAUSE:
+            show(simulating, false);
+            show(endgame, false);
+            show(pause, true);
+            break;
+        case GAMESTATE::JUST_LOADED: break;
+    }
+}
+
+void IngameUIController::ShowScore(int64_t total) {
+    if (lbScore) lbScore->text = std::to_string(total);
+    if (lbEndTotal) lbEndTotal->text = std::to_string(total);
+    if (lbBest && gameController && gameController->currentLevel)
+        lbBest->text = std::to_string(PlayerPersistentData::ensure()->getBestScore(gameController->currentLevel->levelID));
+}
+
+}  // namespace td

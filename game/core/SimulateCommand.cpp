@@ -1,0 +1,326 @@
+#include "game/core/SimulateCommand.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
+#include "engine/assets/Prefab.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Time.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Prefs.h"
+#include "game/core/Doll.h"
+#include "game/core/DollAnima.h"
+#include "game/core/GameController.h"
+#include "game/core/GameData.h"
+#include "game/core/GameplayScene.h"
+#include "game/objects/Vehicle.h"
+#include "game/progress/GameFlowData.h"
+#include "game/progress/PlayerPersistentData.h"
+
+namespace td {
+
+namespace {
+
+template <class T>
+bool parseInt(const std::string& s, T& out) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e && !s.empty();
+}
+
+bool parseFloat(const std::string& s, float& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    const float v = std::strtof(s.c_str(), &end);
+    if (end != s.c_str() + s.size()) return false;
+    out = v;
+    return true;
+}
+
+// Isolates the run's stored values from the player's: a fresh store in a temporary
+// folder, removed afterwards; the previous store is reopened.
+class ScratchPrefs {
+public:
+    ScratchPrefs() {
+        previous_ = Prefs::filePath();
+        static int serial = 0;
+        dir_ = std::filesystem::temp_directory_path() /
+               ("tumbledoll-simulate-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+        std::filesystem::create_directories(dir_);
+        Prefs::open(dir_);
+    }
+    ~ScratchPrefs() {
+        Prefs::close();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+        if (!previous_.empty()) Prefs::open(previous_.parent_path());
+    }
+
+private:
+    std::filesystem::path previous_, dir_;
+};
+
+// The ids are checked against the catalogue's pools (and the template must exist).
+std::string checkIds(const SimulateOptions& o) {
+    GameFlowData* g = GameFlowData::instance();
+    if (!g) return "simulate: no catalogue";
+    const CatalogueLevel* level = g->findLevel(o.level);
+    if (!level) return "simulate: --level " + std::to_string(o.level) + " is not in the level list";
+    if (!level->getTemplate()) return "simulate: level " + std::to_string(o.level) + " has no template";
+    struct Pool {
+        const char* option;
+        SHOP_TYPE type;
+        int32_t id;
+    };
+    for (const Pool& p : {Pool{"--doll", SHOP_TYPE::DOLL, o.doll}, Pool{"--vehicle", SHOP_TYPE::VEHICLE, o.vehicle},
+                          Pool{"--kit", SHOP_TYPE::KIT, o.kit}}) {
+        if (p.type != SHOP_TYPE::DOLL && p.id == -1) continue;  // none
+        if (!g->findItem(p.type, p.id))
+            return std::string("simulate: ") + p.option + " " + std::to_string(p.id) + " is not in the " +
+                   shopTypeName(p.type) + " pool";
+        if (!g->getPrefab(p.type, p.id))
+            return std::string("simulate: ") + p.option + " " + std::to_string(p.id) + " has no template yet";
+    }
+    std::string prefix = "NoVehicle";
+    if (o.vehicle >= 0)
+        if (GameObject* v = g->getPrefab(SHOP_TYPE::VEHICLE, o.vehicle))
+            if (auto* veh = v->getComponent<Vehicle>()) prefix = veh->prefix;
+    int32_t poses = 0;
+    for (auto& [name, count] : DollAnima::poseSets())
+        if (name == prefix) poses = count;
+    if (o.pose < 0 || o.pose >= std::max(poses, 1))
+        return "simulate: --pose " + std::to_string(o.pose) + " is not a pose of " + prefix + " (0.." +
+               std::to_string(std::max(poses, 1) - 1) + ")";
+    return {};
+}
+
+void setUpRun(const SimulateOptions& o) {
+    World::get().reset();
+    Random::seed(o.seed);
+    GameData::gameMode = GameMode::NORMAL;
+    World::get().newScene("Gameplay");
+    PlayerPersistentData::ensure();
+    if (!GameFlowData::instance()) createObject("GameFlowData")->addComponent<GameFlowData>();
+}
+
+}  // namespace
+
+std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::string>& args, std::string& error) {
+    SimulateOptions o;
+    bool haveLevel = false, haveDoll = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--json") {
+            o.json = true;
+            continue;
+        }
+        if (a == "--events") {
+            o.events = true;
+            continue;
+        }
+        const bool takesValue = a == "--level" || a == "--doll" || a == "--vehicle" || a == "--kit" ||
+                                a == "--power" || a == "--pose" || a == "--seed";
+        if (!takesValue) {
+            error = "simulate: unknown option " + a;
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size()) {
+            error = "simulate: " + a + " needs a value";
+            return std::nullopt;
+        }
+        const std::string& v = args[++i];
+        bool ok = true;
+        if (a == "--level") ok = parseInt(v, o.level), haveLevel = true;
+        else if (a == "--doll") ok = parseInt(v, o.doll), haveDoll = true;
+        else if (a == "--vehicle") ok = parseInt(v, o.vehicle);
+        else if (a == "--kit") ok = parseInt(v, o.kit);
+        else if (a == "--pose") ok = parseInt(v, o.pose);
+        else if (a == "--seed") ok = parseInt(v, o.seed);
+        else if (a == "--power") {
+            ok = parseFloat(v, o.power) && std::isfinite(o.power);
+            if (ok && (o.power < 0 || o.power > 1)) {
+                error = "simulate: --power " + v + " is outside 0..1";
+                return std::nullopt;
+            }
+        }
+        if (!ok) {
+            error = "simulate: " + a + " " + v + " is not a valid value";
+            return std::nullopt;
+        }
+    }
+    if (!haveLevel) error = "simulate: --level is required";
+    else if (!haveDoll) error = "simulate: --doll is required";
+    if (!error.empty()) return std::nullopt;
+    return o;
+}
+
+SimulateResult runSimulation(const SimulateOptions& o) {
+    SimulateResult r;
+    ScratchPrefs scratch;
+    setUpRun(o);
+    GameFlowData* flow = GameFlowData::instance();
+    if (const CatalogueLevel* l = flow ? flow->findLevel(o.level) : nullptr) flow->levelPrefab.reset(l->getTemplate());
+
+    Scene* scene = World::get().activeScene();
+    GameController* gc = buildGameplay(*scene, GameplaySetup{false});
+    gc->debugKeys = false;
+    gc->lastDollID = o.doll;
+    gc->lastVehicleID = o.vehicle;
+    gc->lastKitID = o.kit;
+    gc->lastSelectedPose = o.pose;
+
+    double launch = 0;
+    auto now = [&] { return Time::time() - launch; };
+    gc->OnStateChange.subscribe(gc, [&](GAMESTATE s) { r.events.push_back({now(), "state", gameStateName(s), 0}); });
+    gc->score.OnAward.subscribe(gc, [&](int64_t amount, SCORE_TYPE t) {
+        r.events.push_back({now(), "award", scoreTypeName(t), amount});
+    });
+
+    constexpr double dt = 1.0 / 60.0;
+    World::get().frame(dt);  // scene start: level, doll, vehicle, kit
+    if (Doll* d = gc->currentDoll.get()) {
+        d->OnBoneBreakEvent.subscribe(d, [&](const std::string& part, int32_t dmg) {
+            r.events.push_back({now(), "bonebreak", part, dmg});
+        });
+        d->OnTearEvent.subscribe(d, [&](const std::string& part) { r.events.push_back({now(), "tear", part, 0}); });
+    }
+    for (int i = 0; i < 30; ++i) World::get().frame(dt);  // the pose settles
+    launch = Time::time();
+    for (auto& e : r.events) e.t -= launch;
+    gc->startSimulate(o.power);
+    const int64_t stepsBefore = World::get().physicsStepCount();
+
+    // The doll's watch ends every launch by 90 s; the loop's own bound is a backstop
+    // for a doll that lost its body.
+    for (int frame = 0; gc->State() == GAMESTATE::SIMULATING && frame < 60 * 400; ++frame) {
+        World::get().frame(dt);
+        if (gc->State() == GAMESTATE::SIMULATING && now() > 91) gc->endGame(EndReason::TimeLimit);
+    }
+    if (gc->State() == GAMESTATE::SIMULATING) gc->endGame(EndReason::TimeLimit);
+
+    const Score& s = gc->score;
+    r.total = s.totalScore;
+    r.damage = s.damageScore;
+    r.air = s.airScore;
+    r.flip = s.flipScore;
+    r.boneBreak = s.boneBreakScore;
+    r.vehicle = s.vehicleScore;
+    r.dismember = s.dismemberScore;
+    r.endTime = gc->endTime - launch;
+    r.reason = gc->lastEndReason == EndReason::TimeLimit ? "time limit" : "countdown";
+    r.physicsSteps = World::get().physicsStepCount() - stepsBefore;
+    if (Doll* d = gc->currentDoll.get()) {
+        r.brokenParts = d->listBreakPart;
+        r.tornParts = d->listTearedPart;
+        for (Rigidbody* rb : d->gameObject()->getComponentsInChildren<Rigidbody>(true))
+            if (!isFinite(rb->position()) || !isFinite(rb->velocity())) r.finite = false;
+    }
+    World::get().reset();
+    return r;
+}
+
+std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult& r) {
+    std::ostringstream out;
+    if (o.json) {
+        OrderedJson j;
+        j["level"] = o.level;
+        j["doll"] = o.doll;
+        j["vehicle"] = o.vehicle;
+        j["kit"] = o.kit;
+        j["power"] = o.power;
+        j["pose"] = o.pose;
+        j["seed"] = o.seed;
+        j["score"] = {{"total", r.total},         {"damage", r.damage},   {"air", r.air},
+                      {"flip", r.flip},           {"boneBreak", r.boneBreak}, {"vehicle", r.vehicle},
+                      {"dismember", r.dismember}};
+        j["endTime"] = std::round(r.endTime * 1000) / 1000;
+        j["reason"] = r.reason;
+        j["brokenParts"] = r.brokenParts;
+        j["tornParts"] = r.tornParts;
+        if (o.events) {
+            j["events"] = OrderedJson::array();
+            for (const auto& e : r.events) {
+                OrderedJson ev;
+                ev["t"] = std::round(e.t * 1000) / 1000;
+                ev["kind"] = e.kind;
+                ev["what"] = e.what;
+                if (e.kind != "state" && e.kind != "tear") ev["amount"] = e.amount;
+                j["events"].push_back(ev);
+            }
+        }
+        out << j.dump(2) << "\n";
+        return out.str();
+    }
+    char line[160];
+    auto id = [](int32_t v) { return v < 0 ? std::string("none") : std::to_string(v); };
+    out << "level " << o.level << "  doll " << o.doll << "  vehicle " << id(o.vehicle) << "  kit " << id(o.kit)
+        << "  power " << o.power << "  pose " << o.pose << "  seed " << o.seed << "\n";
+    const std::pair<const char*, int64_t> rows[] = {{"damage", r.damage},         {"air", r.air},
+                                                    {"flip", r.flip},             {"bone break", r.boneBreak},
+                                                    {"vehicle", r.vehicle},       {"dismember", r.dismember}};
+    std::snprintf(line, sizeof line, "score %12lld\n", static_cast<long long>(r.total));
+    out << line;
+    for (auto& [name, v] : rows) {
+        std::snprintf(line, sizeof line, "  %-11s %8lld\n", name, static_cast<long long>(v));
+        out << line;
+    }
+    std::snprintf(line, sizeof line, "ended %.3f s after the launch (%s)\n", r.endTime, r.reason.c_str());
+    out << line;
+    auto list = [](const std::vector<std::string>& v) {
+        std::string s;
+        for (const auto& n : v) s += (s.empty() ? "" : ", ") + n;
+        return s.empty() ? std::string("none") : s;
+    };
+    out << "broken bones: " << list(r.brokenParts) << "\n";
+    out << "torn parts: " << list(r.tornParts) << "\n";
+    if (o.events) {
+        out << "events:\n";
+        for (const auto& e : r.events) {
+            std::snprintf(line, sizeof line, "  %8.3f  %-9s %s", e.t, e.kind.c_str(), e.what.c_str());
+            out << line;
+            if (e.kind == "award" || e.kind == "bonebreak") out << " " << e.amount;
+            out << "\n";
+        }
+    }
+    return out.str();
+}
+
+int runSimulateCommand(const std::vector<std::string>& args) {
+    std::string error;
+    auto opts = parseSimulateOptions(args, error);
+    if (!opts) {
+        std::cerr << error << "\n";
+        return 2;
+    }
+    log::setConsoleEcho(false);
+    LogCapture capture;
+    AudioDevice::disable("simulate runs silent");
+    {
+        ScratchPrefs scratch;
+        setUpRun(*opts);
+        error = checkIds(*opts);
+        World::get().reset();
+    }
+    if (!error.empty()) {
+        log::setConsoleEcho(true);
+        std::cerr << error << "\n";
+        return 2;
+    }
+    SimulateResult r = runSimulation(*opts);
+    log::setConsoleEcho(true);
+    for (const auto& l : capture.lines())
+        if (l.level == LogLevel::Error) std::cerr << l.text << "\n";
+    std::cout << formatSimulateResult(*opts, r);
+    return 0;
+}
+
+}  // namespace td

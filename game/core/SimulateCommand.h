@@ -1,0 +1,51 @@
+#pragma once
+// `tumbledoll simulate`: one whole launch, headless, for level design, tests and
+// benchmarks. Prints the score breakdown, when the launch ended and why.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Math.h"
+
+namespace td {
+
+struct SimulateOptions {
+    int32_t level = -1;
+    int32_t doll = -1;
+    int32_t vehicle = -1;
+    int32_t kit = -1;
+    float power = 1;
+    int32_t pose = 0;
+    uint64_t seed = 1;
+    bool json = false;
+    bool events = false;
+};
+
+struct SimulateEvent {
+    double t = 0;       // game seconds after the launch (negative before it)
+    std::string kind;   // "state", "award", "bonebreak", "tear"
+    std::string what;   // state name, score type or part name
+    int64_t amount = 0;
+};
+
+struct SimulateResult {
+    int64_t total = 0, damage = 0, air = 0, flip = 0, boneBreak = 0, vehicle = 0, dismember = 0;
+    double endTime = 0;     // game seconds from the launch to the end
+    std::string reason;     // "countdown" or "time limit"
+    std::vector<std::string> brokenParts, tornParts;
+    std::vector<SimulateEvent> events;
+    int64_t physicsSteps = 0;
+    bool finite = true;     // every body stayed finite
+};
+
+// Parses the arguments after "simulate"; on a bad one returns nullopt with `error` naming it.
+std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::string>& args, std::string& error);
+// Runs one launch in the current process (resets the engine first and after).
+SimulateResult runSimulation(const SimulateOptions& o);
+// Formats a result as the command prints it.
+std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult& r);
+// The command: 0 on success, 2 for bad ids, power or options (with a message).
+int runSimulateCommand(const std::vector<std::string>& args);
+
+}  // namespace td
