@@ -102,6 +102,7 @@ struct Renderer::Impl {
     OverlayId nextOverlay = 1;
     int drawCalls = 0, drawCallsLast = 0;
     bool software = false;
+    SubmissionSink sink;
 
     void applyClip() {
         if (clips.empty())
@@ -195,6 +196,7 @@ int Renderer::height() const {
 SDL_Renderer* Renderer::sdl() const { return impl_->sdl; }
 bool Renderer::headless() const { return impl_->surface != nullptr; }
 TextEngine& Renderer::text() { return *impl_->text; }
+void Renderer::recordSubmissions(SubmissionSink sink) { impl_->sink = std::move(sink); }
 int Renderer::drawCallsThisFrame() const { return impl_->drawCalls; }
 int Renderer::drawCallsLastFrame() const { return impl_->drawCallsLast; }
 
@@ -250,6 +252,9 @@ void Renderer::flush() {
         SDL_SetTextureBlendMode(m.batchTex, m.batchBlend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(m.sdl, m.batchTex, m.verts.data(), static_cast<int>(m.verts.size()), m.indices.data(),
                        static_cast<int>(m.indices.size()));
+    if (m.sink)
+        m.sink(m.batchTex, m.batchBlend, m.verts.data(), static_cast<int>(m.verts.size()), m.indices.data(),
+               static_cast<int>(m.indices.size()));
     if (m.batchTex && m.batchBlend != BlendMode::Alpha) SDL_SetTextureBlendMode(m.batchTex, SDL_BLENDMODE_BLEND);
     ++m.drawCalls;
     m.verts.clear();

@@ -118,6 +118,9 @@ public:
     void submitQuad(SDL_Texture* tex, const SDL_Vertex corners[4], BlendMode blend = BlendMode::Alpha);
     // Sends the pending triangles to SDL.
     void flush();
+    // Sees every draw call as it goes to SDL (benchmarks replay the exact triangles); null stops it.
+    using SubmissionSink = std::function<void(SDL_Texture*, BlendMode, const SDL_Vertex*, int, const int*, int)>;
+    void recordSubmissions(SubmissionSink sink);
     // Draw calls sent in the current frame so far (and in the last whole frame).
     int drawCallsThisFrame() const;
     int drawCallsLastFrame() const;
