@@ -1,0 +1,308 @@
+#include "engine/physics/Physics.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace td {
+
+using namespace physics_detail;
+
+namespace {
+
+std::array<std::string, 32>& layerNames() {
+    static std::array<std::string, 32> names;
+    return names;
+}
+
+void defaultLayers() {
+    auto& n = layerNames();
+    n.fill("");
+    n[0] = "Default";
+    n[1] = "TransparentFX";
+    n[2] = "Ignore Raycast";
+    n[4] = "Water";
+    n[5] = "UI";
+    for (uint32_t& row : g_layerMatrix) row = Physics::kAllLayers;
+}
+
+bool validLayer(int layer) { return layer >= 0 && layer < 32; }
+
+bool hitTriggers(QueryTriggerInteraction q) {
+    return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
+}
+
+// Settings go back to their defaults, and the world starts empty, whenever the engine resets.
+const bool kResetHook = [] {
+    defaultLayers();
+    World::resetHooks().push_back([] {
+        Physics::resetSettings();
+        PhysicsWorld::get().resetState();
+    });
+    return true;
+}();
+
+}  // namespace
+
+// ---------------------------------------------------------------- settings
+
+void Physics::resetSettings() {
+    gravity = {0, -20, 0};
+    velocityIterations = 8;
+    positionIterations = 3;
+    boundsDepth = 1.0f;
+    worldLimit = 100000.0f;
+    queriesHitTriggers = true;
+    autoSyncTransforms = true;
+    bounceThreshold = 1.0f;
+    defaultLayers();
+}
+
+void Physics::syncTransforms() { PhysicsWorld::get().syncTransforms(); }
+
+// ---------------------------------------------------------------- layers
+
+const std::string& Physics::layerName(int layer) {
+    static const std::string kNone;
+    return validLayer(layer) ? layerNames()[static_cast<size_t>(layer)] : kNone;
+}
+
+void Physics::setLayerName(int layer, std::string_view name) {
+    if (validLayer(layer)) layerNames()[static_cast<size_t>(layer)] = std::string(name);
+}
+
+int Physics::nameToLayer(std::string_view name) {
+    if (name.empty()) return -1;
+    const auto& n = layerNames();
+    for (size_t i = 0; i < n.size(); ++i)
+        if (n[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+uint32_t Physics::getMask(std::initializer_list<std::string_view> names) {
+    uint32_t mask = 0;
+    for (std::string_view n : names)
+        if (int l = nameToLayer(n); l >= 0) mask |= 1u << l;
+    return mask;
+}
+
+void Physics::setLayerCollision(int a, int b, bool collide) {
+    if (!validLayer(a) || !validLayer(b)) return;
+    uint32_t& ra = g_layerMatrix[a];
+    uint32_t& rb = g_layerMatrix[b];
+    const uint32_t before = ra;
+    if (collide) {
+        ra |= 1u << b;
+        rb |= 1u << a;
+    } else {
+        ra &= ~(1u << b);
+        rb &= ~(1u << a);
+    }
+    if (ra != before) PhysicsWorld::get().refilterAll();
+}
+
+bool Physics::layersCollide(int a, int b) {
+    if (!validLayer(a) || !validLayer(b)) return false;
+    return (g_layerMatrix[a] & (1u << b)) != 0;
+}
+
+void Physics::ignoreCollision(Collider* a, Collider* b, bool ignore) { PhysicsWorld::get().setIgnore(a, b, ignore); }
+
+bool Physics::isCollisionIgnored(const Collider* a, const Collider* b) { return PhysicsWorld::get().isIgnored(a, b); }
+
+// ---------------------------------------------------------------- queries
+
+std::vector<Collider*> Physics::overlapCircle(Vec2 centre, float radius, uint32_t mask, QueryTriggerInteraction q) {
+    return PhysicsWorld::get().overlapCircle(centre, radius, mask, hitTriggers(q));
+}
+
+bool Physics::rayCast(Vec2 origin, Vec2 direction, RaycastHit& hit, float maxDistance, uint32_t mask,
+                      QueryTriggerInteraction q) {
+    return PhysicsWorld::get().rayCast(origin, direction, maxDistance, mask, hitTriggers(q), hit);
+}
+
+std::vector<RaycastHit> Physics::rayCastAll(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask,
+                                            QueryTriggerInteraction q) {
+    return PhysicsWorld::get().rayCastAll(origin, direction, maxDistance, mask, hitTriggers(q));
+}
+
+std::vector<Collider*> Physics::pointQuery(Vec2 point, uint32_t mask, QueryTriggerInteraction q) {
+    return PhysicsWorld::get().pointQuery(point, mask, hitTriggers(q));
+}
+
+void Physics::sendTriggerEnter(Collider* trigger, Collider* other) {
+    PhysicsWorld::get().deliverTrigger(trigger, other, ContactEvent::TriggerEnter);
+}
+
+Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+
+Transform* RaycastHit::transform() const {
+    if (Rigidbody* rb = rigidbody()) return rb->transform();
+    return collider ? collider->transform() : nullptr;
+}
+
+bool PhysicsWorld::accepts(const Collider* c, uint32_t mask, bool triggers) const {
+    if (!c || !c->registered_) return false;
+    if (c->isTrigger && !triggers) return false;
+    return (mask & (1u << clampLayerIndex(c->gameObject()->layer))) != 0;
+}
+
+struct PhysicsWorld::QueryCollector : b2QueryCallback {
+    const PhysicsWorld* world;
+    uint32_t mask;
+    bool triggers;
+    uint32_t stamp;
+    const b2Shape* shape = nullptr;  // with a shape: exact overlap; without: point test
+    b2Transform shapeXf;
+    b2Vec2 point{0, 0};
+    std::vector<Collider*> out;
+    bool ReportFixture(b2Fixture* f) override {
+        auto* c = reinterpret_cast<Collider*>(f->GetUserData().pointer);
+        if (!c || c->queryStamp_ == stamp || !world->accepts(c, mask, triggers)) return true;
+        bool hit = shape ? b2TestOverlap(shape, 0, f->GetShape(), 0, shapeXf, f->GetBody()->GetTransform())
+                         : f->TestPoint(point);
+        if (!hit) return true;
+        c->queryStamp_ = stamp;
+        out.push_back(c);
+        return true;
+    }
+};
+
+std::vector<Collider*> PhysicsWorld::overlapCircle(Vec2 centre, float radius, uint32_t mask, bool triggers) {
+    if (!isFinite(centre) || !std::isfinite(radius) || radius < 0) return {};
+    if (Physics::autoSyncTransforms) syncTransforms();
+    b2CircleShape circle;
+    circle.m_p.Set(centre.x, centre.y);
+    circle.m_radius = radius;
+    QueryCollector q;
+    q.world = this;
+    q.mask = mask;
+    q.triggers = triggers;
+    q.stamp = ++queryStamp_;
+    q.shape = &circle;
+    q.shapeXf.SetIdentity();
+    b2AABB box;
+    box.lowerBound.Set(centre.x - radius, centre.y - radius);
+    box.upperBound.Set(centre.x + radius, centre.y + radius);
+    world_->QueryAABB(&q, box);
+    std::sort(q.out.begin(), q.out.end(), [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; });
+    return std::move(q.out);
+}
+
+std::vector<Collider*> PhysicsWorld::pointQuery(Vec2 point, uint32_t mask, bool triggers) {
+    if (!isFinite(point)) return {};
+    if (Physics::autoSyncTransforms) syncTransforms();
+    QueryCollector q;
+    q.world = this;
+    q.mask = mask;
+    q.triggers = triggers;
+    q.stamp = ++queryStamp_;
+    q.point.Set(point.x, point.y);
+    b2AABB box;
+    box.lowerBound.Set(point.x - 1.0e-4f, point.y - 1.0e-4f);
+    box.upperBound.Set(point.x + 1.0e-4f, point.y + 1.0e-4f);
+    world_->QueryAABB(&q, box);
+    // Nearest the camera (which looks along +z) first.
+    std::vector<std::pair<float, Collider*>> byDepth;
+    byDepth.reserve(q.out.size());
+    for (Collider* c : q.out) byDepth.emplace_back(c->transform()->position().z + c->offset.z, c);
+    std::sort(byDepth.begin(), byDepth.end(), [](const auto& a, const auto& b) {
+        return a.first < b.first || (a.first == b.first && a.second->serial_ < b.second->serial_);
+    });
+    std::vector<Collider*> out;
+    out.reserve(byDepth.size());
+    for (auto& [z, c] : byDepth) out.push_back(c);
+    return out;
+}
+
+struct PhysicsWorld::RayCollector : b2RayCastCallback {
+    const PhysicsWorld* world;
+    uint32_t mask;
+    bool triggers;
+    bool all;
+    float length;
+    std::vector<RaycastHit> hits;
+    std::vector<uint32_t> serials;
+    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+        auto* c = reinterpret_cast<Collider*>(f->GetUserData().pointer);
+        if (!world->accepts(c, mask, triggers)) return -1;  // pass through
+        RaycastHit h;
+        h.point = toVec3(point);
+        h.normal = toVec3(normal);
+        h.distance = fraction * length;
+        h.collider = c;
+        if (all) {
+            hits.push_back(h);
+            serials.push_back(c->serial_);
+            return 1;
+        }
+        hits.assign(1, h);
+        return fraction;  // only nearer hits from now on
+    }
+};
+
+namespace {
+bool rayLength(Vec2 origin, Vec2& direction, float maxDistance, float& length) {
+    if (!isFinite(origin) || !isFinite(direction) || std::isnan(maxDistance) || maxDistance <= 0) return false;
+    float len = glm::length(direction);
+    if (!(len > 1.0e-9f)) return false;
+    direction /= len;
+    const float reach = 2.0f * std::max(1.0f, finiteOr(Physics::worldLimit, 100000.0f));
+    length = std::min(maxDistance, reach);
+    return true;
+}
+}  // namespace
+
+bool PhysicsWorld::rayCast(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers,
+                           RaycastHit& hit) {
+    float length = 0;
+    if (!rayLength(origin, direction, maxDistance, length)) return false;
+    if (Physics::autoSyncTransforms) syncTransforms();
+    RayCollector r;
+    r.world = this;
+    r.mask = mask;
+    r.triggers = triggers;
+    r.all = false;
+    r.length = length;
+    Vec2 end = origin + direction * length;
+    world_->RayCast(&r, toB2(origin), toB2(end));
+    if (r.hits.empty()) return false;
+    hit = r.hits.front();
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::rayCastAll(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask,
+                                                 bool triggers) {
+    float length = 0;
+    if (!rayLength(origin, direction, maxDistance, length)) return {};
+    if (Physics::autoSyncTransforms) syncTransforms();
+    RayCollector r;
+    r.world = this;
+    r.mask = mask;
+    r.triggers = triggers;
+    r.all = true;
+    r.length = length;
+    Vec2 end = origin + direction * length;
+    world_->RayCast(&r, toB2(origin), toB2(end));
+    std::vector<size_t> order(r.hits.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (r.hits[a].distance != r.hits[b].distance) return r.hits[a].distance < r.hits[b].distance;
+        return r.serials[a] < r.serials[b];
+    });
+    // A compound shape is crossed once: at its nearest piece.
+    const uint32_t stamp = ++queryStamp_;
+    std::vector<RaycastHit> out;
+    for (size_t i : order) {
+        Collider* c = r.hits[i].collider;
+        if (c->queryStamp_ == stamp) continue;
+        c->queryStamp_ = stamp;
+        out.push_back(r.hits[i]);
+    }
+    return out;
+}
+
+}  // namespace td
