@@ -459,6 +459,7 @@ private:
                 return Result::Done;
             }
             case V::Hold:
+                if (s.a.kind == ScenarioTarget::Kind::None) return elapsed(s.clock, s.seconds) ? Result::Done : Result::Wait;
                 if (phase == 0) {
                     if (!resolve(s.a, from, err)) return failStep(s, err), Result::Fail;
                     Input::injectPress(from);

@@ -255,6 +255,18 @@ ScenarioStep step(Reader& r) {
         if (r.accept("over")) s.seconds = number(r.next("seconds"), "seconds");
     } else if (v == "hold") {
         s.verb = V::Hold;
+        // "hold S" alone keeps a press made by "press" for S seconds.
+        if (!r.done() && !r.peek().quoted && r.peek().text != "at") {
+            double d = 0;
+            const std::string& w = r.peek().text;
+            auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), d);
+            if (ec == std::errc() && end == w.data() + w.size()) {
+                s.seconds = number(r.next("seconds"), "seconds");
+                s.clock = clockWord(r, ScenarioStep::Clock::Real);
+                r.expectEnd();
+                return s;
+            }
+        }
         s.a = target(r);
         s.seconds = number(r.next("seconds"), "seconds");
         s.clock = clockWord(r, ScenarioStep::Clock::Real);

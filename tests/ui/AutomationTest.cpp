@@ -56,6 +56,12 @@ wait 2 frames
 assert label NameText == "Zoë 地图"
 assert not shown Missing
 assert missing Missing
+press Go
+hold 0.2
+release
+wait until label Status == "done 2"
+hold Go 0.1 game
+wait until label Status == "done 3"
 wait 0.1 real
 wait 0.1
 quit
@@ -66,7 +72,7 @@ assert label Status == "never reached"
     EXPECT_TRUE(World::get().quitRequested());
     EXPECT_FALSE(Automation::failed()) << Automation::failure();
     EXPECT_EQ(Automation::exitStatus(), 0);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks, 3);
     EXPECT_FALSE(field->isFocused());
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dialog.h"
 #include "engine/ui/Grid.h"
@@ -187,6 +188,25 @@ TEST_F(HitTest, ClippedChildrenAndModalDialogs) {
     ASSERT_EQ(under.size(), 2u);  // topmost first
     EXPECT_EQ(under[0], above);
     EXPECT_EQ(under[1], below);
+}
+
+TEST_F(HitTest, PointerQueriesNameWidgetsAboveTheWorld) {
+    // A map item under the buttons, in the world at the origin.
+    GameObject* item = createObject("Item12");
+    item->addComponent<BoxCollider>()->size = {4, 4, 1};
+    frames(1);
+    auto names = UiHit::namesUnder(screen({60, 0}), {0, 0});
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], "Above");
+    EXPECT_EQ(names[1], "Below");
+    EXPECT_EQ(names[2], "Item12");
+    // Away from the buttons only the world answers; away from the item, nothing.
+    EXPECT_EQ(UiHit::namesUnder(screen({0, 400}), {0, 0}), std::vector<std::string>{"Item12"});
+    EXPECT_TRUE(UiHit::namesUnder(screen({0, 400}), {50, 50}).empty());
+    // A modal dialog keeps the world out of it.
+    widget("Dialog", nullptr, {0, 0}, {10, 10})->addComponent<Dialog>();
+    EXPECT_EQ(UiHit::namesUnder(screen({0, 400}), {0, 0}), std::vector<std::string>{"Dialog"});
+    EXPECT_TRUE(UiHit::namesUnder({NAN, NAN}, {NAN, NAN}).empty());
 }
 
 }  // namespace
