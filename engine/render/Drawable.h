@@ -15,7 +15,7 @@ class Camera;
 
 struct RenderContext {
     Renderer& renderer;
-    Camera& camera;
+    Camera* camera;         // null when an object is drawn on its own (pictures of templates)
     Affine2 worldToScreen;  // world (x, y) to output pixels
     float pixelsPerUnit;    // screen pixels per world unit
     Vec2 viewLo, viewHi;    // world rectangle in view

@@ -163,7 +163,8 @@ Vec2 ParticleSystem::particlePosition(int i) const {
 
 bool ParticleSystem::worldBounds(Vec2& lo, Vec2& hi) const {
     if (particles_.empty()) {
-        lo = hi = Vec2(1e30f);  // nothing to draw: outside every view
+        lo = Vec2(1e30f);  // nothing to draw: an empty box, outside every view
+        hi = Vec2(-1e30f);
         return true;
     }
     const Affine2 toWorld = simulationSpace == World ? Affine2{} : worldAffine(*transform());

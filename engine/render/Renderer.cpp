@@ -631,7 +631,7 @@ void Renderer::drawCamera(Camera& cam) {
         SDL_RenderFillRect(impl_->sdl, &r);
         SDL_SetRenderDrawBlendMode(impl_->sdl, SDL_BLENDMODE_BLEND);
     }
-    RenderContext ctx{*this, cam, cam.worldToScreenMatrix(), cam.pixelsPerUnit(), {}, {}};
+    RenderContext ctx{*this, &cam, cam.worldToScreenMatrix(), cam.pixelsPerUnit(), {}, {}};
     cam.visibleBounds(ctx.viewLo, ctx.viewHi);
     std::vector<Drawable*> list;
     collectDrawables(cam, list);
@@ -684,6 +684,61 @@ Image Renderer::readFrame() {
     Image img = readTarget(m.sdl, width(), height());
     SDL_SetRenderTarget(m.sdl, prev);
     m.applyClip();
+    return img;
+}
+
+Image Renderer::renderObject(const GameObject& root, int w, int h, Color background, float margin) {
+    Impl& m = *impl_;
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+        log::error("Cannot draw a picture of " + std::to_string(w) + " x " + std::to_string(h));
+        return {};
+    }
+    // The object's own renderers, drawn as a camera would order them.
+    std::vector<Drawable*> list = root.getComponentsInChildren<Drawable>(false);
+    std::stable_sort(list.begin(), list.end(), [](const Drawable* a, const Drawable* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->sortDepth() > b->sortDepth();
+    });
+    Vec2 lo(1e30f), hi(-1e30f);
+    for (Drawable* d : list) {
+        Vec2 l, h2;
+        if (d->worldBounds(l, h2) && l.x <= h2.x && l.y <= h2.y && isFinite(l) && isFinite(h2)) {
+            lo = glm::min(lo, l);
+            hi = glm::max(hi, h2);
+        }
+    }
+    if (!(lo.x <= hi.x)) lo = hi = Vec2(root.transform()->position());
+    // Fit the bounds, centred, keeping proportions, with a margin on every side.
+    const Vec2 size = glm::max(hi - lo, Vec2(1e-3f));
+    const float k = std::clamp(finiteOr(margin, 0), 0.0f, 0.45f);
+    const float ppu = std::min(w * (1 - 2 * k) / size.x, h * (1 - 2 * k) / size.y);
+    const Vec2 c = (lo + hi) * 0.5f;
+    const Affine2 toScreen = Affine2::translate({w * 0.5f, h * 0.5f}) * Affine2::scale({ppu, -ppu}) * Affine2::translate(-c);
+
+    flush();
+    SDL_Texture* target = SDL_CreateTexture(m.sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target) {
+        log::error(std::string("Cannot draw off-screen: ") + SDL_GetError());
+        return {};
+    }
+    SDL_Texture* prev = SDL_GetRenderTarget(m.sdl);
+    std::vector<SDL_Rect> savedClips;
+    savedClips.swap(m.clips);
+    SDL_SetRenderTarget(m.sdl, target);
+    SDL_RenderSetClipRect(m.sdl, nullptr);
+    const SDL_Color bg = toSdl(background);
+    SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m.sdl, bg.r, bg.g, bg.b, bg.a);
+    SDL_RenderClear(m.sdl);
+    SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_BLEND);
+    RenderContext ctx{*this, nullptr, toScreen, ppu, lo, hi};
+    for (Drawable* d : list) d->draw(ctx);
+    flush();
+    Image img = readTarget(m.sdl, w, h);
+    SDL_SetRenderTarget(m.sdl, prev);
+    m.clips.swap(savedClips);
+    m.applyClip();
+    SDL_DestroyTexture(target);
     return img;
 }
 

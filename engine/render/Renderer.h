@@ -43,6 +43,7 @@ enum class BlendMode { Alpha, Additive };
 
 struct SpriteDef;
 class Camera;
+class GameObject;
 class RenderSystem;
 class TextEngine;
 
@@ -140,6 +141,10 @@ public:
     Image readFrame();
     // One camera rendered off-screen into w x h pixels (the camera's aspect follows).
     Image renderCamera(Camera& cam, int w, int h);
+    // An object tree's own renderers (a template or a live object, nothing else), framed to
+    // fit w x h with `margin` (a fraction of the picture) on every side. Templates are drawn
+    // as they are, without being copied, so no component of theirs wakes up.
+    Image renderObject(const GameObject& root, int w, int h, Color background = Color::clear(), float margin = 0.05f);
 
     SDL_Renderer* sdl() const;
     bool headless() const;

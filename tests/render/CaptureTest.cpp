@@ -2,7 +2,10 @@
 
 #include <filesystem>
 
+#include "engine/assets/Prefab.h"
 #include "engine/render/Capture.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteLibrary.h"
 #include "tests/render/RenderFixture.h"
 
 namespace td::test {
@@ -91,6 +94,30 @@ TEST_F(CaptureTest, UnwritablePathFailsWithAnErrorLine) {
     EXPECT_FALSE(captureCameraToPNG(*camera, 8, 8, (dir / "missing" / "x.png").string()));
     EXPECT_EQ(log.errorCount(), 1);
     EXPECT_TRUE(captureCamera(*camera, 0, 10).empty());
+}
+
+// Item pictures come from the item's own template, drawn where it stands, nothing else.
+TEST_F(CaptureTest, PictureOfATemplateFramesItsRenderersOnly) {
+    GameObject* item = Prefab::fromText(R"({"name": "Item", "position": [40, 40], "components": [], "children": [
+        {"name": "Left", "position": [-1, 0], "components": [{"type": "SpriteRenderer", "sprite": "square", "size": [2, 2], "color": "#ff0000"}]},
+        {"name": "Right", "position": [1, 0], "components": [{"type": "SpriteRenderer", "sprite": "square", "size": [2, 2], "color": "#00ff00"}]},
+        {"name": "Fx", "components": [{"type": "ParticleSystem"}]}]})",
+                                        "item.json");
+    ASSERT_NE(item, nullptr);
+    const Image pic = captureObject(*item, 100, 60);
+    ASSERT_EQ(pic.width, 100);
+    // 4 x 2 units fit 90 pixels wide (5% margins): 22.5 pixels a unit, centred.
+    EXPECT_TRUE(near(pic.pixel(20, 30), kRed));
+    EXPECT_TRUE(near(pic.pixel(80, 30), kGreen));
+    EXPECT_EQ(pic.pixel(2, 30).a, 0);   // margin
+    EXPECT_EQ(pic.pixel(50, 3).a, 0);   // above the item
+    EXPECT_FALSE(item->find("Fx")->getComponent<ParticleSystem>()->isPlaying());
+    // The scene's own sprites are not in the picture.
+    EXPECT_FALSE(near(pic.pixel(50, 30), kSky));
+
+    ASSERT_TRUE(registerPictureOf("t_item_picture", *item, 100, 60));
+    EXPECT_EQ(renderer->spriteNaturalSize("t_item_picture"), Vec2(100, 60));
+    SpriteLibrary::get().unregister("t_item_picture");
 }
 
 }  // namespace
