@@ -21,6 +21,8 @@ void DollAnima::awake() {
 }
 
 void DollAnima::playPose(const std::string& poseName, int32_t index) {
+    // A doll made before any pose set was chosen has no prefix yet: it stands at rest.
+    if (poseName.empty()) return;
     if (anima) anima->play(poseName + std::to_string(index));
 }
 

@@ -6,6 +6,7 @@
 #include "engine/assets/Prefab.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/physics/Joint.h"
 
 namespace td {
 
@@ -135,7 +136,16 @@ bool DollAnimator::play(const std::string& state) {
     target_ = *s;
     current_ = state;
     blend_ = blendTime > 0 ? 0.0f : 1.0f;
-    apply(blend_);
+    pending_ = !jointsReady();
+    if (!pending_) apply(blend_);
+    return true;
+}
+
+bool DollAnimator::jointsReady() {
+    if (jointsReady_) return true;
+    for (HingeJoint* h : gameObject()->getComponentsInChildren<HingeJoint>())
+        if (!h->isBuilt()) return false;
+    jointsReady_ = true;
     return true;
 }
 
@@ -157,7 +167,13 @@ void DollAnimator::apply(float t) {
 }
 
 void DollAnimator::update() {
-    if (current_.empty() || blend_ >= 1) return;
+    if (current_.empty()) return;
+    if (pending_) {
+        if (!jointsReady()) return;
+        pending_ = false;
+        apply(blend_);
+    }
+    if (blend_ >= 1) return;
     const float dt = Time::unscaledDeltaTime();
     blend_ = std::min(1.0f, blend_ + (blendTime > 0 ? dt / blendTime : 1.0f));
     apply(blend_);

@@ -60,6 +60,9 @@ private:
     };
     void collect();
     void apply(float t);
+    // Hinges measure their angles from the pose they were made in, so poses wait until
+    // every hinge of the doll exists (the first physics step after creation).
+    bool jointsReady();
     float targetAngle(const std::string& part) const;
 
     std::vector<Bone> bones_;
@@ -68,6 +71,8 @@ private:
     Vec2 hipFrom_{0, 0};
     float blend_ = 1;
     bool collected_ = false;
+    bool jointsReady_ = false;
+    bool pending_ = false;  // a play waits for the hinges
 };
 
 }  // namespace td

@@ -18,6 +18,12 @@ GROUND_MASK = 1    # the guard's rays test the default layer (level geometry)
 LINE = "#1c2530"   # outline colour
 BONE = "#f4f1e6"
 
+# Body masses. Nearly even on purpose: the launch gives every part near the arrow the
+# same impulse, so even masses send the whole doll off together instead of flinging
+# the light hands and feet ahead of it.
+MASS = {"Hip": 1.3, "Spine": 1.2, "Chest": 1.3, "Head": 1.0, "Arm": 0.9, "Hand": 0.85,
+        "Leg": 1.1, "Knee": 1.0, "Foot": 0.8}
+
 # Hinge limits in degrees (the doll faces +x; positive turns swing a limb forward).
 LIMITS = {
     "Spine": (-45, 30), "Chest": (-30, 20), "Head": (-45, 45),
@@ -103,17 +109,17 @@ def skeleton(d):
     L, W, H = d["height"], d["girth"], d["headSize"]
     body, left, right = {"order": 5}, {"order": 0}, {"order": 10}
     hr = 0.3 * H
-    head = part_node("Head", (0, 0.28 * L + 0.06 + hr), ("circle", (hr,)), 1.4, body, (0, -hr),
+    head = part_node("Head", (0, 0.28 * L + 0.06 + hr), ("circle", (hr,)), MASS["Head"], body, (0, -hr),
                      extra_children=face(d, hr), hinge={"to": "Hip/Spine/Chest", "anchor": (0, -(hr + 0.06))})
 
     def arm(side, look, dx):
-        hand = part_node(side + "Hand", (0, -0.55 * L), ("capsule", (0.09 * W, 0.54 * L)), 0.6, look,
+        hand = part_node(side + "Hand", (0, -0.55 * L), ("capsule", (0.09 * W, 0.54 * L)), MASS["Hand"], look,
                          (0, -0.25 * L),
                          extra_children=[{"name": "Holder", "position": [0, r3(-0.24 * L)]}]
                          + [sprite_node("rrr", "circle", (0, -0.3 * L), (0.2 * W, 0.2 * W), d["hands"],
                                         look["order"] + 1)],
                          hinge={"to": "Hip/Spine/Chest/" + side + "Arm", "anchor": (0, 0.25 * L)})
-        return part_node(side + "Arm", (dx, -0.08 * L), ("capsule", (0.1 * W, 0.56 * L)), 0.8, look,
+        return part_node(side + "Arm", (dx, -0.08 * L), ("capsule", (0.1 * W, 0.56 * L)), MASS["Arm"], look,
                          (0, -0.27 * L), extra_children=[hand],
                          hinge={"to": "Hip/Spine/Chest", "anchor": (0, 0.26 * L)})
 
@@ -121,22 +127,22 @@ def skeleton(d):
     for acc in d.get("chest", []):
         chest_extra.append(sprite_node("rrr", acc["sprite"], acc["pos"], acc["scale"], acc["color"], acc.get("order", 6),
                                        rotation=acc.get("rot", 0)))
-    chest = part_node("Chest", (0, 0.49 * L), ("box", (0.64 * W, 0.56 * L)), 2.8, body, (0, 0.24 * L),
+    chest = part_node("Chest", (0, 0.49 * L), ("box", (0.64 * W, 0.56 * L)), MASS["Chest"], body, (0, 0.24 * L),
                       extra_children=chest_extra, hinge={"to": "Hip/Spine", "anchor": (0, -0.28 * L)})
-    spine = part_node("Spine", (0, 0.38 * L), ("box", (0.5 * W, 0.42 * L)), 2.2, body, (0, 0.2 * L),
+    spine = part_node("Spine", (0, 0.38 * L), ("box", (0.5 * W, 0.42 * L)), MASS["Spine"], body, (0, 0.2 * L),
                       extra_children=[chest], hinge={"to": "Hip", "anchor": (0, -0.21 * L)})
 
     def leg(side, look, dx):
-        foot = part_node(side + "Foot", (0.1, -0.3 * L - 0.05), ("box", (0.38, 0.14)), 0.5, look, (0, 0),
+        foot = part_node(side + "Foot", (0.1, -0.3 * L - 0.05), ("box", (0.38, 0.14)), MASS["Foot"], look, (0, 0),
                          extra_children=[sprite_node("rrr", "rounded", (0.02, 0), (0.42, 0.18), d["shoes"],
                                                      look["order"] + 1)],
                          hinge={"to": "Hip/" + side + "Leg/" + side + "Knee", "anchor": (-0.1, 0.05)})
-        knee = part_node(side + "Knee", (0, -0.61 * L), ("capsule", (0.11 * W, 0.6 * L)), 1.2, look, (0, -0.29 * L),
+        knee = part_node(side + "Knee", (0, -0.61 * L), ("capsule", (0.11 * W, 0.6 * L)), MASS["Knee"], look, (0, -0.29 * L),
                          extra_children=[foot], hinge={"to": "Hip/" + side + "Leg", "anchor": (0, 0.29 * L)})
-        return part_node(side + "Leg", (dx * W, -0.47 * L), ("capsule", (0.13 * W, 0.62 * L)), 1.6, look,
+        return part_node(side + "Leg", (dx * W, -0.47 * L), ("capsule", (0.13 * W, 0.62 * L)), MASS["Leg"], look,
                          (0, -0.3 * L), extra_children=[knee], hinge={"to": "Hip", "anchor": (0, 0.29 * L)})
 
-    hip = part_node("Hip", (0, 0), ("box", (0.56 * W, 0.34 * L)), 3.0, body, (0, -0.15 * L),
+    hip = part_node("Hip", (0, 0), ("box", (0.56 * W, 0.34 * L)), MASS["Hip"], body, (0, -0.15 * L),
                     extra_children=[spine, leg("Right", right, 0.06), leg("Left", left, -0.06),
                                     {"name": "Holder", "position": [0, r3(-0.12 * L)]}])
     return hip
@@ -196,48 +202,48 @@ DOLLS = [
     {"name": "Rookie", "main": "#3d8bfd", "alter": "#2a64c4", "hands": "#ffd2a6", "shoes": "#3b2a20",
      "height": 1.0, "girth": 1.0, "headSize": 1.0, "arrow": [2.3, 2.1],
      "head": cap("#ffd2a6", 0, 0.6, 0.6, 5) + cap("#5b3a24", 0.17, 0.56, 0.2),
-     "tune": {"partBreakForce": 30, "partJointBreakForce": 2600, "minDamage": 4, "pushForce": 62,
-              "springForce": 40, "flyDownPhaseTime": 0.9, "holderBreakForce": 900}},
+     "tune": {"partBreakForce": 34, "partJointBreakForce": 7000, "minDamage": 4, "pushForce": 48,
+              "springForce": 40, "flyDownPhaseTime": 0.9, "holderBreakForce": 5400}},
     {"name": "Crash Dummy", "main": "#f2c230", "alter": "#d9a91c", "hands": "#f2c230", "shoes": "#222222",
      "height": 1.02, "girth": 1.05, "headSize": 1.0, "arrow": [2.3, 2.1], "eye": 0.08, "mouth": 0.0001,
      "head": [{"sprite": "circle", "pos": (0.0, 0.0), "scale": (0.2, 0.2), "color": "#222222", "order": 8},
               {"sprite": "rounded", "pos": (0.0, 0.0), "scale": (0.58, 0.05), "color": "#222222", "order": 8}],
      "chest": [{"sprite": "circle", "pos": (0.1, 0.05), "scale": (0.22, 0.22), "color": "#222222"}],
-     "tune": {"partBreakForce": 34, "partJointBreakForce": 3000, "minDamage": 5, "pushForce": 66,
-              "springForce": 35, "flyDownPhaseTime": 1.0, "holderBreakForce": 1000}},
+     "tune": {"partBreakForce": 38, "partJointBreakForce": 8500, "minDamage": 5, "pushForce": 50,
+              "springForce": 35, "flyDownPhaseTime": 1.0, "holderBreakForce": 6000}},
     {"name": "Stuntman", "main": "#e23b3b", "alter": "#b32626", "hands": "#ffffff", "shoes": "#111111",
      "height": 1.05, "girth": 0.95, "headSize": 0.95, "arrow": [2.4, 2.2],
      "head": cap("#e23b3b", 0.05, 0.64, 0.46, 8) + [{"sprite": "rounded", "pos": (0.12, 0.05), "scale": (0.3, 0.12),
                                                     "color": "#9fd8ff", "order": 9}],
-     "tune": {"partBreakForce": 33, "partJointBreakForce": 2800, "minDamage": 5, "pushForce": 70,
-              "springForce": 45, "flyDownPhaseTime": 0.8, "holderBreakForce": 1100}},
+     "tune": {"partBreakForce": 36, "partJointBreakForce": 7500, "minDamage": 5, "pushForce": 54,
+              "springForce": 45, "flyDownPhaseTime": 0.8, "holderBreakForce": 6600}},
     {"name": "Daredevil", "main": "#ffffff", "alter": "#2b59c3", "hands": "#e23b3b", "shoes": "#e23b3b",
      "height": 0.98, "girth": 1.0, "headSize": 1.05, "arrow": [2.3, 2.2],
      "head": [{"sprite": "star", "pos": (-0.05, 0.25), "scale": (0.3, 0.3), "color": "#e23b3b", "order": 8}],
      "chest": [{"sprite": "star", "pos": (0.05, 0.05), "scale": (0.3, 0.3), "color": "#2b59c3"}],
-     "tune": {"partBreakForce": 31, "partJointBreakForce": 2500, "minDamage": 4, "pushForce": 68,
-              "springForce": 42, "flyDownPhaseTime": 0.85, "holderBreakForce": 950}},
+     "tune": {"partBreakForce": 33, "partJointBreakForce": 6500, "minDamage": 4, "pushForce": 52,
+              "springForce": 42, "flyDownPhaseTime": 0.85, "holderBreakForce": 5700}},
     {"name": "Astronaut", "main": "#e8ecf2", "alter": "#c3cad6", "hands": "#ff8c1a", "shoes": "#8a93a3",
      "height": 1.0, "girth": 1.15, "headSize": 1.15, "arrow": [2.2, 2.3], "eye": 0.09,
      "head": [{"sprite": "circle", "pos": (0.06, 0.0), "scale": (0.5, 0.44), "color": "#1c3f66", "order": 8},
               {"sprite": "circle", "pos": (0.12, 0.08), "scale": (0.12, 0.1), "color": "#9fd8ff", "order": 9}],
      "chest": [{"sprite": "rounded", "pos": (-0.3, 0.0), "scale": (0.22, 0.5), "color": "#8a93a3", "order": 4}],
-     "tune": {"partBreakForce": 38, "partJointBreakForce": 3400, "minDamage": 6, "pushForce": 72,
-              "springForce": 38, "flyDownPhaseTime": 1.2, "holderBreakForce": 1200}},
+     "tune": {"partBreakForce": 40, "partJointBreakForce": 9000, "minDamage": 6, "pushForce": 51,
+              "springForce": 38, "flyDownPhaseTime": 1.2, "holderBreakForce": 7200}},
     {"name": "Knight", "main": "#9aa5b1", "alter": "#737d88", "hands": "#5d6670", "shoes": "#5d6670",
      "height": 0.97, "girth": 1.2, "headSize": 1.05, "arrow": [2.3, 2.0], "eye": 0.07,
      "head": [{"sprite": "rounded", "pos": (0.0, 0.02), "scale": (0.66, 0.66), "color": "#9aa5b1", "order": 8},
               {"sprite": "rounded", "pos": (0.12, 0.05), "scale": (0.34, 0.06), "color": "#1c2530", "order": 9},
               {"sprite": "triangle", "pos": (-0.05, 0.38), "scale": (0.16, 0.22), "color": "#e23b3b", "order": 9}],
      "chest": [{"sprite": "rounded", "pos": (0.0, -0.05), "scale": (0.5, 0.36), "color": "#f2c230", "order": 6}],
-     "tune": {"partBreakForce": 42, "partJointBreakForce": 4200, "minDamage": 8, "pushForce": 80,
-              "springForce": 50, "flyDownPhaseTime": 1.1, "holderBreakForce": 1500}},
+     "tune": {"partBreakForce": 44, "partJointBreakForce": 11000, "minDamage": 8, "pushForce": 55,
+              "springForce": 50, "flyDownPhaseTime": 1.1, "holderBreakForce": 9000}},
     {"name": "Zombie", "main": "#7fbf4d", "alter": "#5d9634", "hands": "#7fbf4d", "shoes": "#4a3b2a",
      "height": 1.03, "girth": 0.9, "headSize": 0.95, "arrow": [2.4, 2.0], "eye": 0.13, "mouthTilt": -12,
      "head": [{"sprite": "rounded", "pos": (-0.08, 0.2), "scale": (0.3, 0.14), "color": "#3f2f1f", "order": 8, "rot": 15}],
      "chest": [{"sprite": "rounded", "pos": (0.05, -0.1), "scale": (0.4, 0.12), "color": "#6e2a2a", "rot": -20}],
-     "tune": {"partBreakForce": 26, "partJointBreakForce": 1900, "minDamage": 3, "pushForce": 58,
-              "springForce": 30, "flyDownPhaseTime": 0.7, "holderBreakForce": 800}},
+     "tune": {"partBreakForce": 28, "partJointBreakForce": 5000, "minDamage": 3, "pushForce": 46,
+              "springForce": 30, "flyDownPhaseTime": 0.7, "holderBreakForce": 4800}},
 ]
 
 

@@ -131,7 +131,7 @@ def level0():
     return {
         "name": "Level0",
         "components": [{"type": "Level", "levelID": 0, "price": 0, "levelName": "Training Yard",
-                        "noVehicleSpawn": [-44, 1.5, 0], "vehicleSpawn": [-48, 2.5, 0],
+                        "noVehicleSpawn": [-44, 1.62, 0], "vehicleSpawn": [-48, 2.5, 0],
                         "xBound": [10, 120], "yBound": [-2, 14]}],
         "children": [{"name": "Scenery", "children": scenery},
                      {"name": "Geometry", "children": geometry},
