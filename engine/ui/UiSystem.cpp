@@ -53,19 +53,6 @@ void drawTiled(Renderer& r, const Rect& rect, Color c) {
             r.drawRect({x, y, std::min(kTile, rect.x + rect.w - x), std::min(kTile, rect.y + rect.h - y)}, c);
 }
 
-bool clipsChildren(const GameObject* g) {
-    auto* sv = g->getComponent<ScrollView>();
-    return sv && sv->enabled() && sv->clip;
-}
-
-bool hasTouchableHandler(const GameObject* g) {
-    for (auto& c : g->components()) {
-        auto* h = dynamic_cast<UiPointerHandler*>(c.get());
-        if (h && c->enabled() && !c->destroyPending() && h->isTouchable()) return true;
-    }
-    return false;
-}
-
 struct HitEntry {
     GameObject* object;
     bool backdrop;
@@ -86,55 +73,80 @@ public:
 
 private:
     void visit(const Canvas& c, GameObject* g, const UiNode& n, float alpha, Color tint, std::optional<Rect> clip) {
-        const Widget* w = g->getComponent<Widget>();
+        // One pass over the components finds what this walk needs of them.
+        const Widget* w = nullptr;
+        const Dialog* dialog = nullptr;
+        bool touchable = false, clips = false, drawables = false;
+        for (auto& comp : g->components()) {
+            Component* k = comp.get();
+            if (k->destroyPending()) continue;
+            if (!w) w = dynamic_cast<const Widget*>(k);
+            if (!k->enabled()) continue;
+            if (auto* d = dynamic_cast<const Dialog*>(k); d && d->modal) dialog = d;
+            if (auto* h = dynamic_cast<const UiPointerHandler*>(k); h && h->isTouchable()) touchable = true;
+            if (auto* sv = dynamic_cast<const ScrollView*>(k); sv && sv->clip) clips = true;
+            if (dynamic_cast<const UiDrawable*>(k)) drawables = true;
+        }
         if (w && !w->visible) return;
         if (w) {
             alpha *= std::clamp(finiteOr(w->alpha, 1), 0.0f, 1.0f);
             tint = {tint.r * w->pressTint.r, tint.g * w->pressTint.g, tint.b * w->pressTint.b, tint.a * w->pressTint.a};
+            touchable = touchable || w->touchable;
         }
         Affine2 toScreen = ui::nodeToScreen(n, c);
 
-        if (const Dialog* d = g->getComponent<Dialog>(); d && d->enabled() && d->modal) {
+        if (dialog) {
             Vec2 screen = Canvas::screenSize();
-            if (renderer && d->dimColor.a > 0 && alpha > 0)
+            if (renderer && dialog->dimColor.a > 0 && alpha > 0)
                 drawTiled(*renderer, {0, 0, screen.x, screen.y},
-                          {d->dimColor.r, d->dimColor.g, d->dimColor.b, d->dimColor.a * alpha});
+                          {dialog->dimColor.r, dialog->dimColor.g, dialog->dimColor.b, dialog->dimColor.a * alpha});
             if (hits && rectContains({0, 0, screen.x, screen.y}, point)) hits->push_back({g, true});
         }
 
-        if (renderer && alpha > 0) {
+        if (renderer && alpha > 0 && drawables && !culled(n, c, clip)) {
             UiDrawContext ctx{*renderer, c, n, toScreen, alpha, tint};
             for (auto& comp : g->components()) {
                 auto* d = dynamic_cast<UiDrawable*>(comp.get());
                 if (d && comp->enabled() && !comp->destroyPending()) d->drawUi(ctx);
             }
         }
-        if (hits && w && (w->touchable || hasTouchableHandler(g)) && (!clip || rectContains(*clip, point))) {
+        if (hits && w && touchable && (!clip || rectContains(*clip, point))) {
             Affine2 inv;
             if (ui::invert(toScreen, inv) && n.containsLocal(inv.apply(point))) hits->push_back({g, false});
         }
 
         std::optional<Rect> childClip = clip;
-        bool pushed = false;
-        if (clipsChildren(g)) {
+        if (clips) {
             Rect b = ui::screenBounds(n, c);
             childClip = clip ? intersect(*clip, b) : b;
-            if (renderer) {
-                renderer->pushClip(*childClip);
-                pushed = true;
-            }
         }
-        if (!renderer || alpha > 0 || hits) {
-            std::vector<Transform*> kids = g->transform()->children();
-            for (Transform* t : kids) {
-                GameObject* k = t->gameObject();
-                if (!k->activeSelf() || k->destroyPending()) continue;
-                // A canvas below another is a root of its own, walked in its own turn.
-                if (auto* inner = k->getComponent<Canvas>(); inner && inner->enabled()) continue;
-                visit(c, k, ui::childNode(n, k, renderer != nullptr), alpha, tint, childClip);
-            }
+        // Nothing below a clip can be hit outside it, or seen when fully transparent.
+        if (hits && childClip && !rectContains(*childClip, point)) return;
+        if (renderer && alpha <= 0) return;
+        bool pushed = false;
+        if (renderer && clips) {
+            renderer->pushClip(*childClip);
+            pushed = true;
+        }
+        std::vector<Transform*> kids = g->transform()->children();
+        for (Transform* t : kids) {
+            GameObject* k = t->gameObject();
+            if (!k->activeSelf() || k->destroyPending()) continue;
+            // A canvas below another is a root of its own, walked in its own turn.
+            if (auto* inner = k->getComponent<Canvas>(); inner && inner->enabled()) continue;
+            visit(c, k, ui::childNode(n, k, renderer != nullptr), alpha, tint, childClip);
         }
         if (pushed) renderer->popClip();
+    }
+
+    // Whether a node inside a clip lies so far outside it that nothing it draws can show
+    // (its rect grown by half its size on each side, for outlines and spilling text).
+    static bool culled(const UiNode& n, const Canvas& c, const std::optional<Rect>& clip) {
+        if (!clip) return false;
+        Rect b = ui::screenBounds(n, c);
+        Rect grown{b.x - b.w * 0.5f, b.y - b.h * 0.5f, b.w * 2, b.h * 2};
+        return grown.x > clip->x + clip->w || grown.y > clip->y + clip->h || grown.x + grown.w < clip->x ||
+               grown.y + grown.h < clip->y;
     }
 };
 
