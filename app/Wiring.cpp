@@ -5,6 +5,8 @@
 #include "engine/platform/PrefsCommand.h"
 #include "engine/ui/Automation.h"
 #include "engine/base/World.h"
+#include "game/core/GameplayScene.h"
+#include "game/core/SimulateCommand.h"
 #include "game/frontend/Showcase.h"
 #include "game/progress/CatalogueCommand.h"
 #include "game/progress/GameFlowData.h"
@@ -17,15 +19,15 @@ int runPrefs(const std::vector<std::string>& args) { return runPrefsCommand(args
 
 int runCatalogue(const std::vector<std::string>& args) { return runCatalogueCommand(args); }
 
-int runSimulate(const std::vector<std::string>&) {
-    log::error("simulate: not available in this build yet");
-    return 2;
-}
+int runSimulate(const std::vector<std::string>& args) { return runSimulateCommand(args); }
 
 void applyLanguage(const std::string& code) {
     if (!code.empty()) setLanguageOverride(parseLanguage(code));
 }
-void registerScenes() { registerShowcaseScene(); }
+void registerScenes() {
+    registerShowcaseScene();
+    registerGameplayScene();
+}
 
 void createRunObjects() {
     PlayerPersistentData::ensure();
