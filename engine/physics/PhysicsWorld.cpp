@@ -1027,7 +1027,6 @@ void PhysicsWorld::checkJointBreaks(float dt) {
         const bool torqueLimited = std::isfinite(j->breakTorque);
         if (!forceLimited && !torqueLimited) continue;
         b2Joint* bj = j->joint_;
-        if (!bj->GetBodyA()->IsAwake() && !bj->GetBodyB()->IsAwake()) continue;
         const float force = bj->GetReactionForce(invDt).Length();
         const float torque = std::fabs(bj->GetReactionTorque(invDt));
         if ((forceLimited && force > j->breakForce) || (torqueLimited && torque > j->breakTorque)) {

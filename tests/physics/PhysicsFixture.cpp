@@ -1,0 +1,5 @@
+#include "PhysicsFixture.h"
+
+namespace td {
+TD_REGISTER_COMPONENT(Recorder)
+}  // namespace td
