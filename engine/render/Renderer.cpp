@@ -153,7 +153,7 @@ std::unique_ptr<Renderer> Renderer::createHeadless(int w, int h) {
     initLibraries();
     std::unique_ptr<Renderer> r(new Renderer());
     Impl& m = *r->impl_;
-    m.surface = SDL_CreateRGBSurfaceWithFormat(0, std::clamp(w, 1, 16384), std::clamp(h, 1, 16384), 32,
+    m.surface = SDL_CreateRGBSurfaceWithFormat(0, std::clamp(w, 1, 8192), std::clamp(h, 1, 8192), 32,
                                                SDL_PIXELFORMAT_RGBA32);
     if (m.surface) m.sdl = SDL_CreateSoftwareRenderer(m.surface);
     if (!m.sdl) {
