@@ -15,6 +15,9 @@ public:
     bool dustOnEnter(float summedSpeed) const;
     bool dustOnStay(float summedSpeed) const;
 
+    void onCollisionEnter(const Collision& c) override;
+    void onCollisionStay(const Collision& c) override;
+
     static void reflect(TypeBuilder<Ground>& t) { t.field("minForceToParticle", &Ground::minForceToParticle); }
 };
 

@@ -197,6 +197,7 @@ SimulateResult runSimulation(const SimulateOptions& o) {
     launch = Time::time();
     for (auto& e : r.events) e.t -= launch;
     gc->startSimulate(o.power);
+    if (o.afterLaunch) o.afterLaunch(*gc);
     const int64_t stepsBefore = World::get().physicsStepCount();
 
     // The doll's watch ends every launch by 90 s; the loop's own bound is a backstop

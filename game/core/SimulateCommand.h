@@ -2,6 +2,7 @@
 // `tumbledoll simulate`: one whole launch, headless, for level design, tests and
 // benchmarks. Prints the score breakdown, when the launch ended and why.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct SimulateOptions {
     uint64_t seed = 1;
     bool json = false;
     bool events = false;
+    // Runs right after the launch (tests push the doll to extremes here).
+    std::function<void(class GameController&)> afterLaunch;
 };
 
 struct SimulateEvent {
