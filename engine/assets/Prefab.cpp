@@ -282,7 +282,7 @@ struct Cache {
     bool hookInstalled = false;
 };
 Cache& cache() {
-    static Cache c;
+    static Cache& c = *new Cache;  // outlives the world's teardown at exit
     if (!c.hookInstalled) {
         c.hookInstalled = true;
         World::resetHooks().push_back([] { Resources::clearCache(); });

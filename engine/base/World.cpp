@@ -84,8 +84,9 @@ std::vector<std::string> World::sceneNames() {
 }
 
 std::vector<std::function<void()>>& World::resetHooks() {
-    static std::vector<std::function<void()>> hooks;
-    return hooks;
+    // Never destroyed: the world's own teardown at exit still runs the hooks.
+    static auto* hooks = new std::vector<std::function<void()>>;
+    return *hooks;
 }
 
 // ---------------- World ----------------
@@ -99,8 +100,10 @@ World::World()
     : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")), templates_(std::make_unique<Scene>("Templates", true)) {}
 
 World::~World() {
-    // Systems are static objects of other layers that may already be gone at exit.
+    // At exit the other layers' statics may already be gone: forget their systems and
+    // hooks, and free what is left (the app and the tests reset before they exit).
     systems_.clear();
+    exiting_ = true;
     reset();
 }
 
@@ -577,7 +580,8 @@ void World::reset() {
     // Systems saw every object go; they register again when next needed.
     systems_.clear();
     Time::reset();
-    for (auto& h : resetHooks()) h();
+    if (!exiting_)
+        for (auto& h : resetHooks()) h();
 }
 
 }  // namespace td

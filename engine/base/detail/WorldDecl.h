@@ -174,6 +174,7 @@ private:
     double accumulator_ = 0;
     int64_t stepCount_ = 0;
     bool quit_ = false;
+    bool exiting_ = false;
 
     std::mutex queueMutex_;
     std::vector<std::function<void()>> mainQueue_;
