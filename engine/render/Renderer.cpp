@@ -211,6 +211,17 @@ void Renderer::submit(SDL_Texture* tex, const SDL_Vertex* v, int vertexCount, co
         m.batchTex = tex;
         m.batchBlend = blend;
     }
+    if (m.software) {
+        // SDL's software rasteriser reads outside the texture on very large triangles; smaller
+        // pieces of the same (affine) mapping draw identically and safely.
+        auto at = [&](int i) -> const SDL_Vertex& {
+            int k = indices ? indices[i] : i;
+            return v[k >= 0 && k < vertexCount ? k : 0];
+        };
+        const int n = indices ? indexCount : vertexCount;
+        for (int i = 0; i + 2 < n; i += 3) addSoftwareTriangle(at(i), at(i + 1), at(i + 2), 0);
+        return;
+    }
     const int base = static_cast<int>(m.verts.size());
     m.verts.insert(m.verts.end(), v, v + vertexCount);
     if (indices) {
@@ -220,6 +231,48 @@ void Renderer::submit(SDL_Texture* tex, const SDL_Vertex* v, int vertexCount, co
     } else {
         for (int i = 0; i < vertexCount; ++i) m.indices.push_back(base + i);
     }
+}
+
+void Renderer::addSoftwareTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth) {
+    constexpr float kMaxSide = 256;
+    auto d2 = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+        const float dx = p.position.x - q.position.x, dy = p.position.y - q.position.y;
+        return dx * dx + dy * dy;
+    };
+    const float ab = d2(a, b), bc = d2(b, c), ca = d2(c, a);
+    const float longest = std::max({ab, bc, ca});
+    if (longest > kMaxSide * kMaxSide && depth < 10) {
+        auto mid = [](const SDL_Vertex& p, const SDL_Vertex& q) {
+            SDL_Vertex m;
+            m.position = {(p.position.x + q.position.x) * 0.5f, (p.position.y + q.position.y) * 0.5f};
+            m.tex_coord = {(p.tex_coord.x + q.tex_coord.x) * 0.5f, (p.tex_coord.y + q.tex_coord.y) * 0.5f};
+            m.color = {static_cast<Uint8>((p.color.r + q.color.r) / 2), static_cast<Uint8>((p.color.g + q.color.g) / 2),
+                       static_cast<Uint8>((p.color.b + q.color.b) / 2), static_cast<Uint8>((p.color.a + q.color.a) / 2)};
+            return m;
+        };
+        if (longest == ab) {
+            SDL_Vertex m = mid(a, b);
+            addSoftwareTriangle(a, m, c, depth + 1);
+            addSoftwareTriangle(m, b, c, depth + 1);
+        } else if (longest == bc) {
+            SDL_Vertex m = mid(b, c);
+            addSoftwareTriangle(a, b, m, depth + 1);
+            addSoftwareTriangle(a, m, c, depth + 1);
+        } else {
+            SDL_Vertex m = mid(c, a);
+            addSoftwareTriangle(a, b, m, depth + 1);
+            addSoftwareTriangle(m, b, c, depth + 1);
+        }
+        return;
+    }
+    Impl& m = *impl_;
+    const int base = static_cast<int>(m.verts.size());
+    m.verts.push_back(a);
+    m.verts.push_back(b);
+    m.verts.push_back(c);
+    m.indices.push_back(base);
+    m.indices.push_back(base + 1);
+    m.indices.push_back(base + 2);
 }
 
 void Renderer::submitQuad(SDL_Texture* tex, const SDL_Vertex c[4], BlendMode blend) {

@@ -154,6 +154,7 @@ public:
     struct Impl;
 
 private:
+    void addSoftwareTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth);
     Renderer();
     std::unique_ptr<Impl> impl_;
 };

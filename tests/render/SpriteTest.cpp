@@ -178,3 +178,24 @@ TEST_F(SpriteTest, MeshDrawsItsTrianglesAndSkipsBadIndices) {
 
 }  // namespace
 }  // namespace td::test
+
+namespace td::test {
+namespace {
+
+// SDL's software rasteriser used to read outside its texture on triangles this large (a
+// crash under the address sanitizer); the renderer draws them in smaller pieces.
+TEST(SoftwareRendererTest, ScreenSizedSpritesDrawWhole) {
+    World::get().newScene("Big");
+    auto r = Renderer::createHeadless(1280, 720);
+    ASSERT_TRUE(r);
+    GameObject* g = createObject("Camera");
+    g->transform()->setPosition({0, 0, -10});
+    g->addComponent<Camera>()->orthographicSize = 3.6f;
+    r->addOverlay(0, [](Renderer& out) { out.drawSprite("white", {-200, -100, 1700, 950}, kGreen); });
+    World::get().frame(1.0 / 60.0);
+    Image img = r->readFrame();
+    for (auto [x, y] : {std::pair{2, 2}, {640, 360}, {1277, 717}}) EXPECT_TRUE(near(img.pixel(x, y), kGreen)) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace td::test
