@@ -3,7 +3,9 @@
 #include "app/Frontend.h"
 #include "engine/base/Log.h"
 #include "engine/platform/PrefsCommand.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/ui/Automation.h"
+#include "engine/ui/Button.h"
 #include "engine/base/World.h"
 #include "game/core/GameplayScene.h"
 #include "game/core/SimulateCommand.h"
@@ -32,6 +34,15 @@ void registerScenes() {
 void createRunObjects() {
     PlayerPersistentData::ensure();
     if (!GameFlowData::instance()) createObject("GameFlowData")->addComponent<GameFlowData>();
+
+    // Every button clicks, while the player's sound switch is on.
+    GameObject* ui = createObject("UiSound");
+    dontDestroyOnLoad(ui);
+    Ref<AudioSource> click = ui->addComponent<AudioSource>();
+    Button::clickSound = [click](const Button&) {
+        PlayerPersistentData* data = PlayerPersistentData::instance();
+        if (click && (!data || data->Sound())) click->playOneShot("button_click");
+    };
 }
 
 bool startScript(const Options& o) { return Automation::start(o.script, o.screenshotDir); }
