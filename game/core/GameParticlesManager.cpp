@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/Transform.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace td {
 
@@ -94,6 +95,13 @@ void GameParticlesManager::showExplodeSmallParticle(Vec3 p) {
     showParticle(exploSmallParticle.get(), p, {}, nullptr, 1);
 }
 
-void SetRotateParticle::SetRotate(Vec3) {}
+void SetRotateParticle::reflect(TypeBuilder<SetRotateParticle>& t) {
+    t.field("list_particle", &SetRotateParticle::list_particle);
+}
+
+void SetRotateParticle::SetRotate(Vec3 rotate) {
+    for (auto& ps : list_particle)
+        if (ps) ps->setStartRotation({0, 0, rotate.z});
+}
 
 }  // namespace td

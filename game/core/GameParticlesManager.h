@@ -8,6 +8,8 @@
 
 namespace td {
 
+class ParticleSystem;
+
 class GameParticlesManager : public Component {
     TD_COMPONENT(GameParticlesManager, Component)
 public:
@@ -51,11 +53,9 @@ private:
 class SetRotateParticle : public Component {
     TD_COMPONENT(SetRotateParticle, Component)
 public:
-    std::vector<Ref<GameObject>> list_particle;
+    std::vector<Ref<ParticleSystem>> list_particle;
     void SetRotate(Vec3 rotate);
-    static void reflect(TypeBuilder<SetRotateParticle>& t) {
-        t.field("list_particle", &SetRotateParticle::list_particle);
-    }
+    static void reflect(TypeBuilder<SetRotateParticle>& t);
 };
 
 }  // namespace td

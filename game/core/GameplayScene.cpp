@@ -130,17 +130,17 @@ void buildHud(Scene& scene, GameController* gc) {
     lbBest->outlineColor = kInk;
 
     // Power bar on the right, with the launch, reset and ready buttons under it.
-    Widget* barBox = ui::makeWidget(simulating, "PowerBar", {-150, 40}, {120, 520});
-    ui::anchor(barBox, {1, 0.5f});
+    Widget* barBox = ui::makeWidget(simulating, "PowerBar", {-330, 60}, {70, 380});
+    ui::anchor(barBox, {1, 0});
     auto* bar = barBox->gameObject()->addComponent<PowerBar>();
-    ui::makeSprite(barBox->gameObject(), "Frame", "bar_frame", {0, 0}, {110, 520});
-    UiSprite* fill = ui::makeSprite(barBox->gameObject(), "Fill", "bar", {0, 0}, {80, 490}, Color(1, 0.55f, 0.15f, 1));
+    ui::makeSprite(barBox->gameObject(), "Frame", "bar_frame", {0, 0}, {70, 380});
+    UiSprite* fill = ui::makeSprite(barBox->gameObject(), "Fill", "bar", {0, 0}, {50, 360}, Color(1, 0.55f, 0.15f, 1));
     fill->fillMethod = FillMethod::Vertical;
     fill->fillAmount = 0;
     bar->imageSprite.reset(fill);
 
-    Widget* buttonsRight = ui::makeWidget(simulating, "BarButtons", {-150, -400}, {340, 200});
-    ui::anchor(buttonsRight, {1, 0.5f});
+    Widget* buttonsRight = ui::makeWidget(simulating, "BarButtons", {-40, 60}, {280, 240});
+    ui::anchor(buttonsRight, {1, 0});
     Button* skeddle = button(buttonsRight->gameObject(), "Skeddle", "btn_round_xanh", langkey::skeddle, {0, 0},
                              {220, 220}, 44);
     auto* hold = skeddle->gameObject()->addComponent<SkeddleButton>();
@@ -156,8 +156,7 @@ void buildHud(Scene& scene, GameController* gc) {
     // Before the launch: poses, props.
     Widget* grid = ui::makeWidget(simulating, "ButtonGrid", {40, 40}, {900, 120});
     ui::anchor(grid, {0, 0});
-    Button* prevPose = button(grid->gameObject(), "PrevPose", "btn_xanh_duong", "", {-330, 0}, {120, 112});
-    if (Label* l = findLabel(prevPose->gameObject())) l->text = "<";
+    Button* prevPose = ui::makeButton(grid->gameObject(), "PrevPose", "btn_xanh_duong", "<", {-330, 0}, {120, 112}, 48);
     Button* nextPose = button(grid->gameObject(), "NextPose", "btn_xanh_duong", langkey::nextpose, {-60, 0}, {380, 112});
     Button* props = button(grid->gameObject(), "Props", "btn_vang", langkey::prop, {290, 0}, {280, 112});
     prevPose->onClick.subscribe(gc, [gc] { gc->prevPose(); });
@@ -274,7 +273,7 @@ GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
     camObj->tag = "MainCamera";
     camObj->transform()->setPosition({-40, 2, -10});
     auto* cam = camObj->addComponent<Camera>();
-    cam->orthographicSize = 10;
+    cam->orthographicSize = 8;
     cam->backgroundColor = Color(0.62f, 0.84f, 0.98f, 1);
     auto* icam = camObj->addComponent<IngameCamera>();
 

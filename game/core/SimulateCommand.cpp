@@ -170,6 +170,7 @@ SimulateResult runSimulation(const SimulateOptions& o) {
     GameFlowData* flow = GameFlowData::instance();
     if (const CatalogueLevel* l = flow ? flow->findLevel(o.level) : nullptr) flow->levelPrefab.reset(l->getTemplate());
 
+    if (o.beforeBuild) o.beforeBuild();
     Scene* scene = World::get().activeScene();
     GameController* gc = buildGameplay(*scene, GameplaySetup{false});
     gc->debugKeys = false;

@@ -21,6 +21,8 @@ struct SimulateOptions {
     uint64_t seed = 1;
     bool json = false;
     bool events = false;
+    // Runs before the scene is built (benchmarks install their probes here).
+    std::function<void()> beforeBuild;
     // Runs right after the launch (tests push the doll to extremes here).
     std::function<void(class GameController&)> afterLaunch;
 };

@@ -1,6 +1,9 @@
 #include "game/objects/Kit.h"
 
+#include "engine/physics/Joint.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/core/Doll.h"
+#include "game/core/DollPart.h"
 
 namespace td {
 
@@ -20,8 +23,21 @@ void Kit::Attach(Doll* doll) {
     transform()->setLocalPosition(localAttachPosition);
 }
 
-void Kit::StartSimulate(Doll*) { transform()->setParent(nullptr, true); }
+void Kit::awake() { rigidbody.reset(getComponent<Rigidbody>()); }
 
-void Kit::Detach() {}
+void Kit::StartSimulate(Doll* doll) {
+    transform()->setParent(nullptr, true);
+    DollPart* part = doll ? doll->getPart(partToAttach) : nullptr;
+    if (part && part->rigidbody) {
+        joint.reset(gameObject()->addComponent<FixedJoint>());
+        joint->connectedBody = part->rigidbody;
+    }
+    if (rigidbody) rigidbody->setKinematic(false);
+}
+
+void Kit::Detach() {
+    if (joint) destroy(joint.get());
+    joint.reset();
+}
 
 }  // namespace td

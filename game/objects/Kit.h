@@ -10,6 +10,8 @@
 namespace td {
 
 class Doll;
+class FixedJoint;
+class Rigidbody;
 
 class Kit : public InstantiateObject {
     TD_COMPONENT(Kit, InstantiateObject)
@@ -17,6 +19,10 @@ public:
     int32_t useCount = 0;
     std::string partToAttach = "Hip";
     Vec3 localAttachPosition{0, 0, 0};
+    Ref<Rigidbody> rigidbody;
+    Ref<FixedJoint> joint;
+
+    void awake() override;
 
     void Attach(Doll* doll);
     void StartSimulate(Doll* doll);
