@@ -940,7 +940,12 @@ bool PhysicsWorld::buildJoint(Joint* j) {
         connId = conn->instanceId();
     }
     b2Body* ob = own->body_;
-    const Vec3 anchor = isFinite(j->anchor) ? j->anchor : Vec3(0);
+    if (!isFinite(j->anchor) || !isFinite(j->connectedAnchor)) {
+        log::errorOnce("Physics: the joint on " + pathOf(j) + " has a non-finite anchor; 0 is used");
+        if (!isFinite(j->anchor)) j->anchor = Vec3(0);
+        if (!isFinite(j->connectedAnchor)) j->connectedAnchor = Vec3(0);
+    }
+    const Vec3 anchor = j->anchor;
     const float sign = j->axisSign();
     const bool anchorsKept = anchor == j->frameAnchor_ &&
                              (j->autoConfigureConnectedAnchor || j->connectedAnchor == j->frameConnectedAnchor_) &&
@@ -964,8 +969,7 @@ bool PhysicsWorld::buildJoint(Joint* j) {
                 la = cb->GetLocalPoint(w);
                 j->connectedAnchor = conn->transform()->inverseTransformPoint(Vec3(w.x, w.y, wa.z));
             } else {
-                Vec3 ca = isFinite(j->connectedAnchor) ? j->connectedAnchor : Vec3(0);
-                Vec3 wc = conn->transform()->transformPoint(ca);
+                Vec3 wc = conn->transform()->transformPoint(j->connectedAnchor);
                 la = cb->GetLocalPoint({wc.x, wc.y});
             }
         } else {
@@ -973,8 +977,7 @@ bool PhysicsWorld::buildJoint(Joint* j) {
                 la = w;
                 j->connectedAnchor = Vec3(w.x, w.y, 0);
             } else {
-                Vec3 ca = isFinite(j->connectedAnchor) ? j->connectedAnchor : Vec3(0);
-                la.Set(ca.x, ca.y);
+                la.Set(j->connectedAnchor.x, j->connectedAnchor.y);
             }
         }
         f.ax = la.x;
@@ -1133,11 +1136,13 @@ void PhysicsWorld::finishBodies(float /*dt*/) {
     if (orderDirty_) sortBodies();
     const float limit = std::max(1.0f, finiteOr(Physics::worldLimit, 100000.0f));
     bool wrote = false;
+    // Parents first: a parent's write moves its children's transforms, which are then
+    // written (dynamic: back to where their bodies are) or followed (kinematic) in turn.
     for (size_t i = 0; i < bodies_.size(); ++i) {
         Rigidbody* rb = bodies_[i];
         if (!rb || !rb->body_) continue;
         b2Body* b = rb->body_;
-        if (!rb->awakeBeforeStep_ && !b->IsAwake()) continue;
+        rb->wrote_ = false;
         if (b->GetType() != b2_dynamicBody) {
             if (rb->moving_) {
                 // Land exactly on the target and stop: the move lasts one step.
@@ -1145,9 +1150,12 @@ void PhysicsWorld::finishBodies(float /*dt*/) {
                 b->SetLinearVelocity(b2Vec2_zero);
                 b->SetAngularVelocity(0);
                 rb->moving_ = false;
-            } else if (b->GetLinearVelocity().LengthSquared() == 0 && b->GetAngularVelocity() == 0) {
+            } else if (!rb->awakeBeforeStep_ ||
+                       (b->GetLinearVelocity().LengthSquared() == 0 && b->GetAngularVelocity() == 0)) {
                 continue;
             }
+        } else if (!rb->awakeBeforeStep_ && !b->IsAwake() && rb->transform()->poseVersion() == rb->seenVersion_) {
+            continue;
         }
         const b2Vec2& p = b->GetPosition();
         if (!finite(p) || !std::isfinite(b->GetAngle()) || !finite(b->GetLinearVelocity()) ||
@@ -1174,13 +1182,14 @@ void PhysicsWorld::finishBodies(float /*dt*/) {
             }
         }
         writeBack(rb);
+        rb->wrote_ = true;
         wrote = true;
     }
     if (!wrote) return;
     // A write moves every transform below it: take the versions once all are written.
     for (size_t i = 0; i < bodies_.size(); ++i) {
         Rigidbody* rb = bodies_[i];
-        if (rb && rb->body_) rb->seenVersion_ = rb->transform()->poseVersion();
+        if (rb && rb->wrote_) rb->seenVersion_ = rb->transform()->poseVersion();
     }
 }
 

@@ -133,7 +133,8 @@ Quat Rigidbody::rotation() const {
 
 void Rigidbody::setPosition(const Vec3& p) {
     if (!usable(p, this, "position")) return;
-    transform()->setPosition(p);
+    // Bodies never move along z: the object keeps its depth.
+    transform()->setPosition({p.x, p.y, transform()->position().z});
     if (body_) PhysicsWorld::get().teleport(this, Vec2(p), body_->GetAngle(), false);
     seenVersion_ = transform()->poseVersion();
 }

@@ -88,7 +88,7 @@ public:
     // The body's origin (the object's position); z is the transform's.
     Vec3 position() const;
     Quat rotation() const;
-    // Teleports body and transform; velocity is kept.
+    // Teleports body and transform (z stays the transform's); velocity is kept.
     void setPosition(const Vec3& p);
     void setRotation(const Quat& q);
     // A kinematic body travels there during the next step, pushing what it meets; a dynamic
@@ -150,6 +150,7 @@ private:
     Vec3 seenScale_{1, 1, 1};
     int depth_ = 0;
     bool awakeBeforeStep_ = false;
+    bool wrote_ = false;
     bool moving_ = false;  // a kinematic body travelling to a move target this step
     bool hasMoveTarget_ = false, hasMoveAngle_ = false;
     Vec2 moveTarget_{0, 0};

@@ -148,6 +148,14 @@ TEST_F(ContactTest, IgnoringARestingPairLetsItFallThrough) {
     EXPECT_TRUE(Physics::isCollisionIgnored(floor->getComponent<Collider>(), b->getComponent<Collider>()));
     steps(30);
     EXPECT_LT(pos(b).y, -1);
+    // Moving a resting body to a layer that does not meet the ground's does the same.
+    GameObject* c = box("Other", {5, 0.5f}, {1, 1}, Motion::Dynamic);
+    steps(30);
+    EXPECT_NEAR(pos(c).y, 0.5f, 0.05f);
+    Physics::setLayerCollision(7, 0, false);
+    c->layer = 7;
+    steps(30);
+    EXPECT_LT(pos(c).y, -1);
 }
 
 TEST_F(ContactTest, KinematicBodySwitchedToDynamicKeepsItsPoseAndFalls) {
