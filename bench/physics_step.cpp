@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,23 @@
 #include "engine/base/World.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
+
+// Counts allocations while `g_counting` is on, to show that steady stepping makes none.
+namespace {
+long g_allocations = 0;
+bool g_counting = false;
+}  // namespace
+void* operator new(std::size_t n) {
+    if (g_counting) ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+// The replaced operator new allocates with malloc, so free is the right release here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace td {
 
@@ -253,12 +272,18 @@ void compareWorlds() {
     }
     buildLayer();
     PhysicsWorld& w = PhysicsWorld::get();
+    long allocations = 0;
     for (int i = 0; i < kSteps; ++i) {
+        g_allocations = 0;
+        g_counting = true;
         w.step(kDt);
+        g_counting = false;
+        if (i >= kSteps / 2) allocations += g_allocations;  // once the buffers have grown
         layerMax = std::max(layerMax, touching(w.world()));
     }
     std::printf("touching contacts at the end (most during the run): Box2D %d (%d), layer %d (%d)\n",
                 touching(*r.world), rawMax, touching(w.world()), layerMax);
+    std::printf("allocations by the layer in the last %d steps: %ld\n", kSteps / 2, allocations);
     World::get().reset();
 }
 
