@@ -25,6 +25,7 @@ class IngameShopUI;
 class PropPlacer;
 class GroundDetector;
 class PanelMission;
+class AudioSource;
 
 // Why a launch ended (read by the simulate command and the results).
 enum class EndReason { None, Countdown, TimeLimit };
@@ -49,7 +50,7 @@ public:
     int32_t lastKitID = -1;
     Ref<GameParticlesManager> gameParticles;
     Ref<RandomHexagon> hexaLevel1, hexaLevel2, hexaLevel3;
-    Ref<GameObject> explodeAudio;
+    Ref<AudioSource> explodeAudio;
     Ref<GameObject> UIs;
     Ref<PanelMission> pMission;
     Ref<GameObject> rateDialog;

@@ -1,6 +1,7 @@
 #include "game/core/GameTimeManager.h"
 
 #include "engine/base/Time.h"
+#include "game/core/Doll.h"
 #include "game/core/GameController.h"
 
 namespace td {
@@ -50,6 +51,8 @@ void GameTimeManager::slowTime(float time) {
 void GameTimeManager::StopTime() { Time::setTimeScale(0); }
 
 // ---------------- SlowTimeOnHit ----------------
+
+void SlowTimeOnHit::reflect(TypeBuilder<SlowTimeOnHit>& t) { t.field("menuDummy", &SlowTimeOnHit::menuDummy); }
 
 Routine SlowTimeOnHit::crawl() {
     Time::setTimeScale(0.1f);

@@ -7,6 +7,8 @@
 
 namespace td {
 
+class Doll;
+
 class GameTimeManager : public Component {
     TD_COMPONENT(GameTimeManager, Component)
 public:
@@ -44,11 +46,11 @@ class SlowTimeOnHit : public Component {
     TD_COMPONENT(SlowTimeOnHit, Component)
 public:
     bool slowing = false;
-    Ref<GameObject> menuDummy;  // the menu's doll; kept for the scene, not used here
+    Ref<Doll> menuDummy;  // the menu's doll; kept for the scene, not used here
 
     void onTriggerEnter(Collider* other) override;
 
-    static void reflect(TypeBuilder<SlowTimeOnHit>& t) { t.field("menuDummy", &SlowTimeOnHit::menuDummy); }
+    static void reflect(TypeBuilder<SlowTimeOnHit>& t);
 
 private:
     Routine crawl();

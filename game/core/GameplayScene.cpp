@@ -26,6 +26,7 @@
 #include "game/progress/GameFlowData.h"
 #include "game/progress/LangKeys.h"
 #include "game/progress/PlayerPersistentData.h"
+#include "game/progress/ShopType.h"
 
 namespace td {
 
@@ -153,16 +154,36 @@ void buildHud(Scene& scene, GameController* gc) {
     reset->onClick.subscribe(bar, [bar] { bar->resetSkeddle(); });
     ready->onClick.subscribe(bar, [bar] { bar->readySkeddle(); });
 
-    // Before the launch: poses, props.
-    Widget* grid = ui::makeWidget(simulating, "ButtonGrid", {40, 40}, {900, 120});
+    // Before the launch: poses, the selection lists, props.
+    Widget* grid = ui::makeWidget(simulating, "ButtonGrid", {40, 40}, {1400, 120});
     ui::anchor(grid, {0, 0});
-    Button* prevPose = ui::makeButton(grid->gameObject(), "PrevPose", "btn_xanh_duong", "<", {-330, 0}, {120, 112}, 48);
-    Button* nextPose = button(grid->gameObject(), "NextPose", "btn_xanh_duong", langkey::nextpose, {-60, 0}, {380, 112});
-    Button* props = button(grid->gameObject(), "Props", "btn_vang", langkey::prop, {290, 0}, {280, 112});
+    GameObject* g = grid->gameObject();
+    Button* prevPose = ui::makeButton(g, "PrevPose", "btn_xanh_duong", "<", {-640, 0}, {110, 112}, 48);
+    Button* nextPose = button(g, "NextPose", "btn_xanh_duong", langkey::nextpose, {-420, 0}, {310, 112});
+    Button* dolls = button(g, "Dolls", "btn_honfg", langkey::doll, {-160, 0}, {190, 112});
+    Button* vehicles = button(g, "Vehicles", "btn_honfg", langkey::vehicle, {50, 0}, {210, 112});
+    Button* kits = button(g, "Kits", "btn_honfg", langkey::kit, {250, 0}, {170, 112});
+    Button* props = button(g, "Props", "btn_vang", langkey::prop, {440, 0}, {190, 112});
     prevPose->onClick.subscribe(gc, [gc] { gc->prevPose(); });
     nextPose->onClick.subscribe(gc, [gc] { gc->nextPose(); });
+    dolls->onClick.subscribe(gc, [gc] { gc->selectDolls(); });
+    vehicles->onClick.subscribe(gc, [gc] { gc->selectVehicles(); });
+    kits->onClick.subscribe(gc, [gc] { gc->selectKits(); });
     props->onClick.subscribe(gc, [gc] { gc->selectProps(); });
     gc->propsButton.reset(props->gameObject());
+
+    // The selection list, shown over everything by the buttons above.
+    if (IngameShopUI* shop = gc->ingameShopUI.get()) {
+        GameObject* list = ui::makeWidget(root, "SelectionList", {0, 0}, {1400, 620})->gameObject();
+        ui::makeSprite(list, "Back", "panel", {0, 0}, {1400, 620});
+        GameObject* rows = ui::makeWidget(list, "Rows", {0, 30}, {1300, 500})->gameObject();
+        Button* close = ui::makeButton(list, "Close", "btn_round_xanh_duong", "", {650, 270}, {110, 118});
+        ui::makeSprite(close->gameObject(), "Icon", "close", {0, 4}, {56, 56});
+        close->onClick.subscribe(shop, [shop] { shop->hideList(); });
+        list->setActive(false);
+        shop->panel.reset(list);
+        shop->content.reset(rows);
+    }
 
     Widget* propGroup = ui::makeWidget(simulating, "GroupBottomPropPlacing", {40, 40}, {500, 120});
     ui::anchor(propGroup, {0, 0});
@@ -305,7 +326,7 @@ GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
     gc->hexaLevel1.reset(h1);
     gc->hexaLevel2.reset(h2);
     gc->hexaLevel3.reset(h3);
-    gc->explodeAudio.reset(explode);
+    gc->explodeAudio.reset(explodeSource);
     gc->ingameShopUI.reset(shop);
     icam->gc.reset(gc);
     if (setup.hud) buildHud(scene, gc);

@@ -1,10 +1,10 @@
 #pragma once
-// The in-game selection list and the coin display as the launch uses them. The
-// lists themselves (rows, prices, buying) belong to the shops; until they land,
-// showList only remembers which list was asked for and for which prop slot.
+// The in-game selection list and the coin display as the launch uses them. The list
+// shows every item of the asked pool (and "none" for vehicles, kits and props);
+// choosing one makes it at once. Prices, locks and buying come with the shops.
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
-#include "game/core/ProgressLink.h"
+#include "game/progress/ShopType.h"
 
 namespace td {
 
@@ -16,8 +16,16 @@ public:
     SHOP_TYPE shownList = SHOP_TYPE::DOLL;
     Ref<PropPlacer> placerProccessing;
     bool listShown = false;
+    // The panel the rows go in (a widget under the HUD canvas); none: nothing is drawn.
+    Ref<GameObject> panel;
+    Ref<GameObject> content;
 
     void showList(SHOP_TYPE t, PropPlacer* placer);
+    void hideList();
+    // Picks a row: makes the item (or removes it for id -1) and closes the list.
+    void choose(int32_t id);
+
+    static void reflect(TypeBuilder<IngameShopUI>& t);
 };
 
 class ShopCoinUI : public Component {
