@@ -837,9 +837,11 @@ void PhysicsWorld::syncTransforms() {
                 }
                 if (ct->lossyScale() != c->builtScale_) {
                     changed = true;
-                } else if (c->staticBody_) {
-                    Vec3 p = ct->position();
-                    c->staticBody_->SetTransform({p.x, p.y}, worldAngle(ct));
+                } else {
+                    if (c->staticBody_) {
+                        Vec3 p = ct->position();
+                        c->staticBody_->SetTransform({p.x, p.y}, worldAngle(ct));
+                    }
                     c->seenVersion_ = v;
                     c->seenParent_ = ct->parent();
                 }
