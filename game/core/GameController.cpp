@@ -90,6 +90,11 @@ void GameController::start() {
 void GameController::onDestroy() { releaseInstance(this, instance); }
 
 void GameController::update() {
+    // Escape stands in for the pause button on the desktop.
+    if (Input::getKeyDown(SDLK_ESCAPE)) {
+        if (_currentState == GAMESTATE::PAUSE) resumeGame();
+        else if (_currentState != GAMESTATE::POSTGAME && _currentState != GAMESTATE::JUST_LOADED) pauseGame();
+    }
     if (!debugKeys) return;
     // All four are tested each frame, in this order.
     if (Input::getKeyDown(SDLK_s)) showUIs(false);

@@ -241,7 +241,7 @@ TEST_F(ControllerTest, TheRateDialogShowsEveryFifthEndUntilAnswered) {
     }
 }
 
-TEST_F(ControllerTest, DebugKeysHideTheHudAndResetTheGame) {
+TEST_F(ControllerTest, KeysHideTheHudResetTheGameAndPause) {
     Input::install();
     GameplayScene scene;
     GameObject* hud = createObject("UIs");
@@ -255,6 +255,15 @@ TEST_F(ControllerTest, DebugKeysHideTheHudAndResetTheGame) {
     GameplayScene::frame();
     EXPECT_NE(scene.gc->currentDoll.get(), before);
     EXPECT_TRUE(hud->activeSelf());
+    Input::injectKeyUp(SDLK_d);
+    Input::injectKeyDown(SDLK_ESCAPE);  // the desktop's pause button
+    GameplayScene::frame();
+    EXPECT_EQ(scene.gc->State(), GAMESTATE::PAUSE);
+    Input::injectKeyUp(SDLK_ESCAPE);
+    GameplayScene::frame();
+    Input::injectKeyDown(SDLK_ESCAPE);
+    GameplayScene::frame();
+    EXPECT_EQ(scene.gc->State(), GAMESTATE::PREGAME_READY);
     Input::clear();
 }
 
