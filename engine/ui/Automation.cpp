@@ -278,7 +278,6 @@ public:
         failedRun = true;
         active = false;
         failure = name + where + ": " + message;
-        std::cerr << "scenario failed: " << failure << "\n";
         log::error("scenario failed: " + failure);
         World::get().requestQuit();
     }
@@ -287,7 +286,6 @@ public:
     }
     void finish() {
         active = false;
-        std::cout << "scenario passed: " << name << "\n";
         log::info("scenario passed: " + name);
         World::get().requestQuit();
     }
