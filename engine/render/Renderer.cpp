@@ -741,7 +741,6 @@ Image Renderer::readFrame() {
 }
 
 Image Renderer::renderObject(const GameObject& root, int w, int h, Color background, float margin) {
-    Impl& m = *impl_;
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
         log::error("Cannot draw a picture of " + std::to_string(w) + " x " + std::to_string(h));
         return {};
@@ -768,10 +767,31 @@ Image Renderer::renderObject(const GameObject& root, int w, int h, Color backgro
     const Vec2 c = (lo + hi) * 0.5f;
     const Affine2 toScreen = Affine2::translate({w * 0.5f, h * 0.5f}) * Affine2::scale({ppu, -ppu}) * Affine2::translate(-c);
 
+    return drawOffscreen(w, h, background, "Cannot draw off-screen: ", [&] {
+        RenderContext ctx{*this, nullptr, toScreen, ppu, lo, hi};
+        for (Drawable* d : list) d->draw(ctx);
+    });
+}
+
+Image Renderer::renderCamera(Camera& cam, int w, int h) {
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+        log::error("Cannot capture a picture of " + std::to_string(w) + " x " + std::to_string(h));
+        return {};
+    }
+    return drawOffscreen(w, h, Color::clear(), "Cannot capture off-screen: ", [&] {
+        const int oldW = cam.targetWidthOverride(), oldH = cam.targetHeightOverride();
+        cam.setTargetSize(w, h);
+        drawCamera(cam);
+        cam.setTargetSize(oldW, oldH);
+    });
+}
+
+Image Renderer::drawOffscreen(int w, int h, Color background, const char* failure, const std::function<void()>& draw) {
+    Impl& m = *impl_;
     flush();
     SDL_Texture* target = SDL_CreateTexture(m.sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) {
-        log::error(std::string("Cannot draw off-screen: ") + SDL_GetError());
+        log::error(std::string(failure) + SDL_GetError());
         return {};
     }
     SDL_Texture* prev = SDL_GetRenderTarget(m.sdl);
@@ -784,46 +804,9 @@ Image Renderer::renderObject(const GameObject& root, int w, int h, Color backgro
     SDL_SetRenderDrawColor(m.sdl, bg.r, bg.g, bg.b, bg.a);
     SDL_RenderClear(m.sdl);
     SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_BLEND);
-    RenderContext ctx{*this, nullptr, toScreen, ppu, lo, hi};
-    for (Drawable* d : list) d->draw(ctx);
+    draw();
     flush();
     Image img = readTarget(m.sdl, w, h);
-    SDL_SetRenderTarget(m.sdl, prev);
-    m.clips.swap(savedClips);
-    m.applyClip();
-    SDL_DestroyTexture(target);
-    return img;
-}
-
-Image Renderer::renderCamera(Camera& cam, int w, int h) {
-    Impl& m = *impl_;
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
-        log::error("Cannot capture a picture of " + std::to_string(w) + " x " + std::to_string(h));
-        return {};
-    }
-    flush();
-    SDL_Texture* target = SDL_CreateTexture(m.sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!target) {
-        log::error(std::string("Cannot capture off-screen: ") + SDL_GetError());
-        return {};
-    }
-    SDL_Texture* prev = SDL_GetRenderTarget(m.sdl);
-    std::vector<SDL_Rect> savedClips;
-    savedClips.swap(m.clips);
-    SDL_SetRenderTarget(m.sdl, target);
-    SDL_RenderSetClipRect(m.sdl, nullptr);
-    SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m.sdl, 0, 0, 0, 0);
-    SDL_RenderClear(m.sdl);
-    SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_BLEND);
-
-    const int oldW = cam.targetWidthOverride(), oldH = cam.targetHeightOverride();
-    cam.setTargetSize(w, h);
-    drawCamera(cam);
-    cam.setTargetSize(oldW, oldH);
-    flush();
-    Image img = readTarget(m.sdl, w, h);
-
     SDL_SetRenderTarget(m.sdl, prev);
     m.clips.swap(savedClips);
     m.applyClip();

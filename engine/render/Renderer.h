@@ -154,6 +154,8 @@ public:
     struct Impl;
 
 private:
+    // Draws into a fresh w x h target cleared to `background` and reads it back.
+    Image drawOffscreen(int w, int h, Color background, const char* failure, const std::function<void()>& draw);
     void addSoftwareTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth);
     Renderer();
     std::unique_ptr<Impl> impl_;
