@@ -42,11 +42,11 @@ def tiles(w, h, sprite_name, order=2):
     if w >= h:
         n = max(1, round(w / h))
         for i in range(n):
-            out.append(sprite("Tile%d" % i, sprite_name, ((i + 0.5) / n - 0.5, 0), (1 / n, 1), order))
+            out.append(sprite("Tile%d" % i, sprite_name, ((i + 0.5) / n - 0.5, 0), (1.01 / n, 1), order))
     else:
         n = max(1, round(h / w))
         for i in range(n):
-            out.append(sprite("Tile%d" % i, sprite_name, (0, (i + 0.5) / n - 0.5), (1, 1 / n), order))
+            out.append(sprite("Tile%d" % i, sprite_name, (0, (i + 0.5) / n - 0.5), (1, 1.01 / n), order))
     return out
 
 
@@ -73,6 +73,8 @@ def box(name, cx, cy, w, h, rot=0, bounce=0.05, friction=0.8, dust=65, look="gro
                           "components": [{"type": "SpriteRenderer", "sprite": "square", "color": LINE,
                                           "sortingOrder": 0}]}]}
     if look == "ground":
+        # Earth in pieces over the whole body: one huge quad alone shows pin-holes.
+        node["children"] += tiles(w, h, "earth", 1)
         node["children"] += grass_top(w, h)
     elif look == "plank":
         node["children"].append(sprite("Plank", "plank", (0, 0), (1, 1 / 0.4), 2))
@@ -187,6 +189,11 @@ def scenery_nodes():
     for i, x in enumerate([-58, -30, -22, 9, 30, 51, 66, 90, 121, 137]):
         h = rng.uniform(2.2, 3.4)
         out.append(decor("Tree%d" % i, "tree", x, -6.2, h * 0.6, h * 0.5, order=-30))
+    # Earth below the floor, for when the camera pulls back.
+    for i in range(11):
+        x = -66 + 20 * (i + 0.5)
+        out.append(decor("Under%d" % i, "square", x, -36, 20.4, 40.2, "#7b4a29", -1))
+    out.append(decor("Under", "square", 40, -36, 220, 40, "#7b4a29", -1))
     # Small things on the floor top (y -6), kept clear of the ramp, post and blocks.
     busy = [(-14.5, 4.5), (13, 15), (70, 78), (83, 117), (122, 134)]
     x = -63
