@@ -8,7 +8,7 @@
 #include "engine/base/Transform.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/core/AdsController.h"
 #include "game/core/GameController.h"
@@ -42,32 +42,17 @@ namespace {
 
 const Color kInk{0.11f, 0.15f, 0.19f, 1};
 
-// A regular hexagon drawn as a mesh, with a dark rim behind it.
-void hexagonMesh(GameObject* g, float r, Color fill) {
-    auto fan = [](MeshRenderer* m, float radius) {
-        m->vertices.clear();
-        m->triangles.clear();
-        m->vertices.push_back({0, 0, 0});
-        for (int i = 0; i < 6; ++i) {
-            const float a = kDeg2Rad * (60.0f * i + 30.0f);
-            m->vertices.push_back({radius * std::cos(a), radius * std::sin(a), 0});
-        }
-        for (int i = 0; i < 6; ++i) {
-            m->triangles.push_back(0);
-            m->triangles.push_back(1 + i);
-            m->triangles.push_back(1 + (i + 1) % 6);
-        }
-    };
-    auto* m = g->addComponent<MeshRenderer>();
-    m->color = fill;
-    m->sortingOrder = 2;
-    fan(m, r);
-    GameObject* rim = createObject("Rim");
-    rim->transform()->setParent(g->transform(), false);
-    auto* rm = rim->addComponent<MeshRenderer>();
-    rm->color = kInk;
-    rm->sortingOrder = 1;
-    fan(rm, r + 0.12f);
+// A regular hexagon of circumradius r: the outlined "hexagon" sprite (one unit across
+// its corners), tinted, a little larger than the collider so the outline sits outside it.
+void hexagonLook(GameObject* g, float r, Color fill) {
+    GameObject* look = createObject("Look");
+    look->transform()->setParent(g->transform(), false);
+    const float across = 2 * (r + 0.06f);
+    look->transform()->setLocalScale({across, across, 1});
+    auto* sr = look->addComponent<SpriteRenderer>();
+    sr->sprite = "hexagon";
+    sr->color = fill;
+    sr->sortingOrder = 2;
 }
 
 RandomHexagon* hexagonGroup(const std::string& name, int count, float radius, Color fill) {
@@ -83,7 +68,7 @@ RandomHexagon* hexagonGroup(const std::string& name, int count, float radius, Co
             pc->points.push_back({radius * std::cos(a), radius * std::sin(a)});
         }
         h->addComponent<Ground>();
-        hexagonMesh(h, radius, fill);
+        hexagonLook(h, radius, fill);
     }
     return rh;
 }

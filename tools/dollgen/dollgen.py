@@ -80,7 +80,8 @@ def part_node(name, pos, shape, mass, look, stump, extra_children=(), hinge=None
         sprite_node("Skin", sprite, (0, 0), (sx, sy), "#ffffff", order),
         sprite_node("rrr", sprite, (0, 0), (sx + pad, sy + pad), LINE, order - 1),
         {"name": "Stump", "position": [r3(stump[0]), r3(stump[1])]},
-        sprite_node("bone", "rounded", (0, 0), (max(0.08, sx * 0.35), sy * 0.8), BONE, 14, active=False),
+        # The "bone" sprite is 0.4 x 1.2 units.
+        sprite_node("bone", "bone", (0, 0), (max(0.08, sx * 0.35) / 0.4, sy * 0.8 / 1.2), BONE, 14, active=False),
     ]
     children.extend(extra_children)
     return {"name": name, "layer": layer, "position": [r3(pos[0]), r3(pos[1])], "components": comps,

@@ -163,8 +163,8 @@ def scenery_nodes():
     rocks and pebbles on the floor. Placed from a fixed seed so the level never shifts."""
     rng = random.Random(7)
     # The sky twice, one shifted: a single huge quad shows pin-holes along its diagonal.
-    out = [decor("Sky", "sky", 40, 14, 260 / 0.64, 60 / 2.56, order=-50),
-           decor("Sky2", "sky", 47, 14, 270 / 0.64, 60 / 2.56, order=-50),
+    out = [decor("Sky", "sky", 40, 22, 260 / 0.64, 76 / 2.56, order=-50),
+           decor("Sky2", "sky", 47, 22, 270 / 0.64, 76 / 2.56, order=-50),
            decor("Sun", "sun", -20, 24, 5, 5, order=-45)]
     for i, (x, y, w) in enumerate([(-40, 18, 7), (2, 21, 9), (34, 16, 6), (62, 23, 10), (92, 17, 7),
                                    (118, 22, 8), (140, 15, 6)]):
@@ -174,7 +174,7 @@ def scenery_nodes():
     i = 0
     while x < 160:
         w = rng.uniform(14, 24)
-        out.append(decor("HillFar%d" % i, "hill_far", x + w / 2, -6.6, w / 4, rng.uniform(2.6, 4.2) / 1.6,
+        out.append(decor("HillFar%d" % i, "hill_far", x + w / 2, -6.6, w / 4, rng.uniform(2.0, 3.2) / 1.6,
                          "#b3dcc0", -34))
         x += w * 0.7
         i += 1
@@ -182,7 +182,7 @@ def scenery_nodes():
     i = 0
     while x < 160:
         w = rng.uniform(10, 18)
-        out.append(decor("HillNear%d" % i, "hill_far", x + w / 2, -6.6, w / 4, rng.uniform(1.6, 2.8) / 1.6,
+        out.append(decor("HillNear%d" % i, "hill_far", x + w / 2, -6.6, w / 4, rng.uniform(1.1, 2.0) / 1.6,
                          "#8fcd7e", -32))
         x += w * 0.8
         i += 1
