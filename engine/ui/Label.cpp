@@ -16,7 +16,8 @@ void Label::reflect(TypeBuilder<Label>& t) {
         .field("wrap", &Label::wrap)
         .field("outline", &Label::outline)
         .field("outlineColor", &Label::outlineColor)
-        .field("shadow", &Label::shadow);
+        .field("shadow", &Label::shadow)
+        .field("shrinkToFit", &Label::shrinkToFit);
 }
 TD_REGISTER_COMPONENT(Label)
 
@@ -30,6 +31,24 @@ TextStyle Label::style(float ppu) const {
     s.outline = std::max(0.0f, finiteOr(outline, 0)) * ppu;
     s.outlineColor = outlineColor;
     s.shadow = shadow;
+    return s;
+}
+
+TextStyle Label::fittedStyle(float ppu, float boxWidth) const {
+    TextStyle s = style(ppu);
+    if (!shrinkToFit || wrap || text.empty() || !(boxWidth > 0)) return s;
+    if (measuredText_ != text || measuredSize_ != fontSize) {
+        measuredText_ = text;
+        measuredSize_ = fontSize;
+        measuredWidth_ = measureText(text, style(1)).x;
+    }
+    const float width = measuredWidth_ * ppu + 2 * s.outline;
+    const float room = boxWidth * 0.96f;
+    if (width > room && width > 0) {
+        const float k = std::max(0.5f, room / width);
+        s.size *= k;
+        s.outline *= k;
+    }
     return s;
 }
 
@@ -49,7 +68,7 @@ void Label::fitToText(Vec2 padding) {
 
 void Label::drawUi(const UiDrawContext& ctx) {
     if (text.empty()) return;
-    TextStyle s = style(ctx.pixelsPerUnit());
+    TextStyle s = fittedStyle(ctx.pixelsPerUnit(), ctx.screenSize().x);
     s.color = ctx.apply(color);
     s.outlineColor = ctx.apply(outlineColor);
     if (s.color.a <= 0) return;

@@ -21,6 +21,9 @@ public:
     float outline = 0;  // canvas units
     Color outlineColor = Color::black();
     bool shadow = false;
+    // A single line wider than its rect is drawn smaller (down to half size), so captions in
+    // longer languages stay inside their buttons.
+    bool shrinkToFit = true;
 
     static void reflect(TypeBuilder<Label>& t);
 
@@ -28,12 +31,20 @@ public:
     const std::string& getText() const { return text; }
     // The style as drawn at `pixelsPerUnit`.
     TextStyle style(float pixelsPerUnit = 1) const;
+    // The style as drawn at `pixelsPerUnit` into a rect `boxWidth` pixels wide.
+    TextStyle fittedStyle(float pixelsPerUnit, float boxWidth) const;
     // The laid-out size of the text in canvas units (wrapped to the rect when wrapping).
     Vec2 preferredSize() const;
     // Resizes the widget to fit the text (plus `padding` on every side).
     void fitToText(Vec2 padding = {0, 0});
 
     void drawUi(const UiDrawContext& ctx) override;
+
+private:
+    // One line's width at canvas scale, measured again only when the text or size changes.
+    mutable std::string measuredText_;
+    mutable float measuredSize_ = -1;
+    mutable float measuredWidth_ = 0;
 };
 
 // The widget's own Label, or the first one below it (a button's caption).

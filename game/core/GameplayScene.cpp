@@ -147,8 +147,8 @@ void buildHud(Scene& scene, GameController* gc) {
     Button* nextPose = button(g, "NextPose", "btn_xanh_duong", langkey::nextpose, {-420, 0}, {310, 112});
     Button* dolls = button(g, "Dolls", "btn_honfg", langkey::doll, {-160, 0}, {190, 112});
     Button* vehicles = button(g, "Vehicles", "btn_honfg", langkey::vehicle, {50, 0}, {210, 112});
-    Button* kits = button(g, "Kits", "btn_honfg", langkey::kit, {250, 0}, {170, 112});
-    Button* props = button(g, "Props", "btn_vang", langkey::prop, {440, 0}, {190, 112});
+    Button* kits = button(g, "Kits", "btn_honfg", langkey::kit, {280, 0}, {230, 112});
+    Button* props = button(g, "Props", "btn_vang", langkey::prop, {500, 0}, {190, 112});
     prevPose->onClick.subscribe(gc, [gc] { gc->prevPose(); });
     nextPose->onClick.subscribe(gc, [gc] { gc->nextPose(); });
     dolls->onClick.subscribe(gc, [gc] { gc->selectDolls(); });

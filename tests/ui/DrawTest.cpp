@@ -118,3 +118,41 @@ TEST_F(DrawTest, ImmediateModeButtonsClickAndKeepPressesFromTheCanvas) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+// A caption wider than its button is drawn smaller, never below half size; text that fits,
+// wrapping text and labels that opt out keep their size.
+TEST(LabelFitTest, WideSingleLinesShrinkIntoTheirRect) {
+    struct Case {
+        const char* text;
+        float boxWidth;
+        bool wrap, shrink;
+        bool smaller;
+    };
+    const Case cases[] = {
+        {"Kit", 400, false, true, false},
+        {"Снаряжение для куклы", 120, false, true, true},
+        {"Снаряжение для куклы", 120, true, true, false},
+        {"Снаряжение для куклы", 120, false, false, false},
+    };
+    for (const Case& c : cases) {
+        Label label;
+        label.text = c.text;
+        label.fontSize = 40;
+        label.wrap = c.wrap;
+        label.shrinkToFit = c.shrink;
+        const float full = label.style(1).size;
+        const TextStyle s = label.fittedStyle(1, c.boxWidth);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(s.size < full, c.smaller);
+        EXPECT_GE(s.size, full * 0.5f);
+    }
+    Label tiny;
+    tiny.text = "A caption far too long for a very narrow button";
+    EXPECT_FLOAT_EQ(tiny.fittedStyle(1, 10).size, tiny.style(1).size * 0.5f);
+}
+
+}  // namespace
+}  // namespace td
