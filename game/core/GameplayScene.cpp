@@ -120,6 +120,8 @@ void buildHud(Scene& scene, GameController* gc) {
     ui::anchor(barBox, {1, 0});
     auto* bar = barBox->gameObject()->addComponent<PowerBar>();
     ui::makeSprite(barBox->gameObject(), "Frame", "bar_frame", {0, 0}, {70, 380});
+    // A faint scale from weak (green) to strong (red) behind the sweeping fill.
+    ui::makeSprite(barBox->gameObject(), "Track", "power_track", {0, 0}, {50, 360}, Color(1, 1, 1, 0.45f));
     UiSprite* fill = ui::makeSprite(barBox->gameObject(), "Fill", "bar", {0, 0}, {50, 360}, Color(1, 0.55f, 0.15f, 1));
     fill->fillMethod = FillMethod::Vertical;
     fill->fillAmount = 0;
