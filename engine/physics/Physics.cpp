@@ -256,37 +256,33 @@ bool rayLength(Vec2 origin, Vec2& direction, float maxDistance, float& length) {
 }
 }  // namespace
 
-bool PhysicsWorld::rayCast(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers,
-                           RaycastHit& hit) {
+bool PhysicsWorld::castRay(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers, bool all,
+                           RayCollector& r) {
     float length = 0;
     if (!rayLength(origin, direction, maxDistance, length)) return false;
     if (Physics::autoSyncTransforms) syncTransforms();
-    RayCollector r;
     r.world = this;
     r.mask = mask;
     r.triggers = triggers;
-    r.all = false;
+    r.all = all;
     r.length = length;
     Vec2 end = origin + direction * length;
     world_->RayCast(&r, toB2(origin), toB2(end));
-    if (r.hits.empty()) return false;
+    return !r.hits.empty();
+}
+
+bool PhysicsWorld::rayCast(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers,
+                           RaycastHit& hit) {
+    RayCollector r;
+    if (!castRay(origin, direction, maxDistance, mask, triggers, false, r)) return false;
     hit = r.hits.front();
     return true;
 }
 
 std::vector<RaycastHit> PhysicsWorld::rayCastAll(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask,
                                                  bool triggers) {
-    float length = 0;
-    if (!rayLength(origin, direction, maxDistance, length)) return {};
-    if (Physics::autoSyncTransforms) syncTransforms();
     RayCollector r;
-    r.world = this;
-    r.mask = mask;
-    r.triggers = triggers;
-    r.all = true;
-    r.length = length;
-    Vec2 end = origin + direction * length;
-    world_->RayCast(&r, toB2(origin), toB2(end));
+    if (!castRay(origin, direction, maxDistance, mask, triggers, true, r)) return {};
     std::vector<size_t> order(r.hits.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {

@@ -181,6 +181,9 @@ private:
     struct ManualOverlap;
     struct QueryCollector;
     struct RayCollector;
+    // Casts one ray into `r`; false when the ray is degenerate or hit nothing.
+    bool castRay(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers, bool all,
+                 RayCollector& r);
 
     PhysicsWorld();
     void makeWorld();
