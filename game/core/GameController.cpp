@@ -21,6 +21,7 @@
 #include "game/core/PrefabMap.h"
 #include "game/core/UiLink.h"
 #include "game/core/VelmaroBridge.h"
+#include "game/shared/LaunchLink.h"
 #include "game/objects/Kit.h"
 #include "game/objects/Level.h"
 #include "game/objects/Prop.h"
@@ -79,6 +80,10 @@ void GameController::awake() {
         return;
     }
     instance = this;
+    launch_link::install({this, [this] { return _currentState; }, [this] { return explodeAudio.get(); },
+                          [this](float duration, float strength) {
+                              if (iCamera) iCamera->Shake(duration, strength);
+                          }});
 }
 
 void GameController::start() {
@@ -87,7 +92,10 @@ void GameController::start() {
     Time::setTargetFrameRate(60);
 }
 
-void GameController::onDestroy() { releaseInstance(this, instance); }
+void GameController::onDestroy() {
+    launch_link::clear(this);
+    releaseInstance(this, instance);
+}
 
 void GameController::update() {
     // Escape stands in for the pause button on the desktop.
