@@ -30,7 +30,7 @@ void Explosive::checkFields() {
     checked_ = true;
     contactUsable_ = hazard::checkPositive(this, "triggerForce", triggerForce, true);
     hazard::checkPositive(this, "blowRadius", blowRadius);
-    hazard::checkPositive(this, "blowForce", blowForce, true);
+    hazard::checkPositive(this, "blowForce", blowForce);
     hazard::checkPositive(this, "shakeDuration", shakeDuration, true);
 }
 

@@ -7,7 +7,15 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/DollPart.h"
+#include "engine/platform/Prefs.h"
 #include "game/core/ProgressLink.h"
+#include "game/objects/Arrow.h"
+#include "game/objects/ArrowShower.h"
+#include "game/objects/ArrowTurret.h"
+#include "game/objects/BladeTurret.h"
+#include "game/objects/Boxing.h"
+#include "game/objects/ExplodingBlade.h"
+#include "game/progress/PlayerPersistentData.h"
 
 namespace td {
 TD_REGISTER_COMPONENT(Prop)
@@ -40,6 +48,26 @@ bool checkPresent(const Component* owner, const char* field, bool present) {
 }
 
 bool soundOn() { return progress_link::soundOn(); }
+
+bool slowOn() {
+    if (PlayerPersistentData* p = PlayerPersistentData::instance()) return p->Slow();
+    return Prefs::getInt(prefkey::Slow, 1) == 1;
+}
+
+bool blowUpBomb(GameObject*) {
+    return false;  // the bomb kit is not in the game yet
+}
+
+void ResetHazards(GameObject* root) {
+    if (root) {
+        for (Boxing* b : root->getComponentsInChildren<Boxing>(true)) b->ResetBoxing();
+        for (ArrowTurret* t : root->getComponentsInChildren<ArrowTurret>(true)) t->ResetObject();
+        for (BladeTurret* t : root->getComponentsInChildren<BladeTurret>(true)) t->allowShoot();
+        for (ArrowShower* s : root->getComponentsInChildren<ArrowShower>(true)) s->allowShoot();
+    }
+    for (Arrow* a : findObjectsOfType<Arrow>(true)) destroy(a->gameObject());
+    for (ExplodingBlade* b : findObjectsOfType<ExplodingBlade>(true)) destroy(b->gameObject());
+}
 
 }  // namespace hazard
 }  // namespace td

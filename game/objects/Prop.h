@@ -35,8 +35,16 @@ bool checkPositive(const Component* owner, const char* field, float value, bool 
 // A reference the hazard cannot work without: logs "<hazard>: no <field>; it does nothing".
 bool checkPresent(const Component* owner, const char* field, bool present);
 
-// Whether the player's sound switch is on.
+// Whether the player's sound and slow-motion switches are on.
 bool soundOn();
+bool slowOn();
+
+// Sets off the bomb kit on `obj`, if it carries one; false otherwise.
+bool blowUpBomb(GameObject* obj);
+
+// The level reset's part for hazards under `root`: gloves, turrets and showers re-armed;
+// every arrow and exploding blade in the scene removed.
+void ResetHazards(GameObject* root);
 
 // What happened, for the simulate command's event list and the bench scene.
 inline Event<const std::string& /*hazard*/, Vec3 /*position*/> OnBlast;
