@@ -6,8 +6,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/physics/Joint.h"
-#include "game/core/Doll.h"
-#include "game/core/DollPart.h"
+#include "game/shared/Doll.h"
+#include "game/shared/DollPart.h"
 #include "game/objects/Explosive.h"
 #include "game/objects/Prop.h"
 

@@ -7,7 +7,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/physics/Physics.h"
-#include "game/core/GroundDetector.h"
+#include "game/shared/GroundDetector.h"
 
 namespace td {
 

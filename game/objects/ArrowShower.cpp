@@ -2,7 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "game/core/DollPart.h"
+#include "game/shared/DollPart.h"
 #include "game/objects/Arrow.h"
 #include "game/objects/ArrowTurret.h"
 #include "game/objects/Prop.h"

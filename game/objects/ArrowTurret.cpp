@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
-#include "game/core/DollPart.h"
+#include "game/shared/DollPart.h"
 #include "game/objects/Arrow.h"
 
 namespace td {

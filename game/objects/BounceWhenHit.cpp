@@ -2,7 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Physics.h"
-#include "game/core/DollPart.h"
+#include "game/shared/DollPart.h"
 #include "game/objects/Prop.h"
 
 namespace td {

@@ -1,7 +1,7 @@
 #include "game/objects/Bouncy.h"
 
 #include "engine/physics/Physics.h"
-#include "game/core/Ground.h"
+#include "game/shared/Ground.h"
 #include "game/objects/Prop.h"
 
 namespace td {

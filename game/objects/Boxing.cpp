@@ -3,7 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/Tween.h"
-#include "game/core/DollPart.h"
+#include "game/shared/DollPart.h"
 
 namespace td {
 

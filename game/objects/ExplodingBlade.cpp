@@ -3,9 +3,9 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/physics/Joint.h"
-#include "game/core/Doll.h"
-#include "game/core/DollPart.h"
-#include "game/core/GameTimeManager.h"
+#include "game/shared/Doll.h"
+#include "game/shared/DollPart.h"
+#include "game/shared/GameTimeManager.h"
 #include "game/objects/Arrow.h"
 #include "game/objects/Prop.h"
 

@@ -5,9 +5,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Math.h"
 #include "engine/physics/Physics.h"
-#include "game/core/Doll.h"
-#include "game/core/DollPart.h"
-#include "game/core/GameParticlesManager.h"
+#include "game/shared/Doll.h"
+#include "game/shared/DollPart.h"
+#include "game/shared/GameParticlesManager.h"
 #include "game/objects/Prop.h"
 #include "game/shared/LaunchLink.h"
 

@@ -1,6 +1,6 @@
 #include "game/objects/Meteor.h"
 
-#include "game/core/GameParticlesManager.h"
+#include "game/shared/GameParticlesManager.h"
 
 namespace td {
 

@@ -6,7 +6,7 @@
 #include "engine/base/Random.h"
 #include "game/objects/Meteor.h"
 #include "game/objects/Prop.h"
-#include "game/shared/LaunchLink.h"
+#include "game/shared/Launch.h"
 
 namespace td {
 
@@ -34,7 +34,7 @@ void MeteorShower::start() {
 }
 
 void MeteorShower::spawnMeteor() {
-    if (!usable_ || !meteorPrefab || launch_link::state() != GAMESTATE::SIMULATING) return;
+    if (!usable_ || !meteorPrefab || !Launch::current || Launch::current->State() != GAMESTATE::SIMULATING) return;
     const Vec3 at = transform()->position();
     const float lo = std::min(boundLeft, boundRight), hi = std::max(boundLeft, boundRight);
     const Vec3 p{at.x + Random::range(lo, hi), at.y, 0};

@@ -8,8 +8,8 @@
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
 #include "engine/physics/Physics.h"
-#include "game/core/Doll.h"
-#include "game/core/DollPart.h"
+#include "game/shared/Doll.h"
+#include "game/shared/DollPart.h"
 #include "game/objects/Prop.h"
 
 namespace td {

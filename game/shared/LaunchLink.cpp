@@ -15,8 +15,6 @@ void clear(const void* owner) {
     if (current().owner == owner) current() = Hooks{};
 }
 
-GAMESTATE state() { return current().state ? current().state() : GAMESTATE::JUST_LOADED; }
-
 AudioSource* explosionAudio() { return current().explosionAudio ? current().explosionAudio() : nullptr; }
 
 void shake(float duration, float strength) {

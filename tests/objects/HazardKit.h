@@ -1,86 +1,70 @@
 #pragma once
-// Fixtures for the hazards: a gameplay scene without gravity (so velocities after a
-// push are the push alone), a loose doll of separate bodies, plain bodies and walls,
-// and a recorder of the hazard events.
+// Fixtures for the hazards: a scene with a stand-in launch (its state set by the test),
+// the time manager, no gravity (so velocities after a push are the push alone), a loose
+// doll of separate bodies, plain bodies and walls, and a recorder of the hazard events.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/CoreTestKit.h"
+#include "engine/base/World.h"
 #include "engine/physics/Physics.h"
-#include "game/core/Doll.h"
-#include "game/core/DollPart.h"
 #include "game/objects/Prop.h"
+#include "game/shared/Doll.h"
+#include "game/shared/DollPart.h"
+#include "game/shared/GameTimeManager.h"
+#include "game/shared/Launch.h"
 
 namespace td::hazardtest {
 
-using coretest::GameplayScene;
+// The launch as the hazards and the doll see it; the test sets its state.
+class TestLaunch : public Component, public Launch {
+    TD_COMPONENT(TestLaunch, Component)
+public:
+    GAMESTATE state = GAMESTATE::SIMULATING;
+    GAMESTATE State() const override { return state; }
+    void endGame(EndReason) override {}
+    void startCountEndGame() override {}
+    void stopCountEndgame() override {}
+    void vehicleReleased() override {}
+    void awake() override { Launch::current = this; }
+    void onDestroy() override {
+        if (Launch::current == this) Launch::current = nullptr;
+    }
+};
 
 inline void step(int n = 1) {
     for (int i = 0; i < n; ++i) World::get().frame(1.0 / 60.0);
 }
+inline void run(double seconds) { step(static_cast<int>(seconds * 60 + 0.5)); }
 
-// A doll of unjoined parts so each part's velocity shows only what pushed it.
-// `parts` are (name, x, y); every part is a 0.4 box of mass 1.
+// A fresh preference store of this test process's own, never the player's.
+void useTempPrefs();
+GameObject* fromJson(const std::string& json, const std::string& path = "Test/Object");
+
+// A doll of unjoined parts, so each part's velocity shows only what pushed it; every
+// part is a 0.4 box of mass 1.
 struct PartAt {
     const char* name;
     float x, y;
+    float multi = 1;
 };
 
-inline std::string looseDollJson(const std::vector<PartAt>& parts, int minDamage = 0) {
-    std::string kids;
-    for (const PartAt& p : parts) {
-        if (!kids.empty()) kids += ",";
-        kids += R"({"name": ")" + std::string(p.name) + R"(", "layer": 8, "position": [)" + std::to_string(p.x) + "," +
-                std::to_string(p.y) + R"(], "components": [{"type": "Rigidbody", "mass": 1, "angularDrag": 0},
-                {"type": "BoxCollider", "size": [0.4, 0.4]}],
-                "children": [{"name": "Skin"}, {"name": "rrr"}, {"name": "Stump"}, {"name": "bone", "active": false}]})";
-    }
-    return R"({"name": "LooseDoll", "components": [{"type": "Doll", "minDamage": )" + std::to_string(minDamage) +
-           R"(, "partBreakForce": 100000, "partJointBreakForce": 100000, "pushStart": "PushStart", "pushEnd": "PushEnd"},
-             {"type": "DollAnimator", "blendTime": 0}, {"type": "DollAnima"}],
-           "children": [)" + kids + R"(, {"name": "PushStart"}, {"name": "PushEnd", "position": [1, 1]}]})";
-}
-
-// A gameplay scene, no gravity, in SIMULATING, with the loose doll (if any) made by the controller.
 struct HazardScene {
-    GameplayScene scene{false};
+    TestLaunch* launch = nullptr;
+    GameTimeManager* time = nullptr;
     Doll* doll = nullptr;
+    std::vector<std::pair<std::string, std::string>> shakes;  // "duration strength"
+    float lastShakeStrength = 0, lastShakeDuration = 0;
 
-    // Without parts the doll is a lone hip far below, out of every hazard's way.
-    explicit HazardScene(const std::vector<PartAt>& parts = {{"Hip", 0, -200}}, int minDamage = 0) {
-        Physics::gravity = Vec3(0);
-        coretest::registerJson("Dolls/Doll0", looseDollJson(parts, minDamage));
-        coretest::registerLevel();  // an empty level, not the first level's dressing
-        GameplayScene::frame();
-        doll = scene.gc->currentDoll.get();
-        if (doll) doll->transform()->setPosition({0, 0, 0});
-        scene.gc->setState(GAMESTATE::SIMULATING);
-        step();
-        // The pose player moved the parts; put them back where the test wants them.
-        for (const PartAt& p : parts)
-            if (DollPart* dp = part(p.name)) {
-                dp->transform()->setPosition({p.x, p.y, 0});
-                dp->transform()->setRotation(Quat(1, 0, 0, 0));
-                if (dp->rigidbody) {
-                    dp->rigidbody->setVelocity(Vec3(0));
-                    dp->rigidbody->setAngularVelocity(0);
-                }
-            }
-        step();
-    }
+    // Without parts there is no doll.
+    explicit HazardScene(const std::vector<PartAt>& parts = {}, int minDamage = 0);
+    ~HazardScene();
     DollPart* part(const char* n) const { return doll ? doll->getPart(n) : nullptr; }
 };
 
 // A dynamic box of the given mass (or a static one with mass 0).
-inline GameObject* box(const std::string& name, Vec3 at, Vec2 size = {1, 1}, float mass = 1) {
-    GameObject* g = createObject(name);
-    g->transform()->setPosition(at);
-    if (mass > 0) g->addComponent<Rigidbody>()->setMass(mass);
-    g->addComponent<BoxCollider>()->size = Vec3(size, 1);
-    return g;
-}
+GameObject* box(const std::string& name, Vec3 at, Vec2 size = {1, 1}, float mass = 1);
 
 // Records the hazard events while it lives.
 struct EventLog {

@@ -7,7 +7,6 @@
 #include "HazardKit.h"
 #include "engine/base/Log.h"
 #include "engine/physics/Physics.h"
-#include "game/core/IngameCamera.h"
 #include "game/objects/Explosive.h"
 
 namespace td {
@@ -125,19 +124,16 @@ TEST(ExplosiveTest, AChainOfBarrelsGoingOffTogetherEndsAndEachGoesOnce) {
     EXPECT_EQ(events.blasts.size(), row.size() + 1);
 }
 
-TEST(ExplosiveTest, ABlastShakesTheCameraForItsDurationAtHalfStrengthAndIsGone) {
+TEST(ExplosiveTest, ABlastShakesTheCameraForItsOwnDurationAtHalfStrengthAndIsGone) {
     HazardScene s;
-    auto* cam = createObject("Camera")->addComponent<IngameCamera>();
-    s.scene.gc->iCamera.reset(cam);
     Explosive* e = barrel({0, 0, 0}, 100);
     Ref<GameObject> obj(e->gameObject());
     step();
     e->BlowUp();
-    EXPECT_FLOAT_EQ(cam->_shakeStrength, 0.5f);
+    EXPECT_FLOAT_EQ(s.lastShakeStrength, 0.5f);
+    EXPECT_FLOAT_EQ(s.lastShakeDuration, 0.5f);
     step();
     EXPECT_FALSE(obj);
-    GameplayScene::run(0.6);
-    EXPECT_FLOAT_EQ(cam->_shakeStrength, 0);
 }
 
 TEST(ExplosiveTest, BadFieldsAreNamedAndTheBlastHarmsNothing) {
