@@ -1,6 +1,7 @@
 #include "game/objects/Prop.h"
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 #include "engine/base/Log.h"
@@ -31,7 +32,14 @@ DollPart* dollPartOf(const Collider* c) {
     return nullptr;
 }
 
-std::string nameOf(const Component* c) { return c && c->gameObject() ? c->gameObject()->name : std::string("?"); }
+std::string nameOf(const Component* c) {
+    if (!c || !c->gameObject()) return "?";
+    // Copies carry their template's name with a suffix; the log names the template.
+    std::string n = c->gameObject()->name;
+    for (const char* suffix : {" (Clone)", "(Clone)"})
+        while (n.size() > std::strlen(suffix) && n.ends_with(suffix)) n.resize(n.size() - std::strlen(suffix));
+    return n;
+}
 
 bool checkPositive(const Component* owner, const char* field, float value, bool zeroOk) {
     if (std::isfinite(value) && (value > 0 || (zeroOk && value == 0))) return true;
