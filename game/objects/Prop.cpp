@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/base/Log.h"
+#include "engine/base/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/shared/DollPart.h"
@@ -20,6 +21,13 @@
 
 namespace td {
 TD_REGISTER_COMPONENT(Prop)
+TD_REGISTER_COMPONENT(HazardSpinner)
+
+void HazardSpinner::update() {
+    if (!std::isfinite(degreesPerSecond)) return;
+    Transform* t = transform();
+    t->setLocalEulerZ(std::fmod(t->localEulerZ() + degreesPerSecond * Time::deltaTime(), 360.0f));
+}
 
 namespace hazard {
 

@@ -19,6 +19,15 @@ class Prop : public InstantiateObject {
     TD_COMPONENT(Prop, InstantiateObject)
 };
 
+// Turns its object at a constant rate: the look of blades in flight and spinning parts.
+class HazardSpinner : public Component {
+    TD_COMPONENT(HazardSpinner, Component)
+public:
+    float degreesPerSecond = 720;
+    void update() override;
+    static void reflect(TypeBuilder<HazardSpinner>& t) { t.field("degreesPerSecond", &HazardSpinner::degreesPerSecond); }
+};
+
 namespace hazard {
 
 // The doll part whose object carries the collider, or whose body does (a part's child

@@ -20,7 +20,8 @@ const ClipCase kClips[] = {
     {"explosion", 1, 3},         {"cannon_shot", 0.4f, 2},    {"saw", 0.5f, 2},
     {"SawActive", 0.2f, 1},      {"Bounce", 0.2f, 1},         {"bounce", 0.2f, 1},
     {"arrow_shoot", 0.2f, 1},    {"arrow_hit", 0.2f, 1},      {"coin", 0.2f, 1},
-    {"button_click", 0.03f, 0.2f}, {"menu_music", 15, 20},
+    {"button_click", 0.03f, 0.2f}, {"menu_music", 15, 20},   {"punch", 0.2f, 1},
+    {"steam_hiss", 1, 2},
 };
 
 TEST(ClipContent, EveryGameClipLoadsAndIsAudible) {

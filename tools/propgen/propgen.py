@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""Writes the hazard templates: the eight catalogue props (content/prefabs/Props/Prop0..7.json)
+and the level's built-in hazards and projectiles (content/prefabs/Hazards/*.json).
+
+The props stand in a prop slot (3 x 3 units, its centre where the template's root lands,
+the ground 1.5 units below). Each is drawn with the sprites of content/sprites/hazards.json.
+Run from anywhere: python3 tools/propgen/propgen.py
+"""
+import json
+import os
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
+PROPS = os.path.join(ROOT, "content", "prefabs", "Props")
+HAZARDS = os.path.join(ROOT, "content", "prefabs", "Hazards")
+
+# Draw order: behind the doll's near limbs (10 and up), in front of the level (0 to 3).
+BACK, PROP, FRONT, PROJECTILE = 6, 8, 9, 16
+# A prop's root lands on its slot's centre; the slot's floor is this far below it.
+GROUND = -1.5
+
+# The catalogue's props (content/catalogue/items.json): id, price, name.
+CATALOGUE = {0: (150, "Explosive Barrel"), 1: (400, "Boxing Glove"), 2: (700, "Steam Vent"), 3: (1000, "Saw"),
+             4: (1400, "Bumper"), 5: (2200, "Arrow Turret"), 6: (3200, "Blade Turret"), 7: (4500, "Arrow Shower")}
+
+
+def sprite(name, sprite_name, pos=(0, 0), scale=1, order=PROP, rotation=0, color=None, **extra):
+    node = {"name": name, "position": list(pos), "components": [{"type": "SpriteRenderer", "sprite": sprite_name, "sortingOrder": order}]}
+    if scale != 1:
+        node["scale"] = scale if isinstance(scale, (int, float)) else list(scale)
+    if rotation:
+        node["rotation"] = rotation
+    if color:
+        node["components"][0]["color"] = color
+    node.update(extra)
+    return node
+
+
+def prop(pid):
+    price, name = CATALOGUE[pid]
+    return {"id": pid, "price": price, "itemName": name}
+
+
+def write(folder, name, node):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name + ".json"), "w") as f:
+        json.dump(node, f, indent=1)
+        f.write("\n")
+
+
+# ---------------- explosives ----------------
+
+def explosive_fields(trigger=9, force=70, radius=4.5, shake=0.5):
+    return {"type": "Explosive", "triggerForce": trigger, "blowForce": force, "blowRadius": radius,
+            "shakeDuration": shake, "explosionClip": "explosion"}
+
+
+def barrel(name, with_prop):
+    comps = [{"type": "Prop", **prop(0)}] if with_prop else []
+    comps += [{"type": "Rigidbody", "mass": 2.5, "angularDrag": 0.5},
+              {"type": "BoxCollider", "size": [1.05, 1.45]}, explosive_fields()]
+    return {"name": name, "components": comps,
+            "children": [sprite("Body", "barrel", scale=1, order=PROP)]}
+
+
+def tnt_crate():
+    return {"name": "TNT", "components": [{"type": "Rigidbody", "mass": 2},
+                                          {"type": "BoxCollider", "size": [1.2, 1.2]}, explosive_fields(8, 80, 5, 0.6)],
+            "children": [sprite("Body", "tnt_crate", order=PROP)]}
+
+
+# ---------------- boxing glove ----------------
+
+def boxing_glove():
+    # The box stands on the ground; the glove shoots out toward -x, where the doll comes from.
+    glove = sprite("Glove", "boxing_glove", pos=(-0.55, GROUND + 0.8), order=FRONT)
+    glove["components"].append({"type": "TweenPosition", "enabled": False, "from": [-0.55, GROUND + 0.8],
+                                "to": [-2.0, GROUND + 0.8], "duration": 0.12, "curve": 5})
+    glove["children"] = [sprite("Spring", "boxing_spring", pos=(1.0, 0), order=BACK)]
+    return {"name": "Boxing Glove", "components": [
+        {"type": "Boxing", **prop(1), "punchForce": 55, "glove": "Glove", "punchClip": "punch"},
+        {"type": "BoxCollider", "size": [2.3, 1.4], "offset": [-0.45, GROUND + 0.7]}],
+        "children": [sprite("Box", "boxing_box", pos=(0.35, GROUND + 0.7), order=PROP), glove]}
+
+
+# ---------------- steam vent ----------------
+
+def steam_vent():
+    plume = {"name": "Plume", "position": [0, -1.0], "components": [{
+        "type": "ParticleSystem", "looping": True, "playOnAwake": True, "duration": 1, "rateOverTime": 38,
+        "lifetime": [0.7, 1.1], "speed": [7, 10], "size": [0.7, 1.1], "direction": [0, 1], "spread": 14,
+        "radius": 0.35, "gravity": 0, "drag": 1.2, "rotation": [0, 360], "angularVelocity": [-90, 90],
+        "sprite": "puff", "simulationSpace": 1, "maxParticles": 80, "sortingOrder": FRONT,
+        "startColors": ["#ffffff", "#eef6fb", "#dfeaf2"], "sizeOverLife": [0.5, 1.4, 2.2],
+        "colorOverLife": ["#ffffffee", "#ffffffaa", "#ffffff00"]}]}
+    return {"name": "Steam Vent", "components": [
+        {"type": "Steam", **prop(2), "windForce": 48, "hissClip": "steam_hiss"},
+        {"type": "BoxCollider", "isTrigger": True, "size": [1.7, 9], "offset": [0, 3.3]}],
+        "children": [sprite("Vent", "steam_vent", pos=(0, -1.3), order=PROP), plume,
+                     {"name": "Base", "position": [0, -1.25], "components": [{"type": "BoxCollider", "size": [1.8, 0.5]}]}]}
+
+
+# ---------------- saw ----------------
+
+def saw(name, with_prop, radius=1.2):
+    comps = [{"type": "Prop", **prop(3)}] if with_prop else []
+    comps += [{"type": "Saw", "rotator": "Blade", "rotateSide": 0, "rotateSpeed": 540, "torqueHit": 90},
+              {"type": "CircleCollider", "radius": radius}]
+    return {"name": name, "components": comps,
+            "children": [sprite("Post", "saw_post", pos=(0, 0), scale=1, order=BACK),
+                         sprite("Blade", "saw_blade", scale=round(2 * radius / 2.36, 3), order=PROP)]}
+
+
+# ---------------- bumper ----------------
+
+def bumper(name, with_prop, radius=1.0):
+    comps = [{"type": "Prop", **prop(4)}] if with_prop else []
+    comps += [{"type": "BounceWhenHit", "force": 28},
+              {"type": "CircleCollider", "radius": radius, "material": {"bounciness": 0.3}}]
+    return {"name": name, "components": comps,
+            "children": [sprite("Body", "bumper_prop", scale=round(radius, 3), order=PROP)]}
+
+
+# ---------------- turrets ----------------
+
+def turret(kind):
+    arrow = kind == "ArrowTurret"
+    pid = 5 if arrow else 6
+    # The pedestal's sprite has its pivot 0.26 above its foot and its pin 0.84 above the pivot.
+    base_y = GROUND + 0.26
+    pin_y = base_y + 0.84
+    aimer = sprite("Aimer", "crossbow" if arrow else "blade_launcher", pos=(0, pin_y), order=FRONT, rotation=180)
+    # The barrel is far enough out to clear the pedestal whichever way the aimer turns.
+    aimer["children"] = [{"name": "Barrel", "position": [1.45, 0]}]
+    base = {"name": "Base", "position": [0, base_y], "components": [
+        {"type": "SpriteRenderer", "sprite": "turret_base", "sortingOrder": PROP},
+        {"type": "BoxCollider", "size": [1.6, 0.5], "offset": [0, 0.0]}]}
+    return {"name": "Arrow Turret" if arrow else "Blade Turret", "components": [
+        {"type": kind, **prop(pid), "arrowPrefab": {"prefab": "Hazards/Arrow" if arrow else "Hazards/Blade"},
+         "aimer": "Aimer", "barrel": "Aimer/Barrel", "arrowCount": 10 if arrow else 3,
+         "delayShoot": 0.22 if arrow else 0.7},
+        {"type": "CircleCollider", "isTrigger": True, "radius": 16}],
+        "children": [base, aimer]}
+
+
+def arrow_shower():
+    # The bows are a plate on the floor; they watch the column above them.
+    bows = {"name": "Bows", "position": [0, GROUND + 0.25], "components": [
+        {"type": "ArrowShower", "arrowPrefab": {"prefab": "Hazards/Arrow"}, "arrowCount": 8, "delayShoot": 0.12,
+         "shootRange": 1.3},
+        {"type": "BoxCollider", "isTrigger": True, "size": [3.4, 18], "offset": [0, 9.2]}],
+        "children": [sprite("Plate", "arrow_shower", order=PROP)]}
+    return {"name": "Arrow Shower", "components": [{"type": "Prop", **prop(7)}],
+            "children": [bows, {"name": "Base", "position": [0, GROUND + 0.1],
+                                "components": [{"type": "BoxCollider", "size": [3, 0.2]}]}]}
+
+
+# ---------------- projectiles ----------------
+
+def arrow():
+    # The collider is a thin trigger along the shaft; the sprite's tip is at +x.
+    return {"name": "Arrow", "components": [
+        {"type": "Rigidbody", "isKinematic": True, "mass": 0.08, "useGravity": False},
+        {"type": "BoxCollider", "isTrigger": True, "size": [0.5, 0.08], "offset": [0.3, 0]},
+        {"type": "Arrow", "speed": 34, "shootClip": "arrow_shoot", "hitClip": "arrow_hit"}],
+        "children": [sprite("Shaft", "arrow_proj", pos=(0, 0), order=PROJECTILE)]}
+
+
+def blade():
+    return {"name": "Blade", "components": [
+        {"type": "Rigidbody", "isKinematic": True, "mass": 0.2, "useGravity": False},
+        {"type": "CircleCollider", "isTrigger": True, "radius": 0.3},
+        {"type": "ExplodingBlade", "speed": 24, "triggerForce": 40, "blowForce": 45, "blowRadius": 3.5,
+         "shakeDuration": 0.4, "explosionClip": "explosion"}],
+        "children": [{"name": "Spin", "components": [{"type": "SpriteRenderer", "sprite": "blade_proj", "sortingOrder": PROJECTILE},
+                                                     {"type": "HazardSpinner", "degreesPerSecond": -900}]}]}
+
+
+def meteor():
+    glow = {"name": "Glow", "scale": 1.9, "components": [
+        {"type": "SpriteRenderer", "sprite": "meteor_glow", "sortingOrder": PROP, "color": "#ffffffb0"}]}
+    trail = {"name": "Trail", "components": [{"type": "TrailRenderer", "time": 0.45, "startWidth": 1.0, "endWidth": 0.05,
+                                              "startColor": "#ffb347dd", "endColor": "#ff4a1a00", "sprite": "soft",
+                                              "additive": True, "minVertexDistance": 0.15, "sortingOrder": BACK}]}
+    return {"name": "Meteor", "components": [
+        {"type": "Rigidbody", "mass": 3, "drag": 0},
+        {"type": "CircleCollider", "radius": 0.6},
+        {"type": "Meteor", "triggerForce": 0, "blowForce": 45, "blowRadius": 4, "shakeDuration": 0.35,
+         "explosionClip": "explosion"}],
+        "children": [trail, glow, {"name": "Rock", "components": [
+            {"type": "SpriteRenderer", "sprite": "meteor", "sortingOrder": FRONT},
+            {"type": "HazardSpinner", "degreesPerSecond": 160}]}]}
+
+
+def meteor_shower():
+    return {"name": "Meteor Shower", "components": [
+        {"type": "MeteorShower", "meteorPrefab": {"prefab": "Hazards/Meteor"}, "boundLeft": -18, "boundRight": 18,
+         "numSpawn": 2}]}
+
+
+def piston():
+    # Hung from above: the ram strokes down (against the housing's up) and back.
+    return {"name": "Piston", "components": [
+        {"type": "Piston", "mover": "Ram", "amount": 2.6, "time": 0.45, "delay": 0.1, "random": True},
+        {"type": "BoxCollider", "size": [2, 1.2]}],
+        "children": [
+            {"name": "Ram", "position": [0, 0], "components": [
+                {"type": "Rigidbody", "isKinematic": True, "mass": 20},
+                {"type": "BoxCollider", "size": [1.8, 0.6], "offset": [0, -0.9]}],
+             "children": [sprite("Rod", "piston_rod", pos=(0, -0.15), scale=[1, 1.2], order=BACK),
+                          sprite("Head", "piston_ram", pos=(0, -0.9), order=PROP)]},
+            sprite("Housing", "piston_housing", order=FRONT)]}
+
+
+def main():
+    write(PROPS, "Prop0", barrel("Explosive Barrel", True))
+    write(PROPS, "Prop1", boxing_glove())
+    write(PROPS, "Prop2", steam_vent())
+    write(PROPS, "Prop3", saw("Saw", True))
+    write(PROPS, "Prop4", bumper("Bumper", True))
+    write(PROPS, "Prop5", turret("ArrowTurret"))
+    write(PROPS, "Prop6", turret("BladeTurret"))
+    write(PROPS, "Prop7", arrow_shower())
+    write(HAZARDS, "Arrow", arrow())
+    write(HAZARDS, "Blade", blade())
+    write(HAZARDS, "Meteor", meteor())
+    write(HAZARDS, "MeteorShower", meteor_shower())
+    write(HAZARDS, "Piston", piston())
+    write(HAZARDS, "ExplosiveBarrel", barrel("Explosive Barrel", False))
+    write(HAZARDS, "TNT", tnt_crate())
+    write(HAZARDS, "Saw", saw("Saw", False, 1.5))
+    write(HAZARDS, "Bumper", bumper("Bumper", False, 1.2))
+
+
+if __name__ == "__main__":
+    main()
