@@ -77,7 +77,7 @@ def boxing_glove():
                                 "to": [-2.0, GROUND + 0.8], "duration": 0.12, "curve": 5})
     glove["children"] = [sprite("Spring", "boxing_spring", pos=(1.0, 0), order=BACK)]
     return {"name": "Boxing Glove", "components": [
-        {"type": "Boxing", **prop(1), "punchForce": 55, "glove": "Glove", "punchClip": "punch"},
+        {"type": "Boxing", **prop(1), "punchForce": 90, "glove": "Glove", "punchClip": "punch"},
         {"type": "BoxCollider", "size": [2.3, 1.4], "offset": [-0.45, GROUND + 0.7]}],
         "children": [sprite("Box", "boxing_box", pos=(0.35, GROUND + 0.7), order=PROP), glove]}
 
@@ -179,8 +179,8 @@ def meteor():
     glow = {"name": "Glow", "scale": 1.9, "components": [
         {"type": "SpriteRenderer", "sprite": "meteor_glow", "sortingOrder": PROP, "color": "#ffffffb0"}]}
     trail = {"name": "Trail", "components": [{"type": "TrailRenderer", "time": 0.45, "startWidth": 1.0, "endWidth": 0.05,
-                                              "startColor": "#ffb347dd", "endColor": "#ff4a1a00", "sprite": "soft",
-                                              "additive": True, "minVertexDistance": 0.15, "sortingOrder": BACK}]}
+                                              "startColor": "#ff9a2eee", "endColor": "#ff4a1a00", "sprite": "soft",
+                                              "additive": False, "minVertexDistance": 0.15, "sortingOrder": BACK}]}
     return {"name": "Meteor", "components": [
         {"type": "Rigidbody", "mass": 3, "drag": 0},
         {"type": "CircleCollider", "radius": 0.6},
@@ -206,7 +206,8 @@ def piston():
             {"name": "Ram", "position": [0, 0], "components": [
                 {"type": "Rigidbody", "isKinematic": True, "mass": 20},
                 {"type": "BoxCollider", "size": [1.8, 0.6], "offset": [0, -0.9]}],
-             "children": [sprite("Rod", "piston_rod", pos=(0, -0.15), scale=[1, 1.2], order=BACK),
+             # The rod reaches back into the housing, so it never shows a gap at full stroke.
+             "children": [sprite("Rod", "piston_rod", pos=(0, 0.8), scale=[0.8, 3.4], order=BACK),
                           sprite("Head", "piston_ram", pos=(0, -0.9), order=PROP)]},
             sprite("Housing", "piston_housing", order=FRONT)]}
 
