@@ -10,6 +10,7 @@
 #include "game/core/GameplayScene.h"
 #include "game/core/SimulateCommand.h"
 #include "game/frontend/Showcase.h"
+#include "game/objects/Prop.h"
 #include "game/progress/CatalogueCommand.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
@@ -33,6 +34,7 @@ void registerScenes() {
 
 void createRunObjects() {
     PlayerPersistentData::ensure();
+    hazard::registerPropPictures();
     if (!GameFlowData::instance()) createObject("GameFlowData")->addComponent<GameFlowData>();
 
     // Every button clicks, while the player's sound switch is on.

@@ -95,7 +95,7 @@ def steam_vent():
     return {"name": "Steam Vent", "components": [
         {"type": "Steam", **prop(2), "windForce": 48, "hissClip": "steam_hiss"},
         {"type": "BoxCollider", "isTrigger": True, "size": [1.7, 9], "offset": [0, 3.3]}],
-        "children": [sprite("Vent", "steam_vent", pos=(0, -1.3), order=PROP), plume,
+        "children": [sprite("Column", "steam_column", pos=(0, -1.1), scale=[1.0, 1.3], order=BACK), sprite("Vent", "steam_vent", pos=(0, -1.3), order=PROP), plume,
                      {"name": "Base", "position": [0, -1.25], "components": [{"type": "BoxCollider", "size": [1.8, 0.5]}]}]}
 
 
@@ -148,7 +148,9 @@ def arrow_shower():
         {"type": "ArrowShower", "arrowPrefab": {"prefab": "Hazards/Arrow"}, "arrowCount": 8, "delayShoot": 0.12,
          "shootRange": 1.3},
         {"type": "BoxCollider", "isTrigger": True, "size": [3.4, 18], "offset": [0, 9.2]}],
-        "children": [sprite("Plate", "arrow_shower", order=PROP)]}
+        # Arrows waiting in three of the slots, so the plate reads as bows at a glance.
+        "children": [sprite("Plate", "arrow_shower", order=PROP)] +
+                    [sprite("Loaded%d" % i, "arrow_proj", pos=(x, 0.36), scale=0.6, rotation=90, order=BACK) for i, x in enumerate((-1.2, 0, 1.2))]}
     return {"name": "Arrow Shower", "components": [{"type": "Prop", **prop(7)}],
             "children": [bows, {"name": "Base", "position": [0, GROUND + 0.1],
                                 "components": [{"type": "BoxCollider", "size": [3, 0.2]}]}]}
