@@ -1,5 +1,6 @@
 #include "engine/assets/Prefab.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -628,6 +629,39 @@ Json componentRef(const Component* c, Json objectRef) {
     return j;
 }
 
+// What Transform::setLocalRotation keeps of a turn it is given.
+Quat settled(const Quat& q) { return q / glm::length(q); }
+
+// The z angle whose turn loads back as exactly `q`: the angle read from it is often a
+// few units in the last place off, so its neighbours are tried too (and the same turn
+// less 360, since q and -q are the same turn).
+std::optional<float> exactAngleZ(const Quat& q) {
+    float read = eulerZ(q);
+    if (!std::isfinite(read)) return std::nullopt;
+    for (float r : {read, read - 360.0f}) {
+        float up = r, down = r;
+        for (int i = 0; i < 16; ++i) {
+            if (settled(rotationZ(up)) == q) return up;
+            if (settled(rotationZ(down)) == q) return down;
+            up = std::nextafter(up, INFINITY);
+            down = std::nextafter(down, -INFINITY);
+        }
+    }
+    return std::nullopt;
+}
+
+// A quaternion that loads back as exactly `q` (loading divides by the length again).
+Quat exactQuat(const Quat& q) {
+    float up = 1, down = 1;
+    for (int i = 0; i < 16; ++i) {
+        if (settled(q * up) == q) return q * up;
+        if (settled(q * down) == q) return q * down;
+        up = std::nextafter(up, 2.0f);
+        down = std::nextafter(down, 0.0f);
+    }
+    return q;
+}
+
 }  // namespace
 
 OrderedJson Prefab::toJson(const GameObject* root) {
@@ -661,13 +695,13 @@ OrderedJson Prefab::toJson(const GameObject* root) {
         if (!g->activeSelf()) n["active"] = false;
         const Transform* t = g->transform();
         n["position"] = {t->localPosition().x, t->localPosition().y, t->localPosition().z};
-        // A z angle when it gives back the very same turn, else the quaternion.
+        // A z angle when one gives back the very same turn, else the quaternion.
         Quat q = t->localRotation();
-        float r = t->localEulerZ();
-        if (Quat back = rotationZ(r); back == q) {
-            if (r != 0) n["rotation"] = r;
+        if (auto r = exactAngleZ(q)) {
+            if (*r != 0) n["rotation"] = *r;
         } else {
-            n["rotation"] = {q.x, q.y, q.z, q.w};
+            Quat w = exactQuat(q);
+            n["rotation"] = {w.x, w.y, w.z, w.w};
         }
         if (t->localScale() != Vec3(1)) n["scale"] = {t->localScale().x, t->localScale().y, t->localScale().z};
         OrderedJson comps = OrderedJson::array();
