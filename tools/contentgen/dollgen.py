@@ -8,8 +8,13 @@ faces, accessories and the physics values that decide how it breaks differ per d
 Each doll is built whole here and the variant is what differs from the base, so a
 variant loads to exactly the tree the whole doll would.
 Run from anywhere: python3 tools/contentgen/dollgen.py
+`--whole DIR` writes the seven dolls whole to DIR/prefabs/Dolls/ instead (the content
+test loads them next to the variants and compares the trees).
 """
+import json
 import math
+import os
+import sys
 
 from common import LINE, r3, sprite_node as _sprite, variant, write_prefab
 
@@ -247,6 +252,13 @@ def audio_template():
 
 
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--whole":
+        out = os.path.join(sys.argv[2], "prefabs", "Dolls")
+        os.makedirs(out, exist_ok=True)
+        for i, d in enumerate(DOLLS):
+            with open(os.path.join(out, "Doll%d.json" % i), "w", encoding="utf-8") as f:
+                json.dump(doll(i, d), f, indent=1)
+        return
     base = doll(0, DOLLS[0])
     base["name"] = "DollBase"
     write_prefab(BASE, base)
