@@ -787,6 +787,10 @@ GameObject* Resources::load(std::string_view path) {
     if (auto it = c.templates.find(path); it != c.templates.end() && it->second) return it->second.get();
     if (c.failed.count(path)) return nullptr;
     std::string key(path);
+    if (std::string loop = loopThrough(key); !loop.empty()) {
+        log::error("Prefab \"" + key + "\" is asked for while it loads (" + loop + ")");
+        return nullptr;
+    }
     if (!safeRelative(path)) {
         c.failed.insert(key);
         log::error("Resource path \"" + key + "\" is not a content path");
