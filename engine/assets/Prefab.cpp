@@ -662,9 +662,36 @@ Quat exactQuat(const Quat& q) {
     return q;
 }
 
+bool hasNonFinite(const Json& v) {
+    if (v.is_number_float()) return !std::isfinite(v.get<double>());
+    if (v.is_array() || v.is_object())
+        for (const auto& e : v)
+            if (hasNonFinite(e)) return true;
+    return false;
+}
+
+// Fresh components of each type, asleep on one scratch object, to compare fields against.
+struct Defaults {
+    GameObject* holder = nullptr;
+    std::map<const TypeInfo*, Component*> made;
+    const Component* of(const TypeInfo& t) {
+        if (auto it = made.find(&t); it != made.end()) return it->second;
+        if (!t.create) return made[&t] = nullptr;
+        if (!holder) holder = World::get().templateScene()->createObject("Defaults");
+        return made[&t] = holder->adoptComponentAsleep(t.create());
+    }
+    Defaults() = default;
+    Defaults(const Defaults&) = delete;
+    Defaults& operator=(const Defaults&) = delete;
+    ~Defaults() {
+        if (holder) World::get().destroyNow(holder);
+    }
+};
+
 }  // namespace
 
 OrderedJson Prefab::toJson(const GameObject* root) {
+    Defaults defaults;
     RefContext ctx;
     ctx.write = [root](const Object* o) -> Json {
         const Component* comp = dynamic_cast<const Component*>(o);
@@ -710,7 +737,19 @@ OrderedJson Prefab::toJson(const GameObject* root) {
             OrderedJson cj;
             cj["type"] = c->typeName();
             if (!c->enabled()) cj["enabled"] = false;
-            for (const FieldInfo* f : c->typeInfo().fields()) cj[f->name] = f->toJson(*c, ctx);
+            for (const FieldInfo* f : c->typeInfo().fields()) {
+                Json v = f->toJson(*c, ctx);
+                if (hasNonFinite(v)) {
+                    // JSON has no infinity: such a field is left out, so loading gives its
+                    // default back, which is right for the usual case ("never breaks").
+                    const Component* d = defaults.of(c->typeInfo());
+                    if (!d || f->toJson(*d, RefContext{}) != v)
+                        log::info("The field " + c->typeName() + "." + f->name + " of \"" + g->name +
+                                  "\" is not a finite number; left out, it loads as its default");
+                    continue;
+                }
+                cj[f->name] = v;
+            }
             comps.push_back(std::move(cj));
         }
         if (!comps.empty()) n["components"] = std::move(comps);

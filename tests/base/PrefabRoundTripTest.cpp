@@ -29,6 +29,7 @@ public:
     std::vector<float> nums;
     std::vector<std::string> words;
     std::vector<Vec3> points;
+    float limit = INFINITY;  // "never", as a joint's break force
     static void reflect(TypeBuilder<Keeper>& t) {
         t.field("f", &Keeper::f)
             .field("d", &Keeper::d)
@@ -45,7 +46,8 @@ public:
             .field("list", &Keeper::list)
             .field("nums", &Keeper::nums)
             .field("words", &Keeper::words)
-            .field("points", &Keeper::points);
+            .field("points", &Keeper::points)
+            .field("limit", &Keeper::limit);
     }
 };
 TD_REGISTER_COMPONENT(Keeper)
@@ -181,6 +183,24 @@ TEST_F(PrefabRoundTripTest, SaveThenLoadGivesAnEqualTree) {
         EXPECT_EQ(Prefab::toJson(back).dump(1), first.dump(1));
         for (auto& reach : w.outside) EXPECT_EQ(reach.got(back), reach.want);
     }
+}
+
+TEST_F(PrefabRoundTripTest, AnInfiniteFieldIsLeftOutAndLoadsAsItsDefault) {
+    GameObject* r = createObject("Root");
+    auto* k = r->addComponent<Keeper>();
+    OrderedJson saved = Prefab::toJson(r);
+    EXPECT_FALSE(saved["components"][0].contains("limit"));
+    GameObject* back = Prefab::fromJson(Json::parse(saved.dump()), "saved.json");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getComponent<Keeper>()->limit, INFINITY);
+
+    // Not the default: still loadable, and the log says what was lost.
+    k->limit = -INFINITY;
+    LogCapture log;
+    saved = Prefab::toJson(r);
+    EXPECT_TRUE(log.contains("Keeper.limit of \"Root\" is not a finite number"));
+    EXPECT_NE(Prefab::fromJson(Json::parse(saved.dump()), "saved.json"), nullptr);
+    EXPECT_EQ(World::get().templateScene()->allObjects().size(), 2u);  // the two loaded copies only
 }
 
 TEST_F(PrefabRoundTripTest, ATurnAboutZSavesAsAnAngleThatGivesItBackExactly) {

@@ -204,6 +204,21 @@ protected:
 
 TEST_F(ContentLintTest, EveryPrefabFileLoadsWithoutAnError) { loadAllPrefabs(); }
 
+// The map editor saves object trees and loads them back: every real template must come
+// back from its own save as the same tree.
+TEST_F(ContentLintTest, EveryPrefabComesBackFromASaveAsTheSameTree) {
+    for (const auto& p : prefabPaths()) {
+        GameObject* g = Resources::load(p);
+        if (!g) continue;  // reported by the test above
+        OrderedJson saved = Prefab::toJson(g);
+        LogCapture log;
+        GameObject* back = Prefab::fromJson(Json::parse(saved.dump()), "saved/" + p + ".json");
+        ASSERT_NE(back, nullptr) << p << ":" << errorsOf(log);
+        EXPECT_TRUE(Prefab::toJson(back) == saved) << p << " changes when saved and loaded again";
+        EXPECT_EQ(log.errorCount(), 0) << p << ":" << errorsOf(log);
+    }
+}
+
 TEST_F(ContentLintTest, EveryCatalogueEntryWithATemplateLoadsAndTheRestAreListed) {
     auto entries = catalogueEntries();
     EXPECT_FALSE(entries.empty());
