@@ -29,12 +29,26 @@ def sprite_node(name, sprite, pos, scale, order, color=None, rotation=0, active=
     return node
 
 
-def write_prefab(path, doc, indent=1):
-    """Writes content/prefabs/<path>.json."""
-    out = os.path.join(PREFABS, path + ".json")
+def to_text(v, width=100, depth=0):
+    """JSON with anything that fits in `width` columns on one line, the rest indented by one
+    space a level: vectors, colours and small edits stay readable at a glance."""
+    flat = json.dumps(v, ensure_ascii=False)
+    if len(flat) + depth <= width or not isinstance(v, (list, dict)) or not v:
+        return flat
+    pad = " " * (depth + 1)
+    if isinstance(v, list):
+        items = [pad + to_text(e, width, depth + 1) for e in v]
+        return "[\n" + ",\n".join(items) + "\n" + " " * depth + "]"
+    items = [pad + json.dumps(k, ensure_ascii=False) + ": " + to_text(e, width, depth + 1) for k, e in v.items()]
+    return "{\n" + ",\n".join(items) + "\n" + " " * depth + "}"
+
+
+def write_prefab(path, doc, root=None):
+    """Writes <root or content>/prefabs/<path>.json."""
+    out = os.path.join(root, "prefabs", path + ".json") if root else os.path.join(PREFABS, path + ".json")
     os.makedirs(os.path.dirname(out), exist_ok=True)
     with open(out, "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=indent)
+        f.write(to_text(doc))
         f.write("\n")
 
 

@@ -11,9 +11,7 @@ Run from anywhere: python3 tools/contentgen/dollgen.py
 `--whole DIR` writes the seven dolls whole to DIR/prefabs/Dolls/ instead (the content
 test loads them next to the variants and compares the trees).
 """
-import json
 import math
-import os
 import sys
 
 from common import LINE, r3, sprite_node as _sprite, variant, write_prefab
@@ -253,11 +251,8 @@ def audio_template():
 
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--whole":
-        out = os.path.join(sys.argv[2], "prefabs", "Dolls")
-        os.makedirs(out, exist_ok=True)
         for i, d in enumerate(DOLLS):
-            with open(os.path.join(out, "Doll%d.json" % i), "w", encoding="utf-8") as f:
-                json.dump(doll(i, d), f, indent=1)
+            write_prefab("Dolls/Doll%d" % i, doll(i, d), root=sys.argv[2])
         return
     base = doll(0, DOLLS[0])
     base["name"] = "DollBase"
