@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/platform/Input.h"
+#include "engine/ui/Dialog.h"
 #include "game/ads/AdsController.h"
 #include "game/shared/Doll.h"
 #include "game/editor/GameDataEditorMode.h"
@@ -102,8 +103,9 @@ void GameController::chooseProp(PropPlacer* placer) {
 }
 
 void GameController::update() {
-    // Escape stands in for the pause button on the desktop.
-    if (Input::getKeyDown(SDLK_ESCAPE)) {
+    // Escape is the phone's back button: it closes the topmost dialog or list first, and
+    // only then pauses or resumes.
+    if (Input::getKeyDown(SDLK_ESCAPE) && !Dialog::closeTopmost()) {
         if (_currentState == GAMESTATE::PAUSE) resumeGame();
         else if (_currentState != GAMESTATE::POSTGAME && _currentState != GAMESTATE::JUST_LOADED) pauseGame();
     }

@@ -24,6 +24,34 @@ void IngameUIController::reflect(TypeBuilder<IngameUIController>& t) {
         .field("lbEndTotal", &IngameUIController::lbEndTotal);
 }
 
+void IngameUIController::uiActions(UiActionTable& t) {
+    // Commands find the controller when they run: the HUD is made before the scene starts.
+    auto gc = [](void (GameController::*op)()) {
+        return [op] {
+            if (GameController* c = GameController::instance) (c->*op)();
+        };
+    };
+    t.add("Dolls", gc(&GameController::selectDolls))
+        .add("Vehicles", gc(&GameController::selectVehicles))
+        .add("Kits", gc(&GameController::selectKits))
+        .add("Props", gc(&GameController::selectProps))
+        .add("PrevPose", gc(&GameController::prevPose))
+        .add("NextPose", gc(&GameController::nextPose))
+        .add("ClearProps", gc(&GameController::ClearProps))
+        .add("Eject", gc(&GameController::Eject))
+        .add("UseKit", gc(&GameController::UseKit))
+        .add("Pause", gc(&GameController::pauseGame))
+        .add("Resume", gc(&GameController::resumeGame))
+        .add("ToMenu", gc(&GameController::toMenu))
+        .add("Again", gc(&GameController::ClickResetSimulate))
+        .add("ResetLaunch", [this] {
+            if (pBar) pBar->resetSkeddle();
+        })
+        .add("ReadyLaunch", [this] {
+            if (pBar) pBar->readySkeddle();
+        });
+}
+
 void IngameUIController::show(const Ref<GameObject>& g, bool on) {
     if (g) g->setActive(on);
 }
