@@ -60,6 +60,8 @@ GameObject* loadScreen(std::string_view path, GameObject* parent, const UiAction
     if (!templ) return nullptr;
     GameObject* screen = instantiate(templ, parent ? parent->transform() : nullptr);
     if (!screen) return nullptr;
+    // A screen is the one of its kind: scenarios and code find it by its own name.
+    screen->name = templ->name;
     UiActionTable table;
     // The caller's commands first, so that the screen's own controller wins over them.
     if (extra) table = *extra;

@@ -12,7 +12,11 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/ads/AdsController.h"
+#include "game/core/DebugKeys.h"
 #include "game/core/GameController.h"
+#include "game/core/LaunchBookkeeping.h"
+#include "game/core/RatePrompt.h"
+#include "game/core/SceneNavigator.h"
 #include "game/shared/GameParticlesManager.h"
 #include "game/shared/GameTimeManager.h"
 #include "game/shared/Ground.h"
@@ -86,9 +90,13 @@ void buildHud(Scene& scene, GameController* gc) {
     }
     if (GameObject* list = ui::loadScreen("UI/SelectionList", root))
         gc->ingameShopUI.reset(list->getComponent<IngameShopUI>());
-    if (GameObject* rate = ui::loadScreen("UI/RateDialog", root)) {
-        gc->rateDialog.reset(rate);
-        gc->rateText.reset(rate->find("RateText"));
+    if (auto* prompt = gc->getComponent<RatePrompt>()) {
+        UiActionTable answers;
+        prompt->uiActions(answers);
+        if (GameObject* rate = ui::loadScreen("UI/RateDialog", root, &answers)) {
+            prompt->rateDialog.reset(rate);
+            prompt->rateText.reset(rate->find("RateText"));
+        }
     }
 }
 
@@ -138,6 +146,10 @@ GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
     GameObject* gcObj = createObject("GameController");
     auto* map = createObject("PrefabMap")->addComponent<PrefabMap>();
     auto* gc = gcObj->addComponent<GameController>();
+    gcObj->addComponent<RatePrompt>();
+    gcObj->addComponent<SceneNavigator>();
+    gcObj->addComponent<LaunchBookkeeping>();
+    gcObj->addComponent<DebugKeys>();
     gc->iCamera.reset(icam);
     gc->prefabMap.reset(map);
     gc->gameParticles.reset(particles);

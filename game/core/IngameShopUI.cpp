@@ -21,15 +21,6 @@ void IngameShopUI::uiActions(UiActionTable& t) {
     t.add("Close", [this] { hideList(); });
 }
 
-void IngameShopUI::start() {
-    // A launch, prop placement or a pause takes the list away: choosing from it then would
-    // change what the running launch is made of.
-    if (GameController* gc = GameController::instance)
-        gc->OnStateChange.subscribe(this, [this](GAMESTATE) {
-            if (listShown) hideList();
-        });
-}
-
 namespace {
 std::string_view titleKey(SHOP_TYPE t) {
     switch (t) {

@@ -31,7 +31,6 @@ public:
     void choose(int32_t id);
 
     void uiActions(UiActionTable& table) override;
-    void start() override;
 
     static void reflect(TypeBuilder<IngameShopUI>& t);
 };

@@ -3,6 +3,7 @@
 #include "engine/ui/Label.h"
 #include "game/core/GameController.h"
 #include "game/core/PowerBar.h"
+#include "game/core/SceneNavigator.h"
 #include "game/objects/Level.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
@@ -42,7 +43,11 @@ void IngameUIController::uiActions(UiActionTable& t) {
         .add("UseKit", gc(&GameController::UseKit))
         .add("Pause", gc(&GameController::pauseGame))
         .add("Resume", gc(&GameController::resumeGame))
-        .add("ToMenu", gc(&GameController::toMenu))
+        .add("ToMenu",
+             [] {
+                 if (GameController* c = GameController::instance)
+                     if (auto* nav = c->getComponent<SceneNavigator>()) nav->toMenu();
+             })
         .add("Again", gc(&GameController::ClickResetSimulate))
         .add("ResetLaunch", [this] {
             if (pBar) pBar->resetSkeddle();

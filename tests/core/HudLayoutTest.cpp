@@ -14,6 +14,7 @@
 #include "engine/ui/UiBuilder.h"
 #include "game/core/IngameUIController.h"
 #include "game/core/PowerBar.h"
+#include "game/core/RatePrompt.h"
 
 namespace td {
 namespace {
@@ -90,8 +91,11 @@ TEST_P(HudLayoutTest, NoControlCoversAnotherInAnyState) {
 }
 
 TEST_P(HudLayoutTest, ListsAndDialogsFitTheScreen) {
+    // The rate dialog's answers belong to the prompt on the controller's object.
+    UiActionTable answers;
+    createObject("Controller")->addComponent<RatePrompt>()->uiActions(answers);
     for (const char* screen : {"UI/SelectionList", "UI/RateDialog"}) {
-        GameObject* g = ui::loadScreen(screen, canvas);
+        GameObject* g = ui::loadScreen(screen, canvas, &answers);
         ASSERT_NE(g, nullptr) << screen;
         g->setActive(true);
         World::get().frame(1.0 / 60);
@@ -107,7 +111,11 @@ TEST_P(HudLayoutTest, ListsAndDialogsFitTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, HudLayoutTest,
                          ::testing::Values(Vec2(1280, 720), Vec2(1920, 1080), Vec2(2340, 1080), Vec2(1024, 768),
-                                           Vec2(800, 600)));
+                                           Vec2(800, 600)),
+                         [](const ::testing::TestParamInfo<Vec2>& i) {
+                             return std::to_string(static_cast<int>(i.param.x)) + "x" +
+                                    std::to_string(static_cast<int>(i.param.y));
+                         });
 
 }  // namespace
 }  // namespace td
