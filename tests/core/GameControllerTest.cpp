@@ -1,5 +1,6 @@
 // The game controller: states and their events, the end-of-launch count-down and
-// time limit, pause, pose carry-over between games, editor-map resets, the rate dialog.
+// time limit, pause, pose carry-over between games, editor-map resets, the rate dialog,
+// the ways out of the scene.
 #include <gtest/gtest.h>
 
 #include <SDL_keycode.h>
@@ -12,8 +13,14 @@
 #include "game/ads/AdsController.h"
 #include "game/shared/Doll.h"
 #include "game/editor/PrefabMap.h"
+#include "game/frontend/LoadUIAsync.h"
 #include "game/ads/VelmaroBridge.h"
 #include "game/objects/Level.h"
+#include "game/progress/GameFlowData.h"
+#include "game/progress/LangPack.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiBuilder.h"
+#include "game/core/IngameShopUI.h"
 #include "game/shared/Vehicle.h"
 
 namespace td {
@@ -57,6 +64,26 @@ protected:
     }
     void TearDown() override { GameData::gameMode = GameMode::NORMAL; }
 };
+
+TEST_F(ControllerTest, AnOpenSelectionListClosesWhenTheStateChanges) {
+    GameplayScene scene;
+    GameObject* canvas = ui::makeCanvas("UIs", 10)->gameObject();
+    GameObject* list = ui::loadScreen("UI/SelectionList", canvas);
+    ASSERT_NE(list, nullptr);
+    scene.gc->ingameShopUI.reset(list->getComponent<IngameShopUI>());
+    World::get().frame(1.0 / 60);
+    const std::function<void()> changes[] = {[&] { scene.gc->startSimulate(1); }, [&] { scene.gc->pauseGame(); },
+                                             [&] { scene.gc->selectProps(); }};
+    for (const auto& change : changes) {
+        scene.gc->resetSimulate();
+        scene.gc->selectDolls();
+        ASSERT_TRUE(list->activeSelf());
+        change();
+        EXPECT_FALSE(list->activeSelf());
+        EXPECT_FALSE(scene.gc->ingameShopUI->listShown);
+        if (scene.gc->State() == GAMESTATE::PAUSE) scene.gc->resumeGame();
+    }
+}
 
 TEST_F(ControllerTest, StateEventsFireOnlyOnRealChanges) {
     GameplayScene scene(false);
@@ -219,26 +246,30 @@ TEST_F(ControllerTest, TheRateDialogShowsEveryFifthEndUntilAnswered) {
         GameplayScene scene;
         Prefs::setInt("RateType", rateType);
         createObject("Bridge")->addComponent<VelmaroBridge>();
+        // The message comes from the player's language pack.
+        setLanguageOverride(rateType == 0 ? Language::EN : Language::DE);
+        createObject("GameFlowData")->addComponent<GameFlowData>();
         std::vector<int> shownAt;
         auto launchAndEnd = [&](int n) {
             scene.gc->resetSimulate();
             scene.gc->startSimulate(1);
             scene.gc->endGame();
             if (scene.rateDialog->activeSelf()) shownAt.push_back(n);
-            scene.gc->RateLater();
+            scene.rate->RateLater();
         };
         for (int n = 1; n <= 10; ++n) launchAndEnd(n);
         EXPECT_EQ(shownAt, (std::vector<int>{5, 10})) << rateType;
         EXPECT_EQ(ui_link::text(scene.rateText),
-                  rateType == 0 ? "Like our game? Please let us know" : "Having fun?\nRate us for 20000 coins");
+                  rateType == 0 ? "Like our game? Please let us know" : "Hast du Spaß?\nBewerte uns für 20000 Münzen");
         const int32_t coins = progress_link::coin();
-        scene.gc->RateNow();
+        scene.rate->RateNow();
         EXPECT_EQ(progress_link::coin() - coins, rateType == 1 ? 20000 : 0);
         EXPECT_EQ(VelmaroBridge::instance->rateRequests, rateType == 1 ? 1 : 0);
         shownAt.clear();
         for (int n = 1; n <= 10; ++n) launchAndEnd(n);
         EXPECT_TRUE(shownAt.empty()) << rateType;
     }
+    setLanguageOverride(std::nullopt);
 }
 
 TEST_F(ControllerTest, KeysHideTheHudResetTheGameAndPause) {
@@ -264,7 +295,47 @@ TEST_F(ControllerTest, KeysHideTheHudResetTheGameAndPause) {
     Input::injectKeyDown(SDLK_ESCAPE);
     GameplayScene::frame();
     EXPECT_EQ(scene.gc->State(), GAMESTATE::PREGAME_READY);
+    Input::injectKeyUp(SDLK_ESCAPE);
+    // Switched off (as the simulate command does), the debug keys do nothing.
+    scene.gc->getComponent<DebugKeys>()->setEnabled(false);
+    Input::injectKeyDown(SDLK_s);
+    GameplayScene::frame();
+    EXPECT_TRUE(hud->activeSelf());
     Input::clear();
+}
+
+TEST_F(ControllerTest, EachWayOutLoadsItsSceneAndAPlayedMapReturnsToTheEditor) {
+    static std::string loaded;
+    World::registerScene("Menu", [](Scene&) { loaded = "Menu"; });
+    World::registerScene("Editor", [](Scene&) { loaded = "Editor"; });
+    struct Case {
+        GameMode mode;
+        void (SceneNavigator::*way)();
+        const char* scene;
+        bool backToMap;
+        int adverts;
+    };
+    for (const Case& c : {Case{GameMode::NORMAL, &SceneNavigator::toLevels, "Menu", false, 0},
+                          Case{GameMode::EDITOR, &SceneNavigator::toLevels, "Editor", true, 1},
+                          Case{GameMode::NORMAL, &SceneNavigator::toMenu, "Menu", false, 0},
+                          Case{GameMode::NORMAL, &SceneNavigator::toEditor, "Editor", false, 0}}) {
+        GameData::gameMode = c.mode;
+        GameDataEditorMode::isBackToLevelCurrent = false;
+        loaded.clear();
+        GameplayScene scene;
+        auto* loader = createObject("Loader")->addComponent<LoadUIAsync>();
+        auto* bridge = createObject("Applovin")->addComponent<ApplovinBridge>();
+        auto* nav = scene.gc->getComponent<SceneNavigator>();
+        ASSERT_NE(nav, nullptr);
+        (nav->*c.way)();
+        GameplayScene::frame();
+        EXPECT_EQ(loaded, c.scene) << c.scene;
+        EXPECT_EQ(GameDataEditorMode::isBackToLevelCurrent, c.backToMap) << c.scene;
+        EXPECT_EQ(bridge->requests, c.adverts) << c.scene;
+        destroy(loader->gameObject());
+        destroy(bridge->gameObject());
+        GameplayScene::frame();
+    }
 }
 
 TEST_F(ControllerTest, TheLaunchStartsTheAdvertCountAndTheEndStopsIt) {
