@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -245,7 +246,7 @@ TEST_F(ContentLintTest, EveryNameContentUsesExists) {
     SpriteLibrary& sprites = SpriteLibrary::get();
     EXPECT_FALSE(sprites.names().empty()) << "no sprite definitions under content/sprites";
 
-    std::set<std::string> keys(langkey::all.begin(), langkey::all.end());
+    std::set<std::string> keys(std::begin(langkey::all), std::end(langkey::all));
     std::vector<Use> catalogueKeys;
     catalogueEntries(&catalogueKeys);
     std::map<std::string, std::string> keyWhere;
