@@ -1,5 +1,6 @@
 #include "engine/assets/Prefab.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -384,8 +385,15 @@ struct Loader {
                 if (inside(t, removed)) return fail(w + "/path", "\"" + e["path"].get<std::string>() + "\" is removed by this variant");
                 edits[l].push_back({t, &e, w});
             }
-        for (GameObject* r : removed)
-            if (!r->destroyPending() && r->scene()) World::get().destroyNow(r);
+        // Only the outermost of nested or repeated removals is destroyed (with its subtree).
+        std::vector<GameObject*> outermost;
+        for (GameObject* r : removed) {
+            bool nested = std::find(outermost.begin(), outermost.end(), r) != outermost.end();
+            for (GameObject* o : removed)
+                if (o != r && r->transform()->isChildOf(o->transform())) nested = true;
+            if (!nested) outermost.push_back(r);
+        }
+        for (GameObject* r : outermost) World::get().destroyNow(r);
 
         static const std::set<std::string> overrideKeys = {"path", "component", "index", "fields"};
         for (auto& e : edits[0]) {

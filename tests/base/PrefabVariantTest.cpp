@@ -136,6 +136,13 @@ TEST_F(PrefabVariantTest, VariantsOfVariantsEditTheTreeTheirBaseLoadsTo) {
     EXPECT_EQ(top->find("Hip/Knee")->getComponent<Weight>()->mass, 9);
     EXPECT_EQ(Resources::load("V/Mid")->find("Hip/Knee")->getComponent<Weight>()->mass, 3);
 
+    // Repeated and nested removals remove the outermost once.
+    put("V/Bare", R"({"prefab": "V/Base", "removeChildren": ["Hip/Leg", "Hip", "Hip", "Hip/rrr[2]"]})");
+    GameObject* bare = Resources::load("V/Bare");
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->transform()->childCount(), 1);
+    EXPECT_NE(bare->find("Tail"), nullptr);
+
     // A nested prefab node deep in a tree is a variant too; its paths start at that node.
     put("V/Holder", R"({"name": "Holder", "children": [{"name": "Slot", "children": [
                          {"prefab": "V/Top", "name": "Rider", "overrides": [{"path": "Hip", "position": [4, 0]}]}]}]})");
