@@ -9,22 +9,22 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/platform/Input.h"
-#include "game/core/AdsController.h"
-#include "game/core/Doll.h"
-#include "game/core/GameData.h"
-#include "game/core/GameParticlesManager.h"
-#include "game/core/GameTimeManager.h"
-#include "game/core/GroundDetector.h"
+#include "game/ads/AdsController.h"
+#include "game/shared/Doll.h"
+#include "game/editor/GameDataEditorMode.h"
+#include "game/shared/GameParticlesManager.h"
+#include "game/shared/GameTimeManager.h"
+#include "game/shared/GroundDetector.h"
 #include "game/core/IngameCamera.h"
 #include "game/core/IngameShopUI.h"
-#include "game/core/LoadUIAsync.h"
-#include "game/core/PrefabMap.h"
+#include "game/frontend/LoadUIAsync.h"
+#include "game/editor/PrefabMap.h"
 #include "game/core/UiLink.h"
-#include "game/core/VelmaroBridge.h"
+#include "game/ads/VelmaroBridge.h"
 #include "game/objects/Kit.h"
 #include "game/objects/Level.h"
 #include "game/objects/Prop.h"
-#include "game/objects/Vehicle.h"
+#include "game/shared/Vehicle.h"
 #include "game/progress/PanelMission.h"
 
 namespace td {
@@ -79,6 +79,8 @@ void GameController::awake() {
         return;
     }
     instance = this;
+    Launch::current = this;
+    PropHost::current = this;
 }
 
 void GameController::start() {
@@ -87,7 +89,17 @@ void GameController::start() {
     Time::setTargetFrameRate(60);
 }
 
-void GameController::onDestroy() { releaseInstance(this, instance); }
+void GameController::onDestroy() {
+    if (Launch::current == this) Launch::current = nullptr;
+    if (PropHost::current == this) PropHost::current = nullptr;
+    releaseInstance(this, instance);
+}
+
+void GameController::vehicleReleased() { showObject(ejectButton, false); }
+
+void GameController::chooseProp(PropPlacer* placer) {
+    if (ingameShopUI) ingameShopUI->showList(SHOP_TYPE::PROP, placer);
+}
 
 void GameController::update() {
     // Escape stands in for the pause button on the desktop.
@@ -118,7 +130,7 @@ void GameController::spawnLevel() {
         } else {
             log::errorOnce("No level to play");
         }
-        if (currentLevel) currentLevel->exportPropPlacers(iCamera.get());
+        if (currentLevel && iCamera) currentLevel->exportPropPlacers(iCamera->loadedPropPlacers);
     }
     showObject(propsButton, currentLevel && currentLevel->hasPlacers());
 }
@@ -132,7 +144,7 @@ void GameController::startNewGame() {
     createKit(lastKitID);
     score.reset();
     for (auto* h : {&hexaLevel1, &hexaLevel2, &hexaLevel3})
-        if (*h) (*h)->Reposition();
+        if (*h) (*h)->Reposition(currentLevel.get());
     showUIs(true);
     if (currentLevel && pMission && currentLevel->specialUnlock.amount > 0 && !currentLevel->specialUnlock.doneFromStart)
         pMission->ShowMission(currentLevel->specialUnlock);

@@ -7,9 +7,11 @@
 #include "engine/base/Event.h"
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
-#include "game/core/GameTypes.h"
-#include "game/core/ProgressLink.h"
-#include "game/core/Score.h"
+#include "game/shared/GameTypes.h"
+#include "game/objects/Level.h"
+#include "game/shared/Launch.h"
+#include "game/shared/ProgressLink.h"
+#include "game/shared/Score.h"
 
 namespace td {
 
@@ -27,10 +29,7 @@ class GroundDetector;
 class PanelMission;
 class AudioSource;
 
-// Why a launch ended (read by the simulate command and the results).
-enum class EndReason { None, Countdown, TimeLimit };
-
-class GameController : public Component {
+class GameController : public Component, public Launch, public PropHost {
     TD_COMPONENT(GameController, Component)
 public:
     static inline GameController* instance = nullptr;
@@ -43,7 +42,6 @@ public:
     Ref<GameObject> propsButton, useKitButton, ejectButton;
     Ref<IngameCamera> iCamera;
     Ref<PrefabMap> prefabMap;
-    Score score{this};
     int32_t lastSelectedPose = 0;
     int32_t lastDollID = 0;
     int32_t lastVehicleID = -1;
@@ -69,7 +67,7 @@ public:
     EndReason lastEndReason = EndReason::None;
     double endTime = 0;  // game time of the last end
 
-    GAMESTATE State() const { return _currentState; }
+    GAMESTATE State() const override { return _currentState; }
     void setState(GAMESTATE s);
     static int32_t RateTheGame();
     static void setRateTheGame(int32_t v);
@@ -84,7 +82,8 @@ public:
     void createDoll(int32_t id);
     void createVehicle(int32_t id);
     void createKit(int32_t id);
-    void placeProp(int32_t id, PropPlacer* propPlacer);
+    void placeProp(int32_t id, PropPlacer* propPlacer) override;
+    void chooseProp(PropPlacer* placer) override;
     static GameObject* getPrefab(SHOP_TYPE pool, int32_t id);
     static void createGDLinks(GameObject* root);
     void startSimulate(float amount);
@@ -100,10 +99,11 @@ public:
     void prevPose();
     void Eject();
     void UseKit();
-    void startCountEndGame();
-    void stopCountEndgame();
+    void startCountEndGame() override;
+    void stopCountEndgame() override;
     void endGame();
-    void endGame(EndReason why);
+    void endGame(EndReason why) override;
+    void vehicleReleased() override;
     void pauseGame();
     void resumeGame();
     void toLevels();

@@ -12,9 +12,9 @@
 #include "engine/base/World.h"
 #include "engine/platform/Prefs.h"
 #include "game/core/GameController.h"
-#include "game/core/GameData.h"
-#include "game/core/GameTimeManager.h"
-#include "game/core/ProgressLink.h"
+#include "game/editor/GameDataEditorMode.h"
+#include "game/shared/GameTimeManager.h"
+#include "game/shared/ProgressLink.h"
 #include "game/core/UiLink.h"
 #include "engine/ui/Label.h"
 

@@ -9,12 +9,12 @@
 
 #include "CoreTestKit.h"
 #include "engine/platform/Input.h"
-#include "game/core/AdsController.h"
-#include "game/core/Doll.h"
-#include "game/core/PrefabMap.h"
-#include "game/core/VelmaroBridge.h"
+#include "game/ads/AdsController.h"
+#include "game/shared/Doll.h"
+#include "game/editor/PrefabMap.h"
+#include "game/ads/VelmaroBridge.h"
 #include "game/objects/Level.h"
-#include "game/objects/Vehicle.h"
+#include "game/shared/Vehicle.h"
 
 namespace td {
 

@@ -1,4 +1,4 @@
-#include "game/core/AdsController.h"
+#include "game/ads/AdsController.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"

@@ -1,9 +1,9 @@
-#include "game/core/GroundDetector.h"
+#include "game/shared/GroundDetector.h"
 
 #include <algorithm>
 
 #include "engine/physics/Collision.h"
-#include "game/core/Ground.h"
+#include "game/shared/Ground.h"
 
 namespace td {
 

@@ -1,4 +1,4 @@
-#include "game/core/GameData.h"
+#include "game/editor/GameDataEditorMode.h"
 
 namespace td {
 

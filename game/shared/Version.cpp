@@ -1,4 +1,4 @@
-#include "game/Version.h"
+#include "game/shared/Version.h"
 
 namespace td::game {
 const char* version() { return "0.1.0"; }

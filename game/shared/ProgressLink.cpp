@@ -1,4 +1,4 @@
-#include "game/core/ProgressLink.h"
+#include "game/shared/ProgressLink.h"
 
 #include "engine/assets/Prefab.h"
 #include "engine/platform/Prefs.h"

@@ -1,4 +1,4 @@
-#include "game/core/Doll.h"
+#include "game/shared/Doll.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,14 +12,14 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/core/DollAnima.h"
-#include "game/core/DollPart.h"
-#include "game/core/GameController.h"
-#include "game/core/GameData.h"
-#include "game/core/GameTimeManager.h"
-#include "game/core/Ground.h"
-#include "game/core/ProgressLink.h"
-#include "game/objects/Vehicle.h"
+#include "game/shared/DollAnima.h"
+#include "game/shared/DollPart.h"
+#include "game/shared/GameData.h"
+#include "game/shared/GameTimeManager.h"
+#include "game/shared/Ground.h"
+#include "game/shared/Launch.h"
+#include "game/shared/ProgressLink.h"
+#include "game/shared/Vehicle.h"
 
 namespace td {
 
@@ -111,7 +111,7 @@ void Doll::start() {
     isGrounded = true;
     onVehicle = false;
     state = DOLL_SIMULATE_STATE::RELAX;
-    gc.reset(GameController::instance);
+    gc.reset(dynamic_cast<Component*>(Launch::current));
     for (auto& [name, part] : parts) {
         if (!part) continue;
         float multi = 1.0f;
@@ -200,11 +200,11 @@ void Doll::OnPartHit(int32_t damage, DollPart* part) {
     if (progress_link::soundOn() && allowSound && ouch && (part->name() == "Head" || part->name() == "Chest"))
         ouch->play();
     OnPartHitEvent(part->name(), damage);
-    if (gc) gc->score.addScore(damage, SCORE_TYPE::DAMAGE);
+    if (Launch* l = launch()) l->score.addScore(damage, SCORE_TYPE::DAMAGE);
 }
 
 void Doll::OnPartBreak(int32_t damage, DollPart* part) {
-    if (gc) gc->score.addScore(damage, SCORE_TYPE::BONEBREAK);
+    if (Launch* l = launch()) l->score.addScore(damage, SCORE_TYPE::BONEBREAK);
     const bool first = !contains(listBreakPart, part->name());
     appendOnce(listBreakPart, part->name());
     if (first) OnBoneBreakEvent(part->name(), damage);
@@ -215,7 +215,7 @@ void Doll::OnPartTear(DollPart* part) {
     appendOnce(listTearedPart, part->name());
     OnTearEvent(part->name());
     const double points = part->partDamageMulti * 75.0 * (static_cast<double>(listTearedPart.size()) + 4);
-    if (gc) gc->score.addScore(roundHalfEven(points), SCORE_TYPE::DISMEMBER);
+    if (Launch* l = launch()) l->score.addScore(roundHalfEven(points), SCORE_TYPE::DISMEMBER);
 }
 
 // ---------------- poses ----------------
@@ -249,7 +249,7 @@ void Doll::prevPose() {
 void Doll::nextPoseEditor(int32_t) {
     if (!anima) return;
     int32_t index = Random::range(0, 3);
-    const auto& prefixes = GameDataEditorMode::prefixPoseNotDefault;
+    const auto& prefixes = GameData::prefixPoseNotDefault;
     const std::string& prefix = prefixes[Random::range(0, static_cast<int>(prefixes.size()) - 1)];
     log::info(prefix + " " + std::to_string(index));
     if (!anima->checkHasPose(prefix, index)) index = 0;
@@ -258,7 +258,12 @@ void Doll::nextPoseEditor(int32_t) {
 
 // ---------------- behaviour states ----------------
 
-bool Doll::running() const { return gc && gc->State() == GAMESTATE::SIMULATING; }
+Launch* Doll::launch() const { return dynamic_cast<Launch*>(gc.get()); }
+
+bool Doll::running() const {
+    const Launch* l = launch();
+    return l && l->State() == GAMESTATE::SIMULATING;
+}
 
 DOLL_SIMULATE_STATE Doll::decideState(bool nearVeh, bool nearGnd, float hipSpeed, float hipUpSpeed) const {
     if (contains(listBreakPart, "Head") || contains(listTearedPart, "Head") || contains(listTearedPart, "Chest") ||
@@ -408,7 +413,7 @@ void Doll::eject() {
 // ---------------- the launch, step by step ----------------
 
 bool Doll::endWatch(double t, float hipSpeed) {
-    GameController* c = gc.get();
+    Launch* c = launch();
     if (!c) return false;
     if (t > 90) {
         c->endGame(EndReason::TimeLimit);
@@ -442,7 +447,7 @@ void Doll::simulateStep() {
     }
     if (!isGrounded && now - startAirTime > 0.5) {
         startAirTime = now;
-        if (gc) gc->score.addScore(static_cast<int64_t>(airCount + 1) * 100, SCORE_TYPE::AIR);
+        if (Launch* l = launch()) l->score.addScore(static_cast<int64_t>(airCount + 1) * 100, SCORE_TYPE::AIR);
         ++airCount;
         if (airCount == Random::range(2, 4)) Scream();
     }
@@ -452,7 +457,7 @@ void Doll::simulateStep() {
     if (std::isfinite(w)) rotation += w;
     if (std::abs(rotation) > 360) {
         rotation = 0;
-        if (gc) gc->score.addScore(roundHalfEven((TotalFlipCount + 1) * 200.0), SCORE_TYPE::FLIP);
+        if (Launch* l = launch()) l->score.addScore(roundHalfEven((TotalFlipCount + 1) * 200.0), SCORE_TYPE::FLIP);
         TotalFlipCount += 1;
     }
     CheckState();
@@ -468,7 +473,7 @@ void Doll::update() {
             if (DollPart* p = getPart(r.part)) p->SetSpring(springForce, 0, firstHalf ? r.flyDownFirst : r.flyDownSecond);
     }
     if (!holdVehicle()) {
-        if (gc && gc->ejectButton) gc->ejectButton->setActive(false);
+        if (Launch* l = launch()) l->vehicleReleased();
         if (holdingVehicle) holdingVehicle->stopEngine();
     }
 }

@@ -9,7 +9,7 @@
 #include "engine/base/Event.h"
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
-#include "game/core/GameTypes.h"
+#include "game/shared/GameTypes.h"
 #include "game/progress/InstantiateObject.h"
 
 namespace td {
@@ -19,8 +19,8 @@ class Collider;
 class DollAnima;
 class DollPart;
 class FixedJoint;
-class GameController;
 class GroundDetector;
+class Launch;
 class Vehicle;
 
 class Doll : public InstantiateObject {
@@ -57,7 +57,7 @@ public:
     float flyDownPhaseTime = 1;
     float springForce = 0;
     DOLL_SIMULATE_STATE state = DOLL_SIMULATE_STATE::RELAX;
-    Ref<GameController> gc;
+    Ref<Component> gc;  // the launch that was live when the doll woke (a Launch)
     int32_t currentPose = 0;
     uint32_t groundLayer = 0xffffffffu;
     float holderBreakForce = 0;
@@ -138,6 +138,7 @@ private:
     bool nearVehicle();
     bool nearGround(float& hipSpeed, float& hipUpSpeed);
     bool running() const;
+    Launch* launch() const;
     bool launched_ = false;
 };
 

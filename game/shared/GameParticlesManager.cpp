@@ -1,4 +1,4 @@
-#include "game/core/GameParticlesManager.h"
+#include "game/shared/GameParticlesManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "game/core/GameTypes.h"
+#include "game/shared/GameTypes.h"
 
 namespace td {
 

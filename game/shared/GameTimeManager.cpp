@@ -1,8 +1,8 @@
-#include "game/core/GameTimeManager.h"
+#include "game/shared/GameTimeManager.h"
 
 #include "engine/base/Time.h"
-#include "game/core/Doll.h"
-#include "game/core/GameController.h"
+#include "game/shared/Doll.h"
+#include "game/shared/Launch.h"
 
 namespace td {
 
@@ -24,7 +24,7 @@ void GameTimeManager::start() { Time::setFixedDeltaTime(fixedDeltaTime); }
 void GameTimeManager::onDestroy() { releaseInstance(this, instance); }
 
 bool GameTimeManager::launchRunning() const {
-    return GameController::instance && GameController::instance->State() == GAMESTATE::SIMULATING;
+    return Launch::current && Launch::current->State() == GAMESTATE::SIMULATING;
 }
 
 void GameTimeManager::normalTime() {

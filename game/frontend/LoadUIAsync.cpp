@@ -1,4 +1,4 @@
-#include "game/core/LoadUIAsync.h"
+#include "game/frontend/LoadUIAsync.h"
 
 #include "engine/base/Time.h"
 

@@ -1,4 +1,4 @@
-#include "game/core/PrefabMap.h"
+#include "game/editor/PrefabMap.h"
 
 #include "engine/base/Log.h"
 #include "game/objects/Level.h"

@@ -1,7 +1,7 @@
-#include "game/core/VelmaroBridge.h"
+#include "game/ads/VelmaroBridge.h"
 
 #include "engine/base/Log.h"
-#include "game/core/ProgressLink.h"
+#include "game/shared/ProgressLink.h"
 
 namespace td {
 

@@ -1,4 +1,4 @@
-#include "game/core/DollAnima.h"
+#include "game/shared/DollAnima.h"
 
 #include "engine/base/Log.h"
 

@@ -1,4 +1,4 @@
-#include "game/objects/Vehicle.h"
+#include "game/shared/Vehicle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include "engine/base/Time.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/core/GameController.h"
-#include "game/core/GameParticlesManager.h"
+#include "game/shared/Launch.h"
+#include "game/shared/GameParticlesManager.h"
 
 namespace td {
 
@@ -52,8 +52,8 @@ void VehiclePart::onJointBreak(float breakForce) {
     if (corePart) v->stopEngine();
     ++v->totalBreaks;
     if (GameParticlesManager::instance) GameParticlesManager::instance->showGearParticle(transform()->position());
-    if (GameController::instance)
-        GameController::instance->score.addScore(breakScore(breakForce, rigidbody ? rigidbody->mass() : 0),
+    if (Launch::current)
+        Launch::current->score.addScore(breakScore(breakForce, rigidbody ? rigidbody->mass() : 0),
                                                  SCORE_TYPE::VEHICLE);
 }
 

@@ -6,7 +6,7 @@
 
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
-#include "game/core/DollAnimator.h"
+#include "game/shared/DollAnimator.h"
 
 namespace td {
 

@@ -1,8 +1,8 @@
-#include "game/core/Score.h"
+#include "game/shared/Score.h"
 
 #include <limits>
 
-#include "game/core/GameController.h"
+#include "game/shared/Launch.h"
 
 namespace td {
 

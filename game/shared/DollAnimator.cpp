@@ -1,4 +1,4 @@
-#include "game/core/DollAnimator.h"
+#include "game/shared/DollAnimator.h"
 
 #include <algorithm>
 #include <cmath>

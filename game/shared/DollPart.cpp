@@ -1,4 +1,4 @@
-#include "game/core/DollPart.h"
+#include "game/shared/DollPart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +12,10 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/core/Doll.h"
-#include "game/core/GameController.h"
-#include "game/core/GameParticlesManager.h"
-#include "game/core/GameTimeManager.h"
-#include "game/core/ProgressLink.h"
+#include "game/shared/Doll.h"
+#include "game/shared/GameParticlesManager.h"
+#include "game/shared/GameTimeManager.h"
+#include "game/shared/ProgressLink.h"
 
 namespace td {
 

@@ -9,7 +9,7 @@
 
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
-#include "game/core/GroundDetector.h"
+#include "game/shared/GroundDetector.h"
 #include "game/progress/InstantiateObject.h"
 
 namespace td {

@@ -8,7 +8,7 @@
 #include "engine/base/Event.h"
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
-#include "game/core/GroundDetector.h"
+#include "game/shared/GroundDetector.h"
 
 namespace td {
 

@@ -1,10 +1,10 @@
-#include "game/core/Ground.h"
+#include "game/shared/Ground.h"
 
 #include <cmath>
 
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/core/GameParticlesManager.h"
+#include "game/shared/GameParticlesManager.h"
 
 namespace td {
 

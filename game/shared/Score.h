@@ -1,18 +1,18 @@
 #pragma once
 // The points of one launch: the total and its six categories. Owned by the game
-// controller; points count only while the launch is running.
+// launch (the game controller); points count only while it is running.
 #include <cstdint>
 
 #include "engine/base/Event.h"
-#include "game/core/GameTypes.h"
+#include "game/shared/GameTypes.h"
 
 namespace td {
 
-class GameController;
+class Launch;
 
 class Score {
 public:
-    explicit Score(const GameController* owner = nullptr) : owner_(owner) {}
+    explicit Score(const Launch* owner = nullptr) : owner_(owner) {}
     Score(const Score&) = delete;
     Score& operator=(const Score&) = delete;
 
@@ -37,7 +37,7 @@ public:
     int64_t categoryScore(SCORE_TYPE type) const;
 
 private:
-    const GameController* owner_;
+    const Launch* owner_;
 };
 
 }  // namespace td
