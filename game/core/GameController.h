@@ -1,7 +1,10 @@
 #pragma once
 // The one controller of the gameplay scene: owns the level, doll, vehicle and kit of
 // the current launch, moves the game through its states and tells listeners, runs
-// the end-of-launch count-down, pauses, resumes and leaves the scene.
+// the end-of-launch count-down, pauses and resumes. Its object also carries the
+// jobs around the launch, each a component of its own: the rate prompt (RatePrompt),
+// leaving the scene (SceneNavigator), what an ended launch records
+// (LaunchBookkeeping) and the desktop's debug keys (DebugKeys).
 #include <string>
 
 #include "engine/base/Event.h"
@@ -51,9 +54,6 @@ public:
     Ref<AudioSource> explodeAudio;
     Ref<GameObject> UIs;
     Ref<PanelMission> pMission;
-    Ref<GameObject> rateDialog;
-    Ref<GameObject> rateText;
-    int32_t playCount = 0;
     Ref<IngameShopUI> ingameShopUI;
     Ref<GameObject> lbCount;
     bool counting = false;
@@ -62,15 +62,11 @@ public:
     Event<GAMESTATE> OnStateChange;
     std::string capturedFace;  // sprite name of the face picture; empty: none
     Vec3 posDoll{0, 0, 0};
-    // Debug keys (S, D, E, R) are read every frame when on.
-    bool debugKeys = true;
     EndReason lastEndReason = EndReason::None;
     double endTime = 0;  // game time of the last end
 
     GAMESTATE State() const override { return _currentState; }
     void setState(GAMESTATE s);
-    static int32_t RateTheGame();
-    static void setRateTheGame(int32_t v);
 
     void awake() override;
     void start() override;
@@ -106,13 +102,6 @@ public:
     void vehicleReleased() override;
     void pauseGame();
     void resumeGame();
-    void toLevels();
-    void toEditor();
-    void toMenu();
-    void CheckShowRate();
-    void RateNow();
-    void RateLater();
-    void NeverRate();
     void ShowFace(const std::string& texture, float aspectRatio);
     int32_t GetDoll();
     void showUIs(bool flag);

@@ -22,11 +22,7 @@ void GameParticlesManager::reflect(TypeBuilder<GameParticlesManager>& t) {
 }
 
 void GameParticlesManager::awake() {
-    if (instance && instance != this) {
-        destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!claimInstance(this, instance, false)) return;
     instantiatedPaticles.clear();
 }
 

@@ -11,13 +11,7 @@ TD_REGISTER_COMPONENT(SlowTimeOnHit)
 TD_REGISTER_COMPONENT(SetTime)
 TD_REGISTER_COMPONENT(SetTimeFixedTime)
 
-void GameTimeManager::awake() {
-    if (instance && instance != this) {
-        destroy(gameObject());
-        return;
-    }
-    instance = this;
-}
+void GameTimeManager::awake() { claimInstance(this, instance, false); }
 
 void GameTimeManager::start() { Time::setFixedDeltaTime(fixedDeltaTime); }
 

@@ -75,7 +75,7 @@ int32_t rateTheGame() { return Prefs::getInt("RateTheGame", 0); }
 void setRateTheGame(int32_t value) { Prefs::setInt("RateTheGame", value); }
 int32_t rateType() { return Prefs::getInt("RateType", 0); }
 
-void updateAchievement(int32_t id, int64_t amount) {
+void updateAchievement(ACHIEVEMENT id, int64_t amount) {
     if (GameFlowData* g = GameFlowData::instance()) g->UpdateAchievement(id, amount);
 }
 

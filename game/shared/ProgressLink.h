@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/base/World.h"
+#include "game/progress/GameAchievement.h"
 #include "game/progress/ShopType.h"
 
 namespace td {
@@ -31,7 +32,7 @@ void setRateTheGame(int32_t value);
 int32_t rateType();
 
 // GameFlowData bookkeeping at the end of a launch.
-void updateAchievement(int32_t id, int64_t amount);
+void updateAchievement(ACHIEVEMENT id, int64_t amount);
 void countLaunch();
 int32_t simulateCount();
 void setLoadLevelsList(bool on);
