@@ -6,8 +6,8 @@
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
 #include "engine/render/Camera.h"
-#include "game/shared/Doll.h"
 #include "game/core/GameController.h"
+#include "game/shared/Doll.h"
 
 namespace td {
 
