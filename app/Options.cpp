@@ -19,7 +19,7 @@ std::string usage() {
            "       tumbledoll prefs list | get KEY | set KEY int|float|text VALUE | delete KEY\n"
            "       tumbledoll catalogue [--json]\n"
            "       tumbledoll simulate --level ID --doll ID [--vehicle ID] [--kit ID] [--power P]\n"
-           "                           [--pose K] [--seed N] [--json] [--events]\n"
+           "                           [--pose K] [--seed N] [--prop SLOT=ID ...] [--json] [--events]\n"
            "\n"
            "Options:\n"
            "  --help               show this text\n"

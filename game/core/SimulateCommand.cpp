@@ -22,6 +22,8 @@
 #include "game/core/GameController.h"
 #include "game/editor/GameDataEditorMode.h"
 #include "game/core/GameplayScene.h"
+#include "game/objects/Level.h"
+#include "game/objects/Prop.h"
 #include "game/shared/Vehicle.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
@@ -36,6 +38,17 @@ bool parseInt(const std::string& s, T& out) {
     const char* e = b + s.size();
     auto [p, ec] = std::from_chars(b, e, out);
     return ec == std::errc() && p == e && !s.empty();
+}
+
+// "SLOT=ID": a prop for one of the level's slots.
+bool parsePropSlot(const std::string& v, std::vector<std::pair<int32_t, int32_t>>& props) {
+    const size_t eq = v.find('=');
+    std::pair<int32_t, int32_t> p;
+    if (eq == std::string::npos || !parseInt(v.substr(0, eq), p.first) || !parseInt(v.substr(eq + 1), p.second) ||
+        p.first < 0)
+        return false;
+    props.push_back(p);
+    return true;
 }
 
 bool parseFloat(const std::string& s, float& out) {
@@ -91,6 +104,14 @@ std::string checkIds(const SimulateOptions& o) {
         if (!g->getPrefab(p.type, p.id))
             return std::string("simulate: ") + p.option + " " + std::to_string(p.id) + " has no template yet";
     }
+    const size_t slots = level->getTemplate()->getComponentsInChildren<PropPlacer>(true).size();
+    for (auto [slot, id] : o.props) {
+        if (static_cast<size_t>(slot) >= slots)
+            return "simulate: --prop " + std::to_string(slot) + "=" + std::to_string(id) + ": level " +
+                   std::to_string(o.level) + " has " + std::to_string(slots) + " prop slots";
+        if (!g->findItem(SHOP_TYPE::PROP, id) || !g->getPrefab(SHOP_TYPE::PROP, id))
+            return "simulate: --prop " + std::to_string(slot) + "=" + std::to_string(id) + ": no such prop";
+    }
     std::string prefix = "NoVehicle";
     if (o.vehicle >= 0)
         if (GameObject* v = g->getPrefab(SHOP_TYPE::VEHICLE, o.vehicle))
@@ -129,7 +150,7 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
             continue;
         }
         const bool takesValue = a == "--level" || a == "--doll" || a == "--vehicle" || a == "--kit" ||
-                                a == "--power" || a == "--pose" || a == "--seed";
+                                a == "--power" || a == "--pose" || a == "--seed" || a == "--prop";
         if (!takesValue) {
             error = "simulate: unknown option " + a;
             return std::nullopt;
@@ -146,6 +167,7 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
         else if (a == "--kit") ok = parseInt(v, o.kit);
         else if (a == "--pose") ok = parseInt(v, o.pose);
         else if (a == "--seed") ok = parseInt(v, o.seed);
+        else if (a == "--prop") ok = parsePropSlot(v, o.props);
         else if (a == "--power") {
             ok = parseFloat(v, o.power) && std::isfinite(o.power);
             if (ok && (o.power < 0 || o.power > 1)) {
@@ -187,8 +209,19 @@ SimulateResult runSimulation(const SimulateOptions& o) {
         r.events.push_back({now(), "award", scoreTypeName(t), amount});
     });
 
+    // The hazards tell of their blasts, hits and stuck arrows.
+    Subscription blasts = hazard::OnBlast.subscribe([&](const std::string& n, Vec3) { r.events.push_back({now(), "blast", n, 0}); });
+    Subscription hits = hazard::OnHazardHit.subscribe([&](const std::string& h, const std::string& part, int32_t d) {
+        r.events.push_back({now(), "hit", h + " " + part, d});
+    });
+    Subscription stuck = hazard::OnArrowStuck.subscribe([&](const std::string& a, const std::string& into) {
+        r.events.push_back({now(), "stuck", a + " " + into, 0});
+    });
     constexpr double dt = 1.0 / 60.0;
     World::get().frame(dt);  // scene start: level, doll, vehicle, kit
+    if (Level* level = gc->currentLevel.get())
+        for (auto [slot, id] : o.props)
+            if (static_cast<size_t>(slot) < level->placers.size()) gc->placeProp(id, level->placers[slot].get());
     if (Doll* d = gc->currentDoll.get()) {
         d->OnBoneBreakEvent.subscribe(d, [&](const std::string& part, int32_t dmg) {
             r.events.push_back({now(), "bonebreak", part, dmg});
@@ -242,6 +275,10 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
         j["power"] = o.power;
         j["pose"] = o.pose;
         j["seed"] = o.seed;
+        if (!o.props.empty()) {
+            j["props"] = OrderedJson::object();
+            for (auto [slot, id] : o.props) j["props"][std::to_string(slot)] = id;
+        }
         j["score"] = {{"total", r.total},         {"damage", r.damage},   {"air", r.air},
                       {"flip", r.flip},           {"boneBreak", r.boneBreak}, {"vehicle", r.vehicle},
                       {"dismember", r.dismember}};
@@ -256,7 +293,7 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
                 ev["t"] = std::round(e.t * 1000) / 1000;
                 ev["kind"] = e.kind;
                 ev["what"] = e.what;
-                if (e.kind != "state" && e.kind != "tear") ev["amount"] = e.amount;
+                if (e.kind == "award" || e.kind == "bonebreak" || e.kind == "hit") ev["amount"] = e.amount;
                 j["events"].push_back(ev);
             }
         }
@@ -266,7 +303,9 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
     char line[160];
     auto id = [](int32_t v) { return v < 0 ? std::string("none") : std::to_string(v); };
     out << "level " << o.level << "  doll " << o.doll << "  vehicle " << id(o.vehicle) << "  kit " << id(o.kit)
-        << "  power " << o.power << "  pose " << o.pose << "  seed " << o.seed << "\n";
+        << "  power " << o.power << "  pose " << o.pose << "  seed " << o.seed;
+    for (auto [slot, id] : o.props) out << "  prop " << slot << "=" << id;
+    out << "\n";
     const std::pair<const char*, int64_t> rows[] = {{"damage", r.damage},         {"air", r.air},
                                                     {"flip", r.flip},             {"bone break", r.boneBreak},
                                                     {"vehicle", r.vehicle},       {"dismember", r.dismember}};
@@ -290,7 +329,7 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
         for (const auto& e : r.events) {
             std::snprintf(line, sizeof line, "  %8.3f  %-9s %s", e.t, e.kind.c_str(), e.what.c_str());
             out << line;
-            if (e.kind == "award" || e.kind == "bonebreak") out << " " << e.amount;
+            if (e.kind == "award" || e.kind == "bonebreak" || e.kind == "hit") out << " " << e.amount;
             out << "\n";
         }
     }

@@ -21,6 +21,8 @@ struct SimulateOptions {
     uint64_t seed = 1;
     bool json = false;
     bool events = false;
+    // Prop slots filled before the launch: (slot index, prop id), from --prop SLOT=ID.
+    std::vector<std::pair<int32_t, int32_t>> props;
     // Runs before the scene is built (benchmarks install their probes here).
     std::function<void()> beforeBuild;
     // Runs right after the launch (tests push the doll to extremes here).
@@ -29,8 +31,8 @@ struct SimulateOptions {
 
 struct SimulateEvent {
     double t = 0;       // game seconds after the launch (negative before it)
-    std::string kind;   // "state", "award", "bonebreak", "tear"
-    std::string what;   // state name, score type or part name
+    std::string kind;   // "state", "award", "bonebreak", "tear", "blast", "hit", "stuck"
+    std::string what;   // state name, score type, part name, hazard (and part) name
     int64_t amount = 0;
 };
 
