@@ -47,7 +47,8 @@ void EndgameUIController::reflect(TypeBuilder<EndgameUIController>& t) {
         .field("replayButton", &EndgameUIController::replayButton)
         .field("tomenuButton", &EndgameUIController::tomenuButton)
         .field("toEditroButton", &EndgameUIController::toEditroButton)
-        .field("grdButton", &EndgameUIController::grdButton);
+        .field("grdButton", &EndgameUIController::grdButton)
+        .field("total", &EndgameUIController::total);
 }
 TD_REGISTER_COMPONENT(EndgameUIController)
 
@@ -112,6 +113,9 @@ void EndgameUIController::show(int64_t totalscore, int64_t damagescore, int64_t 
     if (editor) c = 0;
     coinEarnedAmount = c;
 
+    setNumber(total, totalscore);
+    // The doubling offer's amount reads right while the count-up runs too.
+    if (Label* l = moreCoin.get()) l->setText("+" + std::to_string(c));
     targets_ = {damagescore, airscore, flipscore, bonescore, vehiclescore, dismemberscore, c};
     for (const Ref<Label>* l : {&damage, &air, &flip, &bone, &vehicle, &dismember, &coin}) setNumber(*l, 0);
     if (cRunAnimated) stopRoutine(cRunAnimated);

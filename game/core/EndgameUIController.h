@@ -35,6 +35,8 @@ public:
     Ref<TweenAlpha> highScoreBonus;
     Ref<GameObject> buttonAgain, buttonUnlock, buttonAdsTryMore, replayButton, tomenuButton, toEditroButton;
     Ref<GameObject> grdButton;
+    // The launch's total, shown at once above the breakdown.
+    Ref<Label> total;
     // Shown while the count-up runs and hidden when it ends (a tap skips nothing).
     bool counting = false;
 
