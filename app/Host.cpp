@@ -131,10 +131,9 @@ bool prepareData(const Options& o) {
                 std::filesystem::remove(entry.path(), ec);
         }
     }
-    if (!Prefs::open(dir)) {
-        log::error("Cannot use the data folder " + dir.string());
-        return false;
-    }
+    // A store that cannot be used now does not stop the game: it holds the player's
+    // values in memory, retries, and the player is told.
+    if (!Prefs::open(dir)) log::error("Cannot use the data folder " + dir.string() + " for now");
     return true;
 }
 

@@ -72,7 +72,12 @@ inline constexpr std::string_view breakvehicleparts = "breakvehicleparts";
 inline constexpr std::string_view earncoins = "earncoins";
 inline constexpr std::string_view watchvideostime = "watchvideostime";
 
-inline constexpr std::array<std::string_view, 53> all = {
+// Notices about the saved progress.
+inline constexpr std::string_view savefailing = "savefailing";
+inline constexpr std::string_view saverestored = "saverestored";
+inline constexpr std::string_view savereset = "savereset";
+
+inline constexpr std::array<std::string_view, 56> all = {
     again, airtimescore, best, bonebreakingscore, clearprop, coinearned, damagescore,
     dismemberscore, skeddle, skeddlecomplete, doll, eject, flipscore, kit, nextpose, pause,
     prop, ready, reset, resume, score, tolevels, tomenu, usekit, vehicle, vehiclebreakingscore,
@@ -80,7 +85,7 @@ inline constexpr std::array<std::string_view, 53> all = {
     selectdoll, selectvehicle, selectkit, selectprop, none, rewardtext, coinamount,
     unlockmissionscore, unlockmissionscorewithvehicle, collect, completed, completeskeddle,
     scorepoints, breakbonetimes, dismemberparts, onairfor, doflips, breakvehicleparts,
-    earncoins, watchvideostime
+    earncoins, watchvideostime, savefailing, saverestored, savereset
 };
 
 }  // namespace td::langkey
