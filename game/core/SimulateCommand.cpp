@@ -195,7 +195,8 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
 
 SimulateResult runSimulation(const SimulateOptions& o) {
     SimulateResult r;
-    ScratchPrefs scratch;
+    std::optional<ScratchPrefs> scratch;
+    if (!o.keepStore) scratch.emplace();
     setUpRun(o);
     GameFlowData* flow = GameFlowData::instance();
     if (const CatalogueLevel* l = flow ? flow->findLevel(o.level) : nullptr) flow->levelPrefab.reset(l->getTemplate());

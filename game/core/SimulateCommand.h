@@ -23,6 +23,9 @@ struct SimulateOptions {
     bool events = false;
     bool help = false;    // --help: print the usage and run nothing
     std::string dataDir;  // --data-dir (accepted; a simulation never touches the saves)
+    // Writes to the store that is open instead of a throw-away one in memory (the store
+    // soak test kills launches that write to a real file).
+    bool keepStore = false;
     // Runs before the scene is built (benchmarks install their probes here).
     std::function<void()> beforeBuild;
     // Runs right after the launch (tests push the doll to extremes here).
@@ -34,6 +37,7 @@ struct SimulateEvent {
     std::string kind;   // "state", "award", "bonebreak", "tear"
     std::string what;   // state name, score type or part name
     int64_t amount = 0;
+    bool operator==(const SimulateEvent&) const = default;
 };
 
 struct SimulateResult {
