@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "CoreTestKit.h"
-#include "game/core/Doll.h"
+#include "game/shared/Doll.h"
 #include "game/core/SimulateCommand.h"
 #include "game/progress/GameFlowData.h"
 
