@@ -21,10 +21,12 @@ SaveNotice* SaveNotice::ensure() {
     // Above every screen's canvas, so the notice shows over dialogs too.
     Canvas* canvas = ui::makeCanvas("SaveNotice", 1000, World::get().persistentScene());
     GameObject* root = canvas->gameObject();
-    Widget* panel = ui::makeWidget(root, "Panel", {0, -20}, {1100, 110});
+    // Top centre, under the score row and clear of the side buttons and the power bar
+    // from 4:3 to 19.5:9.
+    Widget* panel = ui::makeWidget(root, "Panel", {0, -175}, {780, 130});
     ui::anchor(panel, {0.5f, 1});
-    ui::makeRect(panel->gameObject(), "Back", {0, 0}, {1100, 110}, Color(0.08f, 0.08f, 0.12f, 0.85f));
-    Label* label = ui::makeLabel(panel->gameObject(), "Text", "", {0, 0}, {1060, 100}, 34);
+    ui::makeRect(panel->gameObject(), "Back", {0, 0}, {780, 130}, Color(0.08f, 0.08f, 0.12f, 0.85f));
+    Label* label = ui::makeLabel(panel->gameObject(), "Text", "", {0, 0}, {750, 120}, 30);
     label->wrap = true;
     label->shrinkToFit = false;
     panel->visible = false;
