@@ -2,6 +2,8 @@
 // seconds simulated per wall second, and how each fixed step divides between the
 // Box2D step and the rest of the game (contacts, damage, ground tests, the camera,
 // the anti-tunnelling rays). Prints the ratio of the whole step to its Box2D part.
+// Like the command, it keeps its stored values in a throw-away store in memory, so no
+// time goes to syncing a file nobody keeps.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
