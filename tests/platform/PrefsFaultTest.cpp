@@ -418,12 +418,11 @@ TEST_F(PrefsFaultTest, CorruptStoreIsRestoredFromTheBackupOrStartedFresh) {
     }
 }
 
-TEST_F(PrefsFaultTest, CorruptionFoundMidRunRestoresTheBackupAndKeepsTheWrite) {
+TEST_F(PrefsFaultTest, DamageUnderAnOpenStoreKeepsTheWriteAndTheBackedUpValues) {
     Prefs::setInt("Coin", 100);
     ASSERT_TRUE(Prefs::backup());
     Prefs::close();
-    // Damage that the opening check cannot see yet: the table's page is overwritten
-    // while the store is open on another connection's view.
+    // Damage done while the store is open: the table's page is overwritten behind it.
     ASSERT_TRUE(Prefs::open(dir));
     {
         std::fstream f(file(), std::ios::in | std::ios::out | std::ios::binary);
