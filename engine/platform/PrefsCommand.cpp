@@ -73,7 +73,12 @@ std::string escapeListField(std::string_view s) {
 const char* prefsUsage() { return kUsage; }
 
 int runPrefsCommand(const std::vector<std::string>& argsIn) {
-    // Options come before the action, so a text VALUE may be anything.
+    // Options come before the action, so a text VALUE may be anything. A --data-dir
+    // holds for this command only (it may run inside a longer-lived process).
+    struct KeepOverride {
+        std::filesystem::path before = Paths::dataDirOverride();
+        ~KeepOverride() { Paths::setDataDirOverride(before); }
+    } keepOverride;
     std::vector<std::string> args = argsIn;
     size_t first = 0;
     bool dataDirGiven = false;
