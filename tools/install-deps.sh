@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core fonts-wqy-microhei
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
+  python3  # content generators (tools/contentgen) and the doll content test
 )
 
 missing=()
