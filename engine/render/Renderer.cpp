@@ -121,6 +121,11 @@ struct Renderer::Impl {
     int triangles = 0, trianglesLast = 0;
     bool software = false;
     SubmissionSink sink;
+    std::vector<Camera*> cameras;
+    std::vector<std::pair<int, OverlayId>> overlayOrder;
+    std::vector<std::vector<Drawable*>> drawLists;
+    int cameraDepth = 0;
+    bool toBackend = true;
 
     void applyClip() {
         if (clips.empty())
@@ -352,6 +357,7 @@ void Renderer::requestFrame() { impl_->wanted = true; }
 bool Renderer::frameIsCurrent() const { return impl_->haveFrame && !impl_->skipped; }
 TextEngine& Renderer::text() { return *impl_->text; }
 void Renderer::recordSubmissions(SubmissionSink sink) { impl_->sink = std::move(sink); }
+void Renderer::setBackendEnabled(bool on) { impl_->toBackend = on; }
 int Renderer::drawCallsThisFrame() const { return impl_->drawCalls; }
 int Renderer::drawCallsLastFrame() const { return impl_->drawCallsLast; }
 int Renderer::trianglesLastFrame() const { return impl_->trianglesLast; }
@@ -457,14 +463,15 @@ void Renderer::flush() {
         m.verts.clear();
         return;
     }
-    if (m.batchTex)
+    if (m.batchTex && m.toBackend)
         SDL_SetTextureBlendMode(m.batchTex, m.batchBlend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(m.sdl, m.batchTex, m.verts.data(), static_cast<int>(m.verts.size()), m.indices.data(),
-                       static_cast<int>(m.indices.size()));
+    if (m.toBackend)
+        SDL_RenderGeometry(m.sdl, m.batchTex, m.verts.data(), static_cast<int>(m.verts.size()), m.indices.data(),
+                           static_cast<int>(m.indices.size()));
     if (m.sink)
         m.sink(m.batchTex, m.batchBlend, m.verts.data(), static_cast<int>(m.verts.size()), m.indices.data(),
                static_cast<int>(m.indices.size()));
-    if (m.batchTex && m.batchBlend != BlendMode::Alpha) SDL_SetTextureBlendMode(m.batchTex, SDL_BLENDMODE_BLEND);
+    if (m.toBackend && m.batchTex && m.batchBlend != BlendMode::Alpha) SDL_SetTextureBlendMode(m.batchTex, SDL_BLENDMODE_BLEND);
     ++m.drawCalls;
     m.triangles += static_cast<int>(m.indices.size() / 3);
     m.verts.clear();
@@ -577,27 +584,29 @@ void Renderer::drawSpriteFrame(const SpriteFrame& f, const Affine2& xf, const Sp
             return c + d * std::min(tx, ty);
         };
         const float end = fill * 2.0f * static_cast<float>(M_PI);
-        std::vector<float> angles{0};
+        float angles[6] = {0};
+        int na = 1;
         // Rectangle corners (clockwise from the top-right) lie on the boundary of the fan.
         const float corner[4] = {std::atan2(half.x, half.y), static_cast<float>(M_PI) - std::atan2(half.x, half.y),
                                  static_cast<float>(M_PI) + std::atan2(half.x, half.y),
                                  2.0f * static_cast<float>(M_PI) - std::atan2(half.x, half.y)};
         for (float a : corner)
-            if (a < end) angles.push_back(a);
-        angles.push_back(end);
-        std::vector<SDL_Vertex> v;
-        std::vector<int> idx;
-        v.push_back(vertex(c, uvAt(c)));
-        for (float a : angles) {
-            const Vec2 p = edgePoint(a);
-            v.push_back(vertex(p, uvAt(p)));
+            if (a < end) angles[na++] = a;
+        angles[na++] = end;
+        SDL_Vertex v[7];
+        int idx[18];
+        int nv = 0, ni = 0;
+        v[nv++] = vertex(c, uvAt(c));
+        for (int k = 0; k < na; ++k) {
+            const Vec2 p = edgePoint(angles[k]);
+            v[nv++] = vertex(p, uvAt(p));
         }
-        for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i) {
-            idx.push_back(0);
-            idx.push_back(i);
-            idx.push_back(i + 1);
+        for (int i = 1; i + 1 < nv; ++i) {
+            idx[ni++] = 0;
+            idx[ni++] = i;
+            idx[ni++] = i + 1;
         }
-        submit(f.texture, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()), blend);
+        submit(f.texture, v, nv, idx, ni, blend);
         return;
     }
 
@@ -717,7 +726,7 @@ Vec2 Renderer::measureText(std::string_view utf8, const TextStyle& s, float wrap
 
 void Renderer::drawTextTransformed(std::string_view utf8, const Rect& box, const TextStyle& s, const Affine2& xf) {
     if (utf8.empty() || !finiteRect(box) || !(s.size > 0)) return;
-    TextEngine::Layout lay = impl_->text->layout(utf8, s, box);
+    const TextEngine::Layout& lay = impl_->text->layoutCached(utf8, s, box);
     if (lay.glyphs.empty()) return;
     // Unrotated, unscaled text lands on whole pixels so it stays sharp.
     const bool snap = xf.b == 0 && xf.c == 0 && xf.a == 1 && xf.d == 1;
@@ -827,6 +836,7 @@ void Renderer::beginFrame() {
     Impl& m = *impl_;
     recoverFromReset();
     m.atlas->collect();
+    m.text->newFrame();
     m.drawCalls = 0;
     m.triangles = 0;
     m.verts.clear();
@@ -869,15 +879,20 @@ void Renderer::beginFrame() {
 }
 
 void Renderer::drawScene() {
-    if (!impl_->drawing) return;
-    for (Camera* cam : Camera::allCameras()) drawCamera(*cam);
-    // Overlays may add or remove overlays while drawing: walk a snapshot.
-    std::vector<Impl::Overlay> list = impl_->overlays;
-    std::stable_sort(list.begin(), list.end(), [](const Impl::Overlay& a, const Impl::Overlay& b) { return a.order < b.order; });
-    for (auto& o : list) {
-        const bool stillThere = std::any_of(impl_->overlays.begin(), impl_->overlays.end(),
-                                            [&](const Impl::Overlay& x) { return x.id == o.id; });
-        if (stillThere && o.draw) o.draw(*this);
+    Impl& m = *impl_;
+    if (!m.drawing) return;
+    Camera::allCameras(m.cameras);
+    for (Camera* cam : m.cameras) drawCamera(*cam);
+    // Overlays may add or remove overlays while drawing: walk a snapshot of (order, id), ids
+    // growing with insertion so equal orders keep theirs.
+    m.overlayOrder.clear();
+    for (const Impl::Overlay& o : m.overlays) m.overlayOrder.push_back({o.order, o.id});
+    std::sort(m.overlayOrder.begin(), m.overlayOrder.end());
+    for (const auto& [order, id] : m.overlayOrder) {
+        auto it = std::find_if(m.overlays.begin(), m.overlays.end(), [id = id](const Impl::Overlay& x) { return x.id == id; });
+        if (it == m.overlays.end() || !it->draw) continue;
+        const std::function<void(Renderer&)> draw = it->draw;  // the list may change while it runs
+        draw(*this);
     }
     flush();
 }
@@ -897,9 +912,14 @@ void Renderer::drawCamera(Camera& cam) {
     }
     RenderContext ctx{*this, &cam, cam.worldToScreenMatrix(), cam.pixelsPerUnit(), {}, {}};
     cam.visibleBounds(ctx.viewLo, ctx.viewHi);
-    std::vector<Drawable*> list;
+    // One list per nesting level (a capture may draw a camera while a camera draws).
+    Impl& m = *impl_;
+    if (m.drawLists.size() <= static_cast<size_t>(m.cameraDepth)) m.drawLists.resize(static_cast<size_t>(m.cameraDepth) + 1);
+    std::vector<Drawable*>& list = m.drawLists[static_cast<size_t>(m.cameraDepth)];
     collectDrawables(cam, list);
+    ++m.cameraDepth;
     for (Drawable* d : list) d->draw(ctx);
+    --m.cameraDepth;
     flush();
     popClip();
 }
@@ -915,7 +935,8 @@ void Renderer::endFrame() {
     flush();
     m.drawCallsLast = m.drawCalls;
     m.trianglesLast = m.triangles;
-    if (m.window) {
+    if (!m.toBackend) {
+    } else if (m.window) {
         if (m.frame) {
             SDL_SetRenderTarget(m.sdl, nullptr);
             SDL_RenderSetClipRect(m.sdl, nullptr);

@@ -125,6 +125,8 @@ public:
     // Sees every draw call as it goes to SDL (benchmarks replay the exact triangles); null stops it.
     using SubmissionSink = std::function<void(SDL_Texture*, BlendMode, const SDL_Vertex*, int, const int*, int)>;
     void recordSubmissions(SubmissionSink sink);
+    // Off: draw calls go to the sink only, never to SDL (benchmarks time the game's own share).
+    void setBackendEnabled(bool on);
     // Draw calls sent in the current frame so far (and in the last whole frame), and triangles.
     int drawCallsThisFrame() const;
     int drawCallsLastFrame() const;
