@@ -15,6 +15,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Capture.h"
+#include "engine/render/RasterCache.h"
 #include "engine/render/Renderer.h"
 
 namespace td::app {
@@ -153,6 +154,8 @@ bool prepareData(const Options& o) {
         log::error("Cannot use the data folder " + dir.string());
         return false;
     }
+    // Rasterised sprites from earlier runs (keyed on their content, scale and the rasteriser).
+    raster_cache::setDirectory(dir / "cache" / "sprites");
     return true;
 }
 

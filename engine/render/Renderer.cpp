@@ -16,6 +16,7 @@
 #include "engine/render/Atlas.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Drawable.h"
+#include "engine/render/RasterCache.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/TextEngine.h"
@@ -100,6 +101,7 @@ struct Renderer::Impl {
     };
     struct SpriteCache {
         uint64_t version = 0;
+        uint64_t artHash = 0;  // of the vector art, for the on-disk raster cache
         std::unordered_map<int, Level> levels;
     };
     std::unordered_map<std::string, SpriteCache> sprites;
@@ -503,6 +505,7 @@ SpriteFrame Renderer::spriteFrame(const SpriteDef& def, float pixelScale) {
     if (cache.version != def.version) {
         cache.levels.clear();
         cache.version = def.version;
+        cache.artHash = def.art ? raster_cache::contentHash(*def.art) : 0;
     }
     int level = INT_MIN;  // images have one resolution: their own
     float scale = 1;
@@ -516,10 +519,13 @@ SpriteFrame Renderer::spriteFrame(const SpriteDef& def, float pixelScale) {
     const uint64_t gen = m.atlas->generation();
     auto it = cache.levels.find(level);
     if (it == cache.levels.end() || it->second.generation != gen || !it->second.region.texture) {
-        Atlas::Region region = def.image ? m.atlas->add(*def.image) : m.atlas->add(def.art->rasterise(scale));
+        const uint64_t artHash = cache.artHash;
+        Atlas::Region region = def.image ? m.atlas->add(*def.image)
+                                         : m.atlas->add(raster_cache::rasterise(*def.art, artHash, scale));
         // The add may have started the atlas over; the map entry is looked up again.
         Impl::SpriteCache& c = m.sprites[def.name];
         c.version = def.version;
+        c.artHash = artHash;
         c.levels[level] = {region, m.atlas->generation()};
         return {region.texture, region.uv0, region.uv1, &def};
     }
