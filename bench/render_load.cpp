@@ -28,10 +28,11 @@
 #include "engine/base/World.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/Renderer.h"
-#include "game/core/Doll.h"
+#include "game/shared/Doll.h"
+#include "game/core/DebugKeys.h"
 #include "game/core/GameController.h"
-#include "game/core/GameData.h"
-#include "game/core/GameParticlesManager.h"
+#include "game/shared/GameData.h"
+#include "game/shared/GameParticlesManager.h"
 #include "game/core/GameplayScene.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
@@ -108,7 +109,7 @@ bool buildScene(BenchScene& s) {
     if (const CatalogueLevel* l = flow ? flow->findLevel(0) : nullptr) flow->levelPrefab.reset(l->getTemplate());
     s.gc = buildGameplay(*World::get().activeScene(), GameplaySetup{true});
     if (!s.gc) return false;
-    s.gc->debugKeys = false;
+    if (auto* keys = s.gc->getComponent<DebugKeys>()) keys->setEnabled(false);
     s.gc->lastDollID = 0;
     for (int i = 0; i < 31; ++i) World::get().frame(kDt);  // the level, the doll, its pose settles
     s.gc->startSimulate(1.0f);
