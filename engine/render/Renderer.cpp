@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -162,6 +164,26 @@ std::string glDescription() {
     return out;
 }
 
+// Keeps the GL driver's libraries loaded once a GL renderer has been made: another renderer
+// later in the run (captures, tests) does not load Mesa again, and leak checkers can still
+// name the driver's own allocations at exit.
+void pinGlDriver() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
+            for (const char* part : {"_dri.so", "/libEGL", "/libGL", "/libGLES", "/libglapi", "/libgallium", "/libLLVM"})
+                if (path.find(part) != std::string_view::npos) {
+                    dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+                    break;
+                }
+            return 0;
+        },
+        nullptr);
+}
+
 int driverIndex(const char* name) {
     for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
         SDL_RendererInfo info;
@@ -175,8 +197,10 @@ SDL_Renderer* createGlRenderer(SDL_Window* window, std::string& why) {
     for (const char* name : {"opengles2", "opengl"}) {
         const int index = driverIndex(name);
         if (index < 0) continue;
-        if (SDL_Renderer* r = SDL_CreateRenderer(window, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE))
+        if (SDL_Renderer* r = SDL_CreateRenderer(window, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE)) {
+            pinGlDriver();
             return r;
+        }
         why += std::string(why.empty() ? "" : "; ") + name + ": " + SDL_GetError();
     }
     if (why.empty()) why = "this SDL has no OpenGL renderer";
