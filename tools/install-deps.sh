@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core fonts-wqy-microhei
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
+  libegl1 libegl-mesa0 libgl1-mesa-dri libgles2
 )
 
 missing=()

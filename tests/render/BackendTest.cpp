@@ -60,6 +60,25 @@ TEST(BackendTest, SoftwareOnRequestLogsOneLineWhy) {
     EXPECT_EQ(lines, 1);
 }
 
+TEST(BackendTest, AnEglFailureFallsBackToSoftwareAndSaysWhy) {
+    ScopedEnv env("SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so.1");
+    LogCapture log;
+    auto r = Renderer::createHeadless(40, 30);
+    ASSERT_TRUE(r) << "a missing GL context is never fatal";
+    EXPECT_TRUE(r->software());
+    EXPECT_TRUE(log.contains("no GL context"));
+    // The fallback draws real frames.
+    World::get().newScene("egl");
+    GameObject* g = createObject("Camera");
+    g->transform()->setPosition({0, 0, -10});
+    auto* cam = g->addComponent<Camera>();
+    cam->backgroundColor = kSky;
+    World::get().frame(1.0 / 60.0);
+    const Image img = r->readFrame();
+    ASSERT_FALSE(img.empty());
+    EXPECT_TRUE(near(img.pixel(20, 15), kSky)) << str(img.pixel(20, 15));
+}
+
 // The same scene on GL and on the software fallback: the same picture within a tolerance.
 class BackendScene : public RenderTest {
 protected:
