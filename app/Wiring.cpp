@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/base/World.h"
 #include "game/core/GameplayScene.h"
+#include "game/core/SaveNotice.h"
 #include "game/core/SimulateCommand.h"
 #include "game/frontend/Showcase.h"
 #include "game/objects/Prop.h"
@@ -36,6 +37,7 @@ void createRunObjects() {
     PlayerPersistentData::ensure();
     hazard::registerPropPictures();
     if (!GameFlowData::instance()) createObject("GameFlowData")->addComponent<GameFlowData>();
+    SaveNotice::ensure();
 
     // Every button clicks, while the player's sound switch is on.
     GameObject* ui = createObject("UiSound");
