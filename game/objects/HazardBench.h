@@ -54,7 +54,7 @@ class HazardBenchCamera : public Component {
     TD_COMPONENT(HazardBenchCamera, Component)
 public:
     Vec3 overview{0, 0, -10};
-    float overviewSize = 16;
+    float overviewSize = 21;
     float stationSize = 4.5f;
     float shakeStrength = 0;
 
