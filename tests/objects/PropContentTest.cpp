@@ -41,7 +41,7 @@ TEST(PropContentTest, EveryHazardTemplateRunsBesideADollWithoutAnError) {
     const char* paths[] = {"Props/Prop0", "Props/Prop1", "Props/Prop2", "Props/Prop3", "Props/Prop4",
                            "Props/Prop5", "Props/Prop6", "Props/Prop7", "Hazards/MeteorShower", "Hazards/Piston",
                            "Hazards/ExplosiveBarrel", "Hazards/TNT", "Hazards/Saw", "Hazards/Bumper",
-                           "Hazards/Arrow", "Hazards/Blade", "Hazards/Meteor"};
+                           "Hazards/Arrow", "Hazards/Blade", "Hazards/Meteor", "Hazards/TurretStand"};
     for (const char* path : paths) {
         World::get().reset();
         HazardScene s({{"Hip", -2, 0.5f}, {"Head", -1.2f, 1}});

@@ -4,14 +4,11 @@ and the level's built-in hazards and projectiles (content/prefabs/Hazards/*.json
 
 The props stand in a prop slot (3 x 3 units, its centre where the template's root lands,
 the ground 1.5 units below). Each is drawn with the sprites of content/sprites/hazards.json.
-Run from anywhere: python3 tools/propgen/propgen.py
+Where props share structure they are variants (docs/prefabs.md): both turrets of the turret
+stand, and the barrel, saw and bumper props of the level's own barrel, saw and bumper.
+Run from anywhere: python3 tools/contentgen/propgen.py
 """
-import json
-import os
-
-ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
-PROPS = os.path.join(ROOT, "content", "prefabs", "Props")
-HAZARDS = os.path.join(ROOT, "content", "prefabs", "Hazards")
+from common import variant, write_prefab
 
 # Draw order: behind the doll's near limbs (10 and up), in front of the level (0 to 3).
 BACK, PROP, FRONT, PROJECTILE = 6, 8, 9, 16
@@ -40,11 +37,12 @@ def prop(pid):
     return {"id": pid, "price": price, "itemName": name}
 
 
-def write(folder, name, node):
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, name + ".json"), "w") as f:
-        json.dump(node, f, indent=1)
-        f.write("\n")
+def write(path, node):
+    write_prefab(path, node)
+
+
+def write_variant(path, base_path, base, full):
+    write_prefab(path, variant(base_path, base, full))
 
 
 # ---------------- explosives ----------------
@@ -55,9 +53,10 @@ def explosive_fields(trigger=9, force=70, radius=4.5, shake=0.5):
 
 
 def barrel(name, with_prop):
-    comps = [{"type": "Prop", **prop(0)}] if with_prop else []
-    comps += [{"type": "Rigidbody", "mass": 2.5, "angularDrag": 0.5},
-              {"type": "BoxCollider", "size": [1.05, 1.45]}, explosive_fields()]
+    comps = [{"type": "Rigidbody", "mass": 2.5, "angularDrag": 0.5},
+             {"type": "BoxCollider", "size": [1.05, 1.45]}, explosive_fields()]
+    if with_prop:
+        comps.append({"type": "Prop", **prop(0)})
     return {"name": name, "components": comps,
             "children": [sprite("Body", "barrel", scale=1, order=PROP)]}
 
@@ -102,9 +101,10 @@ def steam_vent():
 # ---------------- saw ----------------
 
 def saw(name, with_prop, radius=1.2):
-    comps = [{"type": "Prop", **prop(3)}] if with_prop else []
-    comps += [{"type": "Saw", "rotator": "Blade", "rotateSide": 0, "rotateSpeed": 540, "torqueHit": 90},
-              {"type": "CircleCollider", "radius": radius}]
+    comps = [{"type": "Saw", "rotator": "Blade", "rotateSide": 0, "rotateSpeed": 540, "torqueHit": 90},
+             {"type": "CircleCollider", "radius": radius}]
+    if with_prop:
+        comps.append({"type": "Prop", **prop(3)})
     return {"name": name, "components": comps,
             "children": [sprite("Post", "saw_post", pos=(0, 0), scale=1, order=BACK),
                          sprite("Blade", "saw_blade", scale=round(2 * radius / 2.36, 3), order=PROP)]}
@@ -113,9 +113,10 @@ def saw(name, with_prop, radius=1.2):
 # ---------------- bumper ----------------
 
 def bumper(name, with_prop, radius=1.0):
-    comps = [{"type": "Prop", **prop(4)}] if with_prop else []
-    comps += [{"type": "BounceWhenHit", "force": 28},
-              {"type": "CircleCollider", "radius": radius, "material": {"bounciness": 0.3}}]
+    comps = [{"type": "BounceWhenHit", "force": 28},
+             {"type": "CircleCollider", "radius": radius, "material": {"bounciness": 0.3}}]
+    if with_prop:
+        comps.append({"type": "Prop", **prop(4)})
     return {"name": name, "components": comps,
             "children": [sprite("Body", "bumper_prop", scale=round(radius, 3), order=PROP)]}
 
@@ -123,7 +124,8 @@ def bumper(name, with_prop, radius=1.0):
 # ---------------- turrets ----------------
 
 def turret(kind):
-    arrow = kind == "ArrowTurret"
+    """A whole turret; kind None is the stand both turrets are variants of."""
+    arrow = kind != "BladeTurret"
     pid = 5 if arrow else 6
     # The pedestal's sprite has its pivot 0.26 above its foot and its pin 0.84 above the pivot.
     base_y = GROUND + 0.26
@@ -134,12 +136,13 @@ def turret(kind):
     base = {"name": "Base", "position": [0, base_y], "components": [
         {"type": "SpriteRenderer", "sprite": "turret_base", "sortingOrder": PROP},
         {"type": "BoxCollider", "size": [1.6, 0.5], "offset": [0, 0.0]}]}
-    return {"name": "Arrow Turret" if arrow else "Blade Turret", "components": [
-        {"type": kind, **prop(pid), "arrowPrefab": {"prefab": "Hazards/Arrow" if arrow else "Hazards/Blade"},
-         "aimer": "Aimer", "barrel": "Aimer/Barrel", "arrowCount": 10 if arrow else 3,
-         "delayShoot": 0.22 if arrow else 0.7},
-        {"type": "CircleCollider", "isTrigger": True, "radius": 16}],
-        "children": [base, aimer]}
+    comps = [{"type": "CircleCollider", "isTrigger": True, "radius": 16}]
+    if kind:
+        comps.append({"type": kind, **prop(pid), "arrowPrefab": {"prefab": "Hazards/Arrow" if arrow else "Hazards/Blade"},
+                      "aimer": "Aimer", "barrel": "Aimer/Barrel", "arrowCount": 10 if arrow else 3,
+                      "delayShoot": 0.22 if arrow else 0.7})
+    name = "Turret Stand" if not kind else ("Arrow Turret" if arrow else "Blade Turret")
+    return {"name": name, "components": comps, "children": [base, aimer]}
 
 
 def arrow_shower():
@@ -215,23 +218,27 @@ def piston():
 
 
 def main():
-    write(PROPS, "Prop0", barrel("Explosive Barrel", True))
-    write(PROPS, "Prop1", boxing_glove())
-    write(PROPS, "Prop2", steam_vent())
-    write(PROPS, "Prop3", saw("Saw", True))
-    write(PROPS, "Prop4", bumper("Bumper", True))
-    write(PROPS, "Prop5", turret("ArrowTurret"))
-    write(PROPS, "Prop6", turret("BladeTurret"))
-    write(PROPS, "Prop7", arrow_shower())
-    write(HAZARDS, "Arrow", arrow())
-    write(HAZARDS, "Blade", blade())
-    write(HAZARDS, "Meteor", meteor())
-    write(HAZARDS, "MeteorShower", meteor_shower())
-    write(HAZARDS, "Piston", piston())
-    write(HAZARDS, "ExplosiveBarrel", barrel("Explosive Barrel", False))
-    write(HAZARDS, "TNT", tnt_crate())
-    write(HAZARDS, "Saw", saw("Saw", False, 1.5))
-    write(HAZARDS, "Bumper", bumper("Bumper", False, 1.2))
+    stand = turret(None)
+    write("Hazards/TurretStand", stand)
+    write_variant("Props/Prop5", "Hazards/TurretStand", stand, turret("ArrowTurret"))
+    write_variant("Props/Prop6", "Hazards/TurretStand", stand, turret("BladeTurret"))
+
+    for path, whole in (("Hazards/ExplosiveBarrel", barrel("Explosive Barrel", False)), ("Hazards/Saw", saw("Saw", False)),
+                        ("Hazards/Bumper", bumper("Bumper", False))):
+        write(path, whole)
+    write_variant("Props/Prop0", "Hazards/ExplosiveBarrel", barrel("Explosive Barrel", False), barrel("Explosive Barrel", True))
+    write_variant("Props/Prop3", "Hazards/Saw", saw("Saw", False), saw("Saw", True))
+    write_variant("Props/Prop4", "Hazards/Bumper", bumper("Bumper", False), bumper("Bumper", True))
+    write("Props/Prop1", boxing_glove())
+    write("Props/Prop2", steam_vent())
+    write("Props/Prop7", arrow_shower())
+
+    write("Hazards/Arrow", arrow())
+    write("Hazards/Blade", blade())
+    write("Hazards/Meteor", meteor())
+    write("Hazards/MeteorShower", meteor_shower())
+    write("Hazards/Piston", piston())
+    write("Hazards/TNT", tnt_crate())
 
 
 if __name__ == "__main__":
