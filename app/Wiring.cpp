@@ -11,7 +11,6 @@
 #include "game/core/SaveNotice.h"
 #include "game/core/SimulateCommand.h"
 #include "game/frontend/Showcase.h"
-#include "game/objects/Prop.h"
 #include "game/progress/CatalogueCommand.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
@@ -35,7 +34,6 @@ void registerScenes() {
 
 void createRunObjects() {
     PlayerPersistentData::ensure();
-    hazard::registerPropPictures();
     if (!GameFlowData::instance()) createObject("GameFlowData")->addComponent<GameFlowData>();
     SaveNotice::ensure();
 

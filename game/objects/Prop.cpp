@@ -6,9 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
-#include "engine/assets/Prefab.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/Capture.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/shared/DollPart.h"
 #include "engine/platform/Prefs.h"
@@ -85,14 +83,6 @@ void ResetHazards(GameObject* root) {
     }
     for (Arrow* a : findObjectsOfType<Arrow>(true)) destroy(a->gameObject());
     for (ExplodingBlade* b : findObjectsOfType<ExplodingBlade>(true)) destroy(b->gameObject());
-}
-
-void registerPropPictures() {
-    for (int id = 0; id < 8; ++id) {
-        const std::string path = "Props/Prop" + std::to_string(id);
-        if (!Resources::exists(path)) continue;
-        if (GameObject* templ = Resources::load(path)) registerPictureOf("prop" + std::to_string(id), *templ, 256, 256);
-    }
 }
 
 }  // namespace hazard

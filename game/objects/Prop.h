@@ -55,9 +55,6 @@ bool blowUpBomb(GameObject* obj);
 // every arrow and exploding blade in the scene removed.
 void ResetHazards(GameObject* root);
 
-// Item pictures "prop0" to "prop7" for the shop rows, drawn from the props' own templates.
-void registerPropPictures();
-
 // What happened, for the simulate command's event list and the bench scene.
 inline Event<const std::string& /*hazard*/, Vec3 /*position*/> OnBlast;
 inline Event<const std::string& /*hazard*/, const std::string& /*part*/, int32_t /*damage*/> OnHazardHit;

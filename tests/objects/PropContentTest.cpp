@@ -1,6 +1,6 @@
 // The hazard content: every catalogue prop has a template whose root is its Prop with the
 // catalogue's id, price and name; every template runs a while beside a doll without a
-// single error line; the shop pictures prop0 to prop7 are drawn from them.
+// single error line; each draws as a shop picture.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include "HazardKit.h"
 #include "engine/assets/Prefab.h"
 #include "engine/base/Log.h"
+#include "engine/render/Capture.h"
 #include "engine/render/SpriteLibrary.h"
 #include "game/objects/Prop.h"
 
@@ -57,10 +58,13 @@ TEST(PropContentTest, EveryHazardTemplateRunsBesideADollWithoutAnError) {
     }
 }
 
-TEST(PropContentTest, ShopPicturesAreDrawnFromThePropTemplates) {
-    hazard::registerPropPictures();
+// The shop draws "prop0".."prop7" from the templates as they stand; each must show its prop.
+TEST(PropContentTest, ThePropTemplatesDrawAsShopPictures) {
     for (int id = 0; id < 8; ++id) {
-        const std::string name = "prop" + std::to_string(id);
+        const std::string name = "test_prop" + std::to_string(id);
+        GameObject* templ = Resources::load("Props/Prop" + std::to_string(id));
+        ASSERT_NE(templ, nullptr) << name;
+        ASSERT_TRUE(registerPictureOf(name, *templ, 150, 100)) << name;
         const SpriteDef* def = SpriteLibrary::get().find(name, true);
         ASSERT_NE(def, nullptr) << name;
         ASSERT_NE(def->image, nullptr) << name;
