@@ -55,7 +55,14 @@ FixedJoint* stick(GameObject* self, Collider* own, Collider* c) {
     return joint;
 }
 
-bool usableSpeed(const Component* owner, float speed) { return hazard::checkPositive(owner, "speed", speed); }
+bool usableSpeed(const Component* owner, float speed) {
+    if (speed > kMaxSpeed && std::isfinite(speed)) {
+        log::error(hazard::nameOf(owner) + ": speed " + std::to_string(static_cast<int64_t>(speed)) +
+                   " is not usable; it does nothing");
+        return false;
+    }
+    return hazard::checkPositive(owner, "speed", speed);
+}
 
 }  // namespace projectile
 

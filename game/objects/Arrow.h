@@ -27,7 +27,9 @@ Collider* wallAt(Vec3 at, const Collider* own);
 Collider* fly(Transform* self, Vec3 dir, float speed, float dt, const Collider* own, RaycastHit& hit);
 // Makes a flying projectile a dynamic body held to `c` (or to the world) by a fixed joint.
 FixedJoint* stick(GameObject* self, Collider* own, Collider* c);
-// The flight speed a template may use: finite and above zero.
+// The flight speed a template may use: above zero and at most this (a typo of 1e9 would
+// carry the projectile out of the world in a frame).
+inline constexpr float kMaxSpeed = 1000;
 bool usableSpeed(const Component* owner, float speed);
 }  // namespace projectile
 

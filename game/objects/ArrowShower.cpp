@@ -23,7 +23,7 @@ void ArrowShower::start() {
     const Arrow* a = arrowPrefab ? arrowPrefab->getComponent<Arrow>() : nullptr;
     usable_ = hazard::checkPresent(this, "arrowPrefab", bool(arrowPrefab)) &&
               hazard::checkPresent(this, "arrowPrefab with an Arrow", a != nullptr) &&
-              hazard::checkPositive(arrowPrefab->getComponent<Transform>(), "speed", a->speed) &&
+              projectile::usableSpeed(arrowPrefab->getComponent<Transform>(), a->speed) &&
               hazard::checkPositive(this, "delayShoot", delayShoot, true) &&
               hazard::checkPositive(this, "shootRange", shootRange, true);
     if (usable_ && (arrowCount < 0 || arrowCount > turret::kMaxShots)) {

@@ -27,7 +27,7 @@ bool usable(const Component* owner, const Ref<GameObject>& prefab, const char* p
     if (!hazard::checkPresent(owner, "aimer", bool(aimer)) || !hazard::checkPresent(owner, "barrel", bool(barrel)))
         return false;
     if (!hazard::checkPositive(owner, "delayShoot", delay, true)) return false;
-    if (!hazard::checkPositive(prefab->getComponent<Transform>(), "speed", prefabSpeed)) return false;
+    if (!projectile::usableSpeed(prefab->getComponent<Transform>(), prefabSpeed)) return false;
     if (count < 0 || count > kMaxShots) {
         log::error(hazard::nameOf(owner) + ": arrowCount " + std::to_string(count) + " is not usable; it does nothing");
         return false;

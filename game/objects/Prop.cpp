@@ -57,6 +57,14 @@ bool checkPositive(const Component* owner, const char* field, float value, bool 
     return false;
 }
 
+bool checkFinite(const Component* owner, const char* field, float value) {
+    if (std::isfinite(value)) return true;
+    std::ostringstream s;
+    s << nameOf(owner) << ": " << field << " " << value << " is not usable; it does nothing";
+    log::error(s.str());
+    return false;
+}
+
 bool checkPresent(const Component* owner, const char* field, bool present) {
     if (present) return true;
     log::error(nameOf(owner) + ": no " + field + "; it does nothing");

@@ -41,6 +41,8 @@ std::string nameOf(const Component* c);
 // A field that must be finite and above zero (or at least zero with `zeroOk`). A bad
 // value logs "<hazard>: <field> <value> is not usable; it does nothing" and reads false.
 bool checkPositive(const Component* owner, const char* field, float value, bool zeroOk = false);
+// A field that must only be finite (a turn rate may go either way).
+bool checkFinite(const Component* owner, const char* field, float value);
 // A reference the hazard cannot work without: logs "<hazard>: no <field>; it does nothing".
 bool checkPresent(const Component* owner, const char* field, bool present);
 

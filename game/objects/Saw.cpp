@@ -36,8 +36,7 @@ void Saw::awake() {
 
 void Saw::start() {
     usable_ = hazard::checkPresent(this, "rotator", bool(rotator)) &&
-              hazard::checkPositive(this, "torqueHit", torqueHit) &&
-              hazard::checkPositive(this, "rotateSpeed", rotateSpeed, true);
+              hazard::checkPositive(this, "torqueHit", torqueHit) && hazard::checkFinite(this, "rotateSpeed", rotateSpeed);
 }
 
 void Saw::update() {

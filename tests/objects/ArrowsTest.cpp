@@ -324,6 +324,7 @@ TEST(TurretTest, TurretsThatCannotFireSayWhyAndNeverFire) {
         {"negative delay", [](ArrowTurret* t) { t->delayShoot = -1; }, "Turret: delayShoot -1 is not usable"},
         {"endless volley", [](ArrowTurret* t) { t->arrowCount = 1000000; }, "Turret: arrowCount 1000000 is not usable"},
         {"still arrows", [](ArrowTurret* t) { t->arrowPrefab.reset(arrowTemplate(0)); }, "Arrow: speed 0 is not usable"},
+        {"arrows out of the world", [](ArrowTurret* t) { t->arrowPrefab.reset(arrowTemplate(1e9f)); }, "Arrow: speed 1000000000 is not usable"},
     };
     for (const Case& c : cases) {
         World::get().reset();
