@@ -50,10 +50,10 @@ const StationDef kStations[] = {
     {"Saw", "Props/Prop3", {0.5f, 1.5f, 0}, 0, 0, 3, {-2.5f, 5, 0}, {3, 0, 0}},
     {"Bumper", "Props/Prop4", {1.5f, 1.2f, 0}, 0, 0, 4, {-3.5f, 1.6f, 0}, {9, 0.5f, 0}},
     {"Arrow Turret", "Props/Prop5", {1.5f, 1.5f, 0}, 0, 5, 5, {-2, 4, 0}, {0.5f, 0, 0}},
-    {"Blade Turret", "Props/Prop6", {1.5f, 1.5f, 0}, 0, 5, 6, {-2, 4, 0}, {0.5f, 0, 0}},
     {"Arrow Shower", "Props/Prop7", {0, 1.5f, 0}, 0, 0, 0, {-2.5f, 5, 0}, {4, 0, 0}},
-    {"Meteor Shower", "Hazards/MeteorShower", {0, 10, 0}, 0, 0, 1, {-1, 2, 0}, {0, 0, 0}},
     {"Piston", "Hazards/Piston", {2.6f, 0.95f, 0}, -90, 0, 2, {-0.6f, 3, 0}, {0.5f, 0, 0}},
+    {"Meteor Shower", "Hazards/MeteorShower", {0, 10, 0}, 0, 0, 1, {-1, 2, 0}, {0, 0, 0}},
+    {"Blade Turret", "Props/Prop6", {1.5f, 1.5f, 0}, 0, 5, 6, {-2, 4, 0}, {0.5f, 0, 0}},
 };
 constexpr int kStationCount = static_cast<int>(sizeof(kStations) / sizeof(kStations[0]));
 
