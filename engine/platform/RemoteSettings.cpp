@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Web.h"
+#include "engine/platform/Worker.h"
 
 namespace td {
 
@@ -41,7 +42,10 @@ bool LocalRemoteConfig::parseDocument(const std::string& body, std::map<std::str
 void LocalRemoteConfig::fetchAsync(double, std::function<void(FetchTaskState)> done) {
     if (fetching_) {
         info_.status = LastFetchStatus::Pending;
-        if (done) done(FetchTaskState::Canceled);
+        // Answered like every fetch: later, on the main thread.
+        Worker::post(Worker::currentToken(), [done = std::move(done)] {
+            if (done) done(FetchTaskState::Canceled);
+        });
         return;
     }
     fetching_ = true;

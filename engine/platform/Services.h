@@ -20,6 +20,9 @@ public:
     static AttributionTracker* attribution() { return s().attribution.get(); }
     static RemoteConfig* remoteConfig() { return s().remote.get(); }
     static const ServiceSettings& settings() { return s().settings; }
+    // Shared handles, for work that outlives the caller's frame (a worker's continuation).
+    static std::shared_ptr<AnalyticsService> analyticsShared() { return s().analytics; }
+    static std::shared_ptr<RemoteConfig> remoteConfigShared() { return s().remote; }
     // The local network, when that is the one installed (for its presenter).
     static LocalAdNetwork* localAds() { return s().localAds; }
 

@@ -113,6 +113,7 @@ Response fetchWith(const Request& rq, const Worker::TokenPtr* token) {
 }  // namespace
 
 Response fetch(const Request& request) { return fetchWith(request, nullptr); }
+Response fetch(const Request& request, const Worker::TokenPtr& token) { return fetchWith(request, &token); }
 
 void fetchAsync(Request request, std::function<void(Response)> done) {
     Worker::run([request = std::move(request), done = std::move(done)](const Worker::TokenPtr& token) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/Worker.h"
+
 namespace td::web {
 
 struct Request {
@@ -27,8 +29,9 @@ struct Response {
     std::string error;     // why it failed, for the log
 };
 
-// Blocks until done: call it on a worker.
+// Blocks until done: call it on a worker. With a worker's token, cancelling it ends the request early.
 Response fetch(const Request& request);
+Response fetch(const Request& request, const Worker::TokenPtr& token);
 // Fetches on a worker and hands the answer to `done` on the main thread.
 void fetchAsync(Request request, std::function<void(Response)> done);
 
