@@ -5,7 +5,7 @@
 #include <string_view>
 
 namespace td::adtext {
-// Language-pack keys (listed in game/progress/LangKeys.h too).
+// Language-pack keys (listed with the others in game/progress/LangKeys.h).
 inline constexpr std::string_view adsin = "adsin";                  // "Ads in {0} seconds"
 inline constexpr std::string_view adloading = "adloading";          // "Loading ad..."
 inline constexpr std::string_view adclosein = "adclosein";          // "Close in {0}"
