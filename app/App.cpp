@@ -35,6 +35,7 @@ std::string firstScene(const Options& o) {
 int runGame(const Options& o) {
     if (o.seed) Random::seed(*o.seed);
     if (!prepareData(o)) return 2;
+    installServices(o);
     applyLanguage(o.lang);
 
     std::unique_ptr<Host> host = o.headless ? makeHeadlessHost(o) : makeWindowHost(o);
@@ -77,6 +78,7 @@ int run(int argc, char** argv) {
         if (args[0] == "prefs") return runPrefs(std::vector<std::string>(args.begin() + 1, args.end()));
         if (args[0] == "catalogue") return runCatalogue(std::vector<std::string>(args.begin() + 1, args.end()));
         if (args[0] == "simulate") return runSimulate(std::vector<std::string>(args.begin() + 1, args.end()));
+        if (args[0] == "analytics") return runAnalytics(std::vector<std::string>(args.begin() + 1, args.end()));
     }
     ParseResult parsed = parseOptions(args);
     if (!parsed.error.empty()) {

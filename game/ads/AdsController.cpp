@@ -160,7 +160,8 @@ T* buildOverlay(const char* name) {
     auto* c = root->addComponent<T>();
     // Wide enough for any aspect: the canvas is 1080 units high and as wide as the screen.
     UiRect* bg = ui::makeRect(root, "AdsBackdrop", {0, 0}, {6000, 1200}, Color{0, 0, 0, 0.55f});
-    Label* count = ui::makeLabel(root, "AdsCountLabel", "", {0, 250}, {1400, 140}, 84, Color{1, 0.85f, 0.2f, 1});
+    // Up under the top bar, clear of the end-of-launch count in the middle.
+    Label* count = ui::makeLabel(root, "AdsCountLabel", "", {0, 400}, {1400, 120}, 72, Color{1, 0.85f, 0.2f, 1});
     count->outline = 5;
     count->outlineColor = Color{0.11f, 0.15f, 0.19f, 1};
     Label* waiting = ui::makeLabel(root, "AdsWaitingLabel", adtext::get(adtext::adloading), {0, 0}, {1400, 140}, 72);

@@ -17,8 +17,15 @@ constexpr const char* kUsage =
 
 int runAnalyticsCommand(const std::vector<std::string>& args) {
     bool json = false;
-    for (const std::string& a : args) {
-        if (a == "--json") {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--data-dir") {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "analytics: --data-dir needs a folder\n%s", kUsage);
+                return 2;
+            }
+            Paths::setDataDirOverride(args[++i]);
+        } else if (a == "--json") {
             json = true;
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
