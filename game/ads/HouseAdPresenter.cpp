@@ -150,41 +150,46 @@ Rect HouseAdPresenter::bannerRect(Vec2 screen) {
     return {(screen.x - w) / 2, screen.y - h, w, h};
 }
 
-void HouseAdPresenter::drawCard(Renderer& r, Vec2 screen) {
+void HouseAdPresenter::drawCard(Renderer* rp, Vec2 screen) {
     const float u = screen.y / 1080.0f;  // reference pixels to screen pixels
     const Rect card{screen.x * 0.5f - 620 * u, screen.y * 0.5f - 330 * u, 1240 * u, 660 * u};
-    r.drawRect({card.x + 10 * u, card.y + 14 * u, card.w, card.h}, Color{0, 0, 0, 0.35f});
-    r.drawRect(card, kPaper);
-    r.drawRect({card.x, card.y, card.w, 90 * u}, kInk);
-    r.drawText("TUMBLEDOLL", {card.x, card.y, card.w, 90 * u}, style(54 * u, kAccent, TextStyle::Center, 2 * u));
-    r.drawRect({card.x + 20 * u, card.y + 110 * u, 70 * u, 40 * u}, kAccent);
-    r.drawText(adtext::get(adtext::adlabel), {card.x + 20 * u, card.y + 110 * u, 70 * u, 40 * u}, style(28 * u, kInk));
-
     const Rect pic{card.x + 60 * u, card.y + 170 * u, 420 * u, 420 * u};
-    r.drawRect(pic, Color{0.62f, 0.84f, 0.98f, 1});
-    if (!promoSprite.empty()) r.drawSprite(promoSprite, pic, Color::white());
     const Rect text{pic.x + pic.w + 50 * u, card.y + 150 * u, card.x + card.w - (pic.x + pic.w + 50 * u) - 40 * u, 220 * u};
-    if (request_.format == AdFormat::AppOpen) {
-        r.drawText(adtext::get(adtext::adwelcome), text, style(64 * u, kInk));
-    } else {
-        r.drawText(promoTitle, text, style(60 * u, kInk));
-        if (!promoDetail.empty()) {
-            const Rect price{text.x, text.y + text.h + 10 * u, text.w, 70 * u};
-            r.drawSprite("coin", {price.x + price.w * 0.5f - 120 * u, price.y + 8 * u, 54 * u, 54 * u}, Color::white());
-            r.drawText(promoDetail, {price.x + price.w * 0.5f - 50 * u, price.y, 220 * u, 70 * u},
-                       style(52 * u, kInk, TextStyle::Left));
-        }
-    }
     const Rect cta{text.x + text.w * 0.5f - 220 * u, card.y + card.h - 150 * u, 440 * u, 110 * u};
     const bool appOpen = request_.format == AdFormat::AppOpen;
+    if (rp) {
+        Renderer& r = *rp;
+        r.drawRect({card.x + 10 * u, card.y + 14 * u, card.w, card.h}, Color{0, 0, 0, 0.35f});
+        r.drawRect(card, kPaper);
+        r.drawRect({card.x, card.y, card.w, 90 * u}, kInk);
+        r.drawText("TUMBLEDOLL", {card.x, card.y, card.w, 90 * u}, style(54 * u, kAccent, TextStyle::Center, 2 * u));
+        r.drawRect({card.x + 20 * u, card.y + 110 * u, 70 * u, 40 * u}, kAccent);
+        r.drawText(adtext::get(adtext::adlabel), {card.x + 20 * u, card.y + 110 * u, 70 * u, 40 * u}, style(28 * u, kInk));
+        r.drawRect(pic, Color{0.62f, 0.84f, 0.98f, 1});
+        if (!promoSprite.empty()) r.drawSprite(promoSprite, pic, Color::white());
+        if (appOpen) {
+            r.drawText(adtext::get(adtext::adwelcome), text, style(64 * u, kInk));
+        } else {
+            r.drawText(promoTitle, text, style(60 * u, kInk));
+            if (!promoDetail.empty()) {
+                const Rect price{text.x, text.y + text.h + 10 * u, text.w, 70 * u};
+                r.drawSprite("coin", {price.x + price.w * 0.5f - 120 * u, price.y + 8 * u, 54 * u, 54 * u},
+                             Color::white());
+                r.drawText(promoDetail, {price.x + price.w * 0.5f - 50 * u, price.y, 220 * u, 70 * u},
+                           style(52 * u, kInk, TextStyle::Left));
+            }
+        }
+    }
+    // The button works whether or not anything is drawn (tests run without a renderer).
     if (Gui::button("btn_xanh", cta)) {
         if (appOpen)
             close();
         else if (callbacks_.clicked)
             callbacks_.clicked();
     }
-    r.drawText(adtext::get(appOpen ? adtext::adcontinue : adtext::adplaynow), cta,
-               style(48 * u, Color::white(), TextStyle::Center, 3 * u));
+    if (rp)
+        rp->drawText(adtext::get(appOpen ? adtext::adcontinue : adtext::adplaynow), cta,
+                     style(48 * u, Color::white(), TextStyle::Center, 3 * u));
 }
 
 void HouseAdPresenter::onGUI() {
@@ -210,10 +215,9 @@ void HouseAdPresenter::onGUI() {
     // The whole screen takes the touches while the advert is up (a tap outside its
     // buttons does nothing), so nothing underneath reacts.
     Gui::textButton("", {0, 0, screen.x, screen.y});
-    if (r) {
-        r->drawRect({0, 0, screen.x, screen.y}, Color{0.05f, 0.07f, 0.10f, 0.94f});
-        drawCard(*r, screen);
-    }
+    if (r) r->drawRect({0, 0, screen.x, screen.y}, Color{0.05f, 0.07f, 0.10f, 0.94f});
+    drawCard(r, screen);
+    if (showing.empty()) return;  // its button closed it
     const Rect cr = closeRect(screen);
     const float left = secondsLeft();
     if (request_.format == AdFormat::Rewarded && r) {

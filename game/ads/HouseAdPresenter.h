@@ -49,7 +49,7 @@ public:
 
 private:
     void choosePromotion();
-    void drawCard(Renderer& r, Vec2 screen);
+    void drawCard(Renderer* r, Vec2 screen);
     HouseAdRequest request_;
     HouseAdCallbacks callbacks_;
     uint64_t promoIndex_ = 0;
