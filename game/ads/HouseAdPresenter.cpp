@@ -206,7 +206,7 @@ void HouseAdPresenter::onGUI() {
             r->drawRect(b, kInk);
             r->drawRect({b.x + 8 * u, b.y + 8 * u, 60 * u, b.h - 16 * u}, kAccent);
             r->drawText(adtext::get(adtext::adlabel), {b.x + 8 * u, b.y + 8 * u, 60 * u, b.h - 16 * u}, style(26 * u, kInk));
-            r->drawText("TUMBLEDOLL  " + adtext::get(adtext::adtry, "a new doll"),
+            r->drawText("TUMBLEDOLL  " + adtext::get(adtext::adplaynow),
                         {b.x + 80 * u, b.y, b.w - 90 * u, b.h}, style(34 * u, Color::white()));
         }
     }
