@@ -18,6 +18,7 @@
 #include "game/ads/AnalyticsCommand.h"
 #include "game/ads/HouseAdPresenter.h"
 #include "game/core/GameplayScene.h"
+#include "game/core/SaveNotice.h"
 #include "game/core/SimulateCommand.h"
 #include "game/frontend/Showcase.h"
 #include "game/progress/CatalogueCommand.h"
@@ -71,6 +72,7 @@ void registerScenes() {
 void createRunObjects() {
     PlayerPersistentData::ensure();
     if (!GameFlowData::instance()) createObject("GameFlowData")->addComponent<GameFlowData>();
+    SaveNotice::ensure();
     ensureAdObjects();
     // The start-up app-open advert, asked for once the network has one.
     GameObject* aoa = createObject("CheckAOA");

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <list>
 #include <thread>
 
+#include "engine/base/Time.h"
+#include "engine/base/World.h"
 #include "engine/platform/Worker.h"
 
 namespace td {
@@ -30,9 +33,56 @@ void WorkerScheduler::after(double seconds, std::function<void()> fn) {
     });
 }
 
+namespace {
+
+// One timer list for the run, polled by an engine system; a world reset drops it.
+class EngineTimers : public EngineSystem {
+public:
+    static EngineTimers& get() {
+        static EngineTimers* t = [] {
+            auto* timers = new EngineTimers;
+            World::resetHooks().push_back([timers] {
+                timers->pending_.clear();
+                timers->registered_ = false;  // the reset forgot every system
+            });
+            return timers;
+        }();
+        return *t;
+    }
+    void add(double seconds, std::function<void()> fn) {
+        if (!registered_) {
+            World::get().addSystem(this);
+            registered_ = true;
+        }
+        pending_.push_back({Time::realtimeSinceStartup() + std::max(0.0, seconds), std::move(fn)});
+    }
+    void frameBegin() override {
+        const double now = Time::realtimeSinceStartup();
+        // In the order they were asked for, so events of one advert keep their order.
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            if (it->first <= now) {
+                World::get().postToMainThread(std::move(it->second));
+                it = pending_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+private:
+    std::list<std::pair<double, std::function<void()>>> pending_;
+    bool registered_ = false;
+};
+
+}  // namespace
+
+void EngineTimeScheduler::after(double seconds, std::function<void()> fn) {
+    EngineTimers::get().add(seconds, std::move(fn));
+}
+
 LocalAdNetwork::LocalAdNetwork(AdNetworkSettings settings, std::shared_ptr<AdScheduler> scheduler, uint32_t seed)
     : settings_(std::move(settings)),
-      scheduler_(scheduler ? std::move(scheduler) : std::make_shared<WorkerScheduler>()),
+      scheduler_(scheduler ? std::move(scheduler) : std::make_shared<EngineTimeScheduler>()),
       rng_(seed) {}
 
 LocalAdNetwork::~LocalAdNetwork() = default;

@@ -102,8 +102,16 @@ public:
     virtual void after(double seconds, std::function<void()> fn) = 0;
 };
 
-// Timers on worker threads whose work is posted to the main-thread queue.
+// Timers on worker threads (wall-clock time) whose work is posted to the main-thread queue.
 class WorkerScheduler : public AdScheduler {
+public:
+    void after(double seconds, std::function<void()> fn) override;
+};
+
+// Timers on the engine's real time, checked as each frame begins; due work is posted to the
+// main-thread queue and so runs at the start of the next frame. Headless runs, whose frames
+// go faster than the wall clock, see the same latencies as a window. The default.
+class EngineTimeScheduler : public AdScheduler {
 public:
     void after(double seconds, std::function<void()> fn) override;
 };

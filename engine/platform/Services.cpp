@@ -4,8 +4,9 @@
 
 namespace td {
 
-void Services::installLocal(const std::filesystem::path& dataDir) {
-    ServiceSettings st = ServiceSettings::load(dataDir);
+void Services::installLocal(const std::filesystem::path& dataDir) { installLocal(dataDir, ServiceSettings::load(dataDir)); }
+
+void Services::installLocal(const std::filesystem::path& dataDir, ServiceSettings st) {
     setAds(std::make_shared<LocalAdNetwork>(st.ads));
     setAnalytics(std::make_shared<LocalAnalytics>(dataDir));
     setAttribution(std::make_shared<LocalAttribution>(dataDir));

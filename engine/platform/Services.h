@@ -37,6 +37,8 @@ public:
 
     // Reads services.json in `dataDir` and installs the local services built from it.
     static void installLocal(const std::filesystem::path& dataDir);
+    // The same with settings the caller chose.
+    static void installLocal(const std::filesystem::path& dataDir, ServiceSettings settings);
     static void clear() { s() = State{}; }
 
 private:

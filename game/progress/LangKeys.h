@@ -72,6 +72,11 @@ inline constexpr std::string_view breakvehicleparts = "breakvehicleparts";
 inline constexpr std::string_view earncoins = "earncoins";
 inline constexpr std::string_view watchvideostime = "watchvideostime";
 
+// Notices about the saved progress.
+inline constexpr std::string_view savefailing = "savefailing";
+inline constexpr std::string_view saverestored = "saverestored";
+inline constexpr std::string_view savereset = "savereset";
+
 // The rate dialog: its two messages (the second offers the coin reward) and its buttons.
 inline constexpr std::string_view ratequestion = "ratequestion";
 inline constexpr std::string_view rateforcoins = "rateforcoins";
@@ -100,6 +105,7 @@ inline constexpr std::string_view all[] = {
     unlockmissionscore, unlockmissionscorewithvehicle, collect, completed, completeskeddle,
     scorepoints, breakbonetimes, dismemberparts, onairfor, doflips, breakvehicleparts,
     earncoins, watchvideostime, ratequestion, rateforcoins, ratenow, ratelater, neverrate,
+    savefailing, saverestored, savereset,
     adsin, adloading, adclosein, adrewardin, adrewardearned, adtry, adplaynow, adwelcome, adcontinue, adlabel,
 };
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/base/Log.h"
+#include "engine/base/Time.h"
 #include "engine/base/World.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/Analytics.h"
@@ -183,25 +184,36 @@ TEST(LocalAdNetworkTest, TheBannerShowsOnceLoadedAndPaysOncePerLoad) {
     EXPECT_EQ(std::count(f.rec.events.begin(), f.rec.events.end(), "banner paid BANNER"), 1);
 }
 
-TEST(LocalAdNetworkTest, AnswersFromTheWorkerSchedulerArriveOnTheMainThread) {
-    AdNetworkSettings s;
-    s.latencySeconds = 0.05;
-    LocalAdNetwork net(s);
-    const auto mainThread = std::this_thread::get_id();
-    bool loaded = false, onMain = false;
-    AdEvents ev;
-    ev.loaded = [&](const std::string&, const AdInfo&) {
-        loaded = true;
-        onMain = std::this_thread::get_id() == mainThread;
-    };
-    net.setEvents(AdFormat::Interstitial, ev);
-    net.load(AdFormat::Interstitial, "u");
-    for (int i = 0; i < 500 && !loaded; ++i) {
+TEST(LocalAdNetworkTest, AnswersArriveOnTheMainThreadAfterTheLatencyFromEitherScheduler) {
+    for (bool worker : {false, true}) {
+        SCOPED_TRACE(worker ? "worker threads" : "engine time");
+        World::get().reset();
+        AdNetworkSettings s;
+        s.latencySeconds = 0.05;
+        std::shared_ptr<AdScheduler> sched;
+        if (worker) sched = std::make_shared<WorkerScheduler>();
+        LocalAdNetwork net(s, sched);  // null: the engine-time default
+        const auto mainThread = std::this_thread::get_id();
+        bool loaded = false, onMain = false;
+        AdEvents ev;
+        ev.loaded = [&](const std::string&, const AdInfo&) {
+            loaded = true;
+            onMain = std::this_thread::get_id() == mainThread;
+        };
+        net.setEvents(AdFormat::Interstitial, ev);
+        net.load(AdFormat::Interstitial, "u");
         World::get().frame(1.0 / 60);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(loaded);  // never inside the call, nor in the first frame
+        for (int i = 0; i < 500 && !loaded; ++i) {
+            World::get().frame(1.0 / 60);
+            if (worker) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(loaded);
+        EXPECT_TRUE(onMain);
+        if (!worker) {
+            EXPECT_NEAR(Time::realtimeSinceStartup(), 0.05 + 2.0 / 60, 1.5 / 60);
+        }
     }
-    EXPECT_TRUE(loaded);
-    EXPECT_TRUE(onMain);
 }
 
 TEST(AnalyticsTest, EventsAreJsonLinesInOrderAndCountedPerName) {
