@@ -135,6 +135,10 @@ float AdsController::TimeRange() {
                           adsprefs::kMaxSeconds);
 }
 const char* AdsController::rangeKey() const { return adsprefs::kTimeRange; }
+bool AdsController::ShowRewarAdsApplovin(AdAction onCompleted, AdAction onFailed) {
+    ApplovinBridge* bridge = ApplovinBridge::instance;
+    return bridge && bridge->ShowRewarAdsApplovin(std::move(onCompleted), std::move(onFailed));
+}
 float AdsController::interval() const { return ApplovinBridge::TimeShowAdsSpam(); }
 
 void AdsControllerEditor::reflect(TypeBuilder<AdsControllerEditor>& t) { reflectCountdown(t); }

@@ -55,6 +55,9 @@ public:
     float interval() const override;
     void awake() override { claimInstance(this, instance, false); }
     void onDestroy() override { releaseInstance(this, instance); }
+    // The results screen asks here; the facade shows it (no gate): `onCompleted` runs only
+    // when it is watched to its end, and with none ready neither action runs.
+    bool ShowRewarAdsApplovin(AdAction onCompleted, AdAction onFailed = {});
 };
 
 class AdsControllerEditor : public AdsCountdown {

@@ -72,6 +72,11 @@ inline constexpr std::string_view breakvehicleparts = "breakvehicleparts";
 inline constexpr std::string_view earncoins = "earncoins";
 inline constexpr std::string_view watchvideostime = "watchvideostime";
 
+// The results panel's banner and buttons.
+inline constexpr std::string_view newbest = "newbest";
+inline constexpr std::string_view unlocklevel = "unlocklevel";
+inline constexpr std::string_view trymore = "trymore";
+inline constexpr std::string_view toeditor = "toeditor";
 // Notices about the saved progress.
 inline constexpr std::string_view savefailing = "savefailing";
 inline constexpr std::string_view saverestored = "saverestored";
@@ -105,6 +110,7 @@ inline constexpr std::string_view all[] = {
     unlockmissionscore, unlockmissionscorewithvehicle, collect, completed, completeskeddle,
     scorepoints, breakbonetimes, dismemberparts, onairfor, doflips, breakvehicleparts,
     earncoins, watchvideostime, ratequestion, rateforcoins, ratenow, ratelater, neverrate,
+    newbest, unlocklevel, trymore, toeditor,
     savefailing, saverestored, savereset,
     adsin, adloading, adclosein, adrewardin, adrewardearned, adtry, adplaynow, adwelcome, adcontinue, adlabel,
 };
