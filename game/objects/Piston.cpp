@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
 #include "engine/physics/Physics.h"
@@ -29,6 +30,10 @@ void Piston::start() {
     if (!hazard::checkPresent(this, "mover", bool(mover)) || !hazard::checkPositive(this, "amount", amount) ||
         !hazard::checkPositive(this, "time", time) || !hazard::checkPositive(this, "delay", delay, true))
         return;
+    if (time < kMinTime) {
+        log::error(hazard::nameOf(this) + ": time " + std::to_string(time) + " is not usable; it does nothing");
+        return;
+    }
     speed = amount / time;
     startRoutine(stroke());
 }

@@ -18,6 +18,9 @@ public:
     float speed = 0;   // amount / time
     bool random = false;
 
+    // A stroke shorter than this would fling the ram out of the world in one step.
+    static constexpr float kMinTime = 0.01f;
+
     void start() override;
 
     static void reflect(TypeBuilder<Piston>& t);

@@ -464,7 +464,7 @@ TEST(PistonTest, ARandomPistonChoosesItsStrokeOnceAndStrokesItsLengthOutAndBack)
 }
 
 TEST(PistonTest, AZeroOrNegativeStrokeTimeSaysSoAndThePistonStandsStill) {
-    for (float bad : {0.0f, -1.0f, NAN}) {
+    for (float bad : {0.0f, -1.0f, NAN, 1e-30f}) {
         World::get().reset();
         HazardScene s;
         LogCapture logs;
