@@ -104,8 +104,11 @@ void Explosive::BlowUp() {
 
     if (GameParticlesManager* pm = GameParticlesManager::instance) pm->showExplodeParticle(centre);
     if (std::isfinite(shakeDuration) && shakeDuration > 0) launch_link::shake(shakeDuration, 0.5f);
-    if (AudioSource* src = explodeAudio.get(); src && explosionClip && hazard::soundOn())
-        src->playOneShot(explosionClip);
+    // Without a clip of its own it plays the shared source's (the game's one explosion).
+    if (AudioSource* src = explodeAudio.get(); src && hazard::soundOn()) {
+        if (explosionClip) src->playOneShot(explosionClip);
+        else if (!src->clip.empty()) src->playOneShot(src->clip);
+    }
     hazard::OnBlast(hazard::nameOf(this), centre);
     destroy(gameObject());
 }
