@@ -48,7 +48,7 @@ TEST(ClipContent, EveryGameClipLoadsAndIsAudible) {
 }
 
 TEST(ClipContent, LoopsRunIntoTheirStartWithoutAJump) {
-    for (const char* name : {"engine_loop", "saw", "menu_music"}) {
+    for (const char* name : {"engine_loop", "saw", "menu_music", "play_music"}) {
         AudioClipPtr clip = AudioClip::load(name);
         ASSERT_NE(clip, nullptr) << name;
         const auto& s = clip->samples();
