@@ -23,7 +23,7 @@ namespace {
 // group, kit and reset buttons along the bottom, the power bar's column at the right and
 // the selection buttons at the left.
 constexpr float kTopReserve = 170, kBottomReserve = 300, kSideReserve = 200;
-constexpr float kRowStep = 2 * ScorePopups::kHalfHeight + 8;
+constexpr float kRowStep = 2 * ScorePopups::kHalfHeight + 8;  // rows settle unswollen
 
 Color kindColor(SCORE_TYPE t) {
     switch (t) {
@@ -52,8 +52,9 @@ const char* ScorePopups::captionKey(SCORE_TYPE t) {
 
 ScorePopups::Band ScorePopups::band(Vec2 size) {
     Band b;
-    b.min = {-size.x / 2 + kSideReserve + kHalfWidth, -size.y / 2 + kBottomReserve + kHalfHeight};
-    b.max = {size.x / 2 - kSideReserve - kHalfWidth, size.y / 2 - kTopReserve - kRise - kHalfHeight};
+    const float hw = kHalfWidth * kPopScale, hh = kHalfHeight * kPopScale;
+    b.min = {-size.x / 2 + kSideReserve + hw, -size.y / 2 + kBottomReserve + hh};
+    b.max = {size.x / 2 - kSideReserve - hw, size.y / 2 - kTopReserve - kRise - hh};
     // A screen too small for the band keeps its centre line.
     if (b.min.x > b.max.x) b.min.x = b.max.x = 0;
     if (b.min.y > b.max.y) b.min.y = b.max.y = (b.min.y + b.max.y) / 2;
@@ -153,7 +154,7 @@ void ScorePopups::update() {
             const float rise = kRise * (1 - (1 - u) * (1 - u));  // fast, then settling
             p.object->transform()->setLocalPosition({p.start.x, p.start.y + rise, 0});
             // A pop on arrival (and on every merge), then the fade over the last 40%.
-            const float pop = 1 + 0.35f * std::max(0.0f, 1 - p.lastAdded / 0.15f);
+            const float pop = 1 + (kPopScale - 1) * std::max(0.0f, 1 - p.lastAdded / 0.15f);
             p.object->transform()->setLocalScale({pop, pop, 1});
             if (auto* w = p.object->getComponent<Widget>()) w->alpha = u < 0.6f ? 1 : std::max(0.0f, (1 - u) / 0.4f);
         }

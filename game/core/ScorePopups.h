@@ -25,6 +25,8 @@ public:
     static constexpr int kMaxShown = 6;
     // The popup template's half extents (UI/ScorePopup), canvas units.
     static constexpr float kHalfWidth = 190, kHalfHeight = 62;
+    // The size a pop-up swells to as it appears (and when an award merges in).
+    static constexpr float kPopScale = 1.35f;
 
     Ref<GameController> gc;
 

@@ -79,6 +79,9 @@ inline constexpr std::string_view ratenow = "ratenow";
 inline constexpr std::string_view ratelater = "ratelater";
 inline constexpr std::string_view neverrate = "neverrate";
 
+// The launch button's hint until the player's first real launch.
+inline constexpr std::string_view holdtolaunch = "holdtolaunch";
+
 inline constexpr std::string_view all[] = {
     again, airtimescore, best, bonebreakingscore, clearprop, coinearned, damagescore,
     dismemberscore, skeddle, skeddlecomplete, doll, eject, flipscore, kit, nextpose, pause,
@@ -88,6 +91,7 @@ inline constexpr std::string_view all[] = {
     unlockmissionscore, unlockmissionscorewithvehicle, collect, completed, completeskeddle,
     scorepoints, breakbonetimes, dismemberparts, onairfor, doflips, breakvehicleparts,
     earncoins, watchvideostime, ratequestion, rateforcoins, ratenow, ratelater, neverrate,
+    holdtolaunch,
 };
 
 }  // namespace td::langkey
