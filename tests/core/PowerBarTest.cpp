@@ -179,9 +179,7 @@ TEST(PowerBarTest, ResetAndReadyReachTheController) {
     EXPECT_EQ(scene.gc->State(), GAMESTATE::PREGAME_READY);
 
     // Reset ends a running launch: a new game on a fresh copy of the level.
-    b.bar->skeddleDown();
-    GameplayScene::frame();
-    b.bar->skeddleUp();
+    b.hold(20);
     ASSERT_EQ(scene.gc->State(), GAMESTATE::SIMULATING);
     const Ref<Level> before = scene.gc->currentLevel;
     ASSERT_TRUE(before);
