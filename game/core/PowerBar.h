@@ -30,7 +30,7 @@ public:
     Ref<GameObject> hint;      // the "Hold to launch" caption
 
     // A release below this power on the first rise of a hold is a tap, not a launch.
-    static constexpr float kMinLaunch = 0.12f;
+    static constexpr float kMinLaunch = 0.25f;  // about 0.14 s of holding
     // Real seconds the hint stays after a tap once the player knows the launch.
     static constexpr float kTapHintSeconds = 2.5f;
     static constexpr float kFadeSeconds = 0.35f;

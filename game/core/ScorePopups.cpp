@@ -64,14 +64,13 @@ ScorePopups::Band ScorePopups::band(Vec2 size) {
 Vec2 ScorePopups::place(Vec2 doll, Vec2 size, int slot) {
     const Band b = band(size);
     if (!std::isfinite(doll.x) || !std::isfinite(doll.y)) doll = {0, 0};
-    Vec2 p{std::clamp(doll.x, b.min.x, b.max.x), std::clamp(doll.y + 60, b.min.y, b.max.y)};
-    // Rows above the first, wrapping to the band's bottom when they run out.
-    const float height = b.max.y - b.min.y;
-    const int rows = std::max(1, static_cast<int>(height / kRowStep) + 1);
-    const int row = std::max(slot, 0) % rows;
-    p.y += static_cast<float>(row) * kRowStep;
-    if (p.y > b.max.y) p.y = b.min.y + std::fmod(p.y - b.min.y, height > 0 ? height : 1);
-    return p;
+    // Above the doll's head where the band allows, so the doll stays in sight; pop-ups
+    // alive together fill a row (the doll's column, then right and left), then a second.
+    slot = std::max(slot, 0) % kMaxShown;
+    const int row = slot / 3, col = slot % 3;  // columns 0, +1, -1
+    const float dx = col == 0 ? 0.0f : (col == 1 ? 1.0f : -1.0f) * (2 * kHalfWidth + 30);
+    const float y = std::clamp(doll.y + 200, b.min.y, b.max.y) - static_cast<float>(row) * kRowStep;
+    return {std::clamp(doll.x + dx, b.min.x, b.max.x), std::clamp(y, b.min.y, b.max.y)};
 }
 
 void ScorePopups::start() {
@@ -115,7 +114,11 @@ void ScorePopups::award(int64_t amount, SCORE_TYPE type) {
     p.amount = amount;
     Canvas* canvas = getComponent<Widget>() ? getComponent<Widget>()->canvas() : nullptr;
     const Vec2 size = canvas ? canvas->size() : Vec2(1920, 1080);
-    p.start = place(dollOnCanvas(), size, static_cast<int>(popups_.size()));
+    // The first slot no live pop-up holds.
+    int slot = 0;
+    while (std::any_of(popups_.begin(), popups_.end(), [slot](const Popup& q) { return q.slot == slot; })) ++slot;
+    p.slot = slot;
+    p.start = place(dollOnCanvas(), size, slot);
     if (template_) {
         p.object = instantiate(template_, transform());
         p.object->name = "ScorePopup";

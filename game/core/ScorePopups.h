@@ -53,6 +53,7 @@ public:
         float age = 0;        // real seconds since it appeared
         float lastAdded = 0;  // real seconds since the last award merged in
         Vec2 start{0, 0};
+        int slot = 0;
     };
     const std::vector<Popup>& popups() const { return popups_; }
     void clear();

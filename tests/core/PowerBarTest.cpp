@@ -70,7 +70,7 @@ TEST(PowerBarTest, HoldingSweepsUpAndBackDown) {
 }
 
 TEST(PowerBarTest, ATapLaunchesNothingAndShowsTheHintInstead) {
-    for (int frames : {0, 1, 3}) {  // up to 0.05 s: a tap, not a launch
+    for (int frames : {0, 1, 3, 7}) {  // up to about 0.12 s: a tap, not a launch
         GameplayScene scene;
         Bar b;
         Prefs::setInt(PowerBar::kHintSeenKey, 1);  // even a player who knows gets the reminder
