@@ -39,7 +39,9 @@ void PowerBar::showHint(bool on) {
 }
 
 void PowerBar::animate(float dt) {
-    clock_ += dt;
+    // The pulses advance at most a 60th of a second a frame: a stalled frame does not make
+    // them jump, and a given frame looks the same in a window and headless.
+    clock_ += std::min(dt, 1.0f / 60.0f);
     if (auto* w = getComponent<Widget>()) {
         const float step = dt / kFadeSeconds;
         w->alpha = w->alpha < targetAlpha_ ? std::min(targetAlpha_, w->alpha + step) : std::max(targetAlpha_, w->alpha - step);
