@@ -20,6 +20,7 @@ std::string usage() {
            "       tumbledoll catalogue [--json]\n"
            "       tumbledoll simulate --level ID --doll ID [--vehicle ID] [--kit ID] [--power P]\n"
            "                           [--pose K] [--seed N] [--json] [--events]\n"
+           "                           [--use-kit T] [--eject T]   (game seconds after the launch)\n"
            "\n"
            "Options:\n"
            "  --help               show this text\n"

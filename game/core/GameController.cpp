@@ -22,6 +22,7 @@
 #include "game/core/UiLink.h"
 #include "game/core/VelmaroBridge.h"
 #include "game/objects/Kit.h"
+#include "game/objects/LaunchLinks.h"
 #include "game/objects/Level.h"
 #include "game/objects/Prop.h"
 #include "game/objects/Vehicle.h"
@@ -79,6 +80,13 @@ void GameController::awake() {
         return;
     }
     instance = this;
+    LaunchLinks::shake = [](float d, float s) {
+        if (GameController* c = instance; c && c->iCamera) c->iCamera->Shake(d, s);
+    };
+    LaunchLinks::explosionAudio = []() -> AudioSource* { return instance ? instance->explodeAudio.get() : nullptr; };
+    LaunchLinks::hideUseKitButton = [] {
+        if (GameController* c = instance; c && c->useKitButton) c->useKitButton->setActive(false);
+    };
 }
 
 void GameController::start() {
@@ -87,7 +95,10 @@ void GameController::start() {
     Time::setTargetFrameRate(60);
 }
 
-void GameController::onDestroy() { releaseInstance(this, instance); }
+void GameController::onDestroy() {
+    if (instance == this) LaunchLinks::clear();
+    releaseInstance(this, instance);
+}
 
 void GameController::update() {
     // Escape stands in for the pause button on the desktop.

@@ -21,6 +21,7 @@
 #include "game/core/GameController.h"
 #include "game/core/GameData.h"
 #include "game/core/GameplayScene.h"
+#include "game/objects/Kit.h"
 #include "game/objects/Vehicle.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
@@ -128,7 +129,8 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
             continue;
         }
         const bool takesValue = a == "--level" || a == "--doll" || a == "--vehicle" || a == "--kit" ||
-                                a == "--power" || a == "--pose" || a == "--seed";
+                                a == "--power" || a == "--pose" || a == "--seed" || a == "--use-kit" ||
+                                a == "--eject";
         if (!takesValue) {
             error = "simulate: unknown option " + a;
             return std::nullopt;
@@ -145,6 +147,11 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
         else if (a == "--kit") ok = parseInt(v, o.kit);
         else if (a == "--pose") ok = parseInt(v, o.pose);
         else if (a == "--seed") ok = parseInt(v, o.seed);
+        else if (a == "--use-kit" || a == "--eject") {
+            float t = 0;
+            ok = parseFloat(v, t) && std::isfinite(t) && t >= 0;
+            (a == "--eject" ? o.ejectAt : o.useKitAt) = t;
+        }
         else if (a == "--power") {
             ok = parseFloat(v, o.power) && std::isfinite(o.power);
             if (ok && (o.power < 0 || o.power > 1)) {
@@ -194,6 +201,12 @@ SimulateResult runSimulation(const SimulateOptions& o) {
         });
         d->OnTearEvent.subscribe(d, [&](const std::string& part) { r.events.push_back({now(), "tear", part, 0}); });
     }
+    if (Vehicle* v = gc->currentVehicle.get())
+        v->OnPartBreak.subscribe(v, [&](const std::string& part, float force, int64_t points) {
+            r.events.push_back({now(), "partbreak", part, points, force});
+        });
+    if (Kit* k = gc->currentKit.get())
+        k->OnKitEvent.subscribe(k, [&](const std::string& what) { r.events.push_back({now(), "kit", what, 0}); });
     for (int i = 0; i < 30; ++i) World::get().frame(dt);  // the pose settles
     launch = Time::time();
     for (auto& e : r.events) e.t -= launch;
@@ -203,7 +216,17 @@ SimulateResult runSimulation(const SimulateOptions& o) {
 
     // The doll's watch ends every launch by 90 s; the loop's own bound is a backstop
     // for a doll that lost its body.
+    bool kitUsed = false, ejected = false;
     for (int frame = 0; gc->State() == GAMESTATE::SIMULATING && frame < 60 * 400; ++frame) {
+        if (!kitUsed && o.useKitAt >= 0 && now() >= o.useKitAt) {
+            kitUsed = true;
+            gc->UseKit();
+        }
+        if (!ejected && o.ejectAt >= 0 && now() >= o.ejectAt) {
+            ejected = true;
+            r.events.push_back({now(), "eject", "", 0});
+            gc->Eject();
+        }
         World::get().frame(dt);
         if (gc->State() == GAMESTATE::SIMULATING && now() > 91) gc->endGame(EndReason::TimeLimit);
     }
@@ -255,7 +278,8 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
                 ev["t"] = std::round(e.t * 1000) / 1000;
                 ev["kind"] = e.kind;
                 ev["what"] = e.what;
-                if (e.kind != "state" && e.kind != "tear") ev["amount"] = e.amount;
+                if (e.kind == "award" || e.kind == "bonebreak" || e.kind == "partbreak") ev["amount"] = e.amount;
+                if (e.kind == "partbreak") ev["force"] = std::round(e.force * 10) / 10;
                 j["events"].push_back(ev);
             }
         }
@@ -290,6 +314,10 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
             std::snprintf(line, sizeof line, "  %8.3f  %-9s %s", e.t, e.kind.c_str(), e.what.c_str());
             out << line;
             if (e.kind == "award" || e.kind == "bonebreak") out << " " << e.amount;
+            if (e.kind == "partbreak") {
+                std::snprintf(line, sizeof line, " force %.1f points %lld", e.force, static_cast<long long>(e.amount));
+                out << line;
+            }
             out << "\n";
         }
     }
