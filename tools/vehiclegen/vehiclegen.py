@@ -306,19 +306,19 @@ def cannon():
     a = math.radians(ang)
     d = (math.sin(a), math.cos(a))      # along the barrel, toward the muzzle
     n = (math.cos(a), -math.sin(a))     # across it, toward its lower wall
-    base = (-0.05, -1.5)
-    half = 1.05                          # inner half width
-    length = 4.6
+    base = (-0.85, -1.3)
+    half = 1.2                           # inner half width
+    length = 3.1
     mid = (base[0] + d[0] * length / 2, base[1] + d[1] * length / 2)
-    body = Part("Body", (0, -1.85), 10.0, [("box", -0.1, -1.85, 2.6, 0.7)],
-                [Shape("rounded", (-0.1, -1.85), (2.7, 0.75), "#8a5a2b", 14),
-                 Shape("rounded", (-0.1, -1.65), (2.5, 0.14), "#6e4420", 15, outline=False)])
-    body.add(wheel("FrontWheel", 0.9, 0.62, 2.0, sprite="wheel_spoked"),
-             wheel("RearWheel", -1.1, 0.62, 2.0, sprite="wheel_spoked"))
+    body = Part("Body", (-0.6, -1.85), 10.0, [("box", -0.6, -1.85, 2.6, 0.7)],
+                [Shape("rounded", (-0.6, -1.85), (2.7, 0.75), "#8a5a2b", 14),
+                 Shape("rounded", (-0.6, -1.65), (2.5, 0.14), "#6e4420", 15, outline=False)])
+    body.add(wheel("FrontWheel", 0.4, 0.62, 2.0, sprite="wheel_spoked"),
+             wheel("RearWheel", -1.6, 0.62, 2.0, sprite="wheel_spoked"))
     walls = []
     for side, name in ((-1, "UpperWall"), (1, "LowerWall")):
         cx, cy = mid[0] + n[0] * side * (half + 0.15), mid[1] + n[1] * side * (half + 0.15)
-        walls.append({"name": name, "position": v2((cx, cy)), "rotation": r3(-ang),
+        walls.append({"name": name, "layer": VEHICLE_LAYER, "position": v2((cx, cy)), "rotation": r3(-ang),
                       "components": [{"type": "BoxCollider", "size": [0.3, r3(length)],
                                       "material": {"friction": 0.05, "bounciness": 0.0}}]})
     barrel_look = [Shape("rounded", mid, (2 * half + 0.55, length), "#3b4148", 12, rot=-ang),
@@ -330,17 +330,19 @@ def cannon():
     # A paper seal over the muzzle, blown off by the shot.
     seal = Part("Seal", mouth, 2.0, [("box", mouth[0], mouth[1], 2 * half + 0.2, 0.12)],
                 [Shape("rounded", mouth, (2 * half + 0.3, 0.14), "#f2c230", 15, rot=-ang)],
-                joint=("FixedJoint", "Body", mouth), layer=TRIM_LAYER, kinematic=False)
+                joint=("FixedJoint", "Body", mouth), layer=VEHICLE_LAYER, kinematic=False)
     body.add(seal)
-    flag = Part("Flag", (-1.2, -0.9), 0.6, [("box", -1.2, -0.9, 0.1, 1.2)],
-                [Shape("rounded", (-1.2, -0.9), (0.08, 1.3), "#5d6670", 13),
-                 Shape("triangle", (-0.95, -0.45), (0.45, 0.35), "#e23b3b", 13, rot=-90)],
-                joint=("FixedJoint", "Body", (-1.2, -1.5)), layer=TRIM_LAYER, kinematic=False)
+    flag = Part("Flag", (-1.9, -0.9), 0.6, [("box", -1.9, -0.9, 0.1, 1.2)],
+                [Shape("rounded", (-1.9, -0.9), (0.08, 1.3), "#5d6670", 13),
+                 Shape("triangle", (-1.65, -0.45), (0.45, 0.35), "#e23b3b", 13, rot=-90)],
+                joint=("FixedJoint", "Body", (-1.9, -1.5)), layer=TRIM_LAYER, kinematic=False)
     body.add(flag)
     node = vehicle_root(7, "Canon", dict(prefix="Cannon", vehicleEngine="", holdMultiple=1, minDamageToSound=14,
-                                         breakForce=60, breakTorque=200, shootForce=150,
+                                         breakForce=60, breakTorque=200, shootForce=85,
                                          shootAudio="Shot"), body)
-    node["children"].append(barrel)
+    # First among the children: the rider's grips meet the static barrel before the
+    # carriage, so they take hold of nothing and the shot throws the rider free.
+    node["children"].insert(0, barrel)
     node["children"].append({"name": "Shot", "components": [
         {"type": "AudioSource", "clip": "cannon_shot", "playOnAwake": False}]})
     return node
