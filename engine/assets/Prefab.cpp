@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/base/AppInfo.h"
 #include "engine/base/Log.h"
 
 namespace td {
@@ -303,7 +304,8 @@ bool safeRelative(std::string_view p) {
 std::filesystem::path Resources::contentRoot() {
     Cache& c = cache();
     if (!c.root.empty()) return c.root;
-    if (const char* env = std::getenv("TUMBLEDOLL_CONTENT_DIR"); env && *env) return env;
+    const std::string var = app_info::envName("CONTENT_DIR");
+    if (const char* env = std::getenv(var.c_str()); env && *env) return env;
     return TD_CONTENT_DIR;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/base/AppInfo.h"
 #include "engine/base/Log.h"
 
 namespace td {
@@ -19,23 +20,24 @@ fs::path& overrideDir() {
 }
 
 // An unset and an empty variable mean the same: not given.
-const char* envOrNull(const char* name) {
-    const char* v = std::getenv(name);
+const char* envOrNull(const std::string& name) {
+    const char* v = std::getenv(name.c_str());
     return (v && *v) ? v : nullptr;
 }
 
 fs::path chooseDataDir() {
     if (!overrideDir().empty()) return overrideDir();
-    if (const char* v = envOrNull("TUMBLEDOLL_DATA_DIR")) return fs::path(v);
-    if (const char* v = envOrNull("XDG_DATA_HOME")) return fs::path(v) / "tumbledoll";
-    if (const char* v = envOrNull("HOME")) return fs::path(v) / ".local" / "share" / "tumbledoll";
+    const std::string& folder = app_info::folder();
+    if (const char* v = envOrNull(app_info::envName("DATA_DIR"))) return fs::path(v);
+    if (const char* v = envOrNull("XDG_DATA_HOME")) return fs::path(v) / folder;
+    if (const char* v = envOrNull("HOME")) return fs::path(v) / ".local" / "share" / folder;
     // No home (a service account, or a phone): the platform's own per-app folder.
-    if (char* pref = SDL_GetPrefPath("", "tumbledoll")) {
+    if (char* pref = SDL_GetPrefPath("", folder.c_str())) {
         fs::path p(pref);
         SDL_free(pref);
         return p;
     }
-    return fs::path("tumbledoll-data");
+    return fs::path(folder + "-data");
 }
 
 }  // namespace
@@ -51,7 +53,7 @@ fs::path Paths::dataDir() {
 }
 
 fs::path Paths::contentDir() {
-    if (const char* v = envOrNull("TUMBLEDOLL_CONTENT_DIR")) return fs::path(v);
+    if (const char* v = envOrNull(app_info::envName("CONTENT_DIR"))) return fs::path(v);
     std::error_code ec;
 #ifdef TD_CONTENT_DIR
     {

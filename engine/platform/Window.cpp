@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/base/AppInfo.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Platform.h"
@@ -36,7 +37,8 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     const int w = std::clamp(o.width, 1, 16384);
     const int h = std::clamp(o.height, 1, 16384);
-    SDL_Window* sw = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    const std::string& title = o.title.empty() ? app_info::title() : o.title;
+    SDL_Window* sw = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!sw) {
         log::error(std::string("Window: cannot create a window: ") + SDL_GetError());
         platform::quitSdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

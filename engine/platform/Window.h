@@ -18,7 +18,7 @@ struct WindowOptions {
     bool fullscreen = false;  // fullscreen at the desktop's resolution
     bool resizable = true;
     bool hidden = false;      // created without showing (tools, tests)
-    std::string title = "Tumbledoll";
+    std::string title;        // empty: the application's title (app_info)
 };
 
 struct PixelSize {

@@ -9,23 +9,23 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/platform/Input.h"
-#include "game/core/AdsController.h"
-#include "game/core/Doll.h"
-#include "game/core/GameData.h"
-#include "game/core/GameParticlesManager.h"
-#include "game/core/GameTimeManager.h"
-#include "game/core/GroundDetector.h"
+#include "game/ads/AdsController.h"
+#include "game/shared/Doll.h"
+#include "game/editor/GameDataEditorMode.h"
+#include "game/shared/GameParticlesManager.h"
+#include "game/shared/GameTimeManager.h"
+#include "game/shared/GroundDetector.h"
 #include "game/core/IngameCamera.h"
 #include "game/core/IngameShopUI.h"
-#include "game/core/LoadUIAsync.h"
-#include "game/core/PrefabMap.h"
+#include "game/core/LaunchBookkeeping.h"
+#include "game/core/RatePrompt.h"
+#include "game/editor/PrefabMap.h"
 #include "game/core/UiLink.h"
-#include "game/core/VelmaroBridge.h"
 #include "game/objects/Kit.h"
 #include "game/objects/LaunchLinks.h"
 #include "game/objects/Level.h"
 #include "game/objects/Prop.h"
-#include "game/objects/Vehicle.h"
+#include "game/shared/Vehicle.h"
 #include "game/progress/PanelMission.h"
 
 namespace td {
@@ -49,12 +49,9 @@ void GameController::reflect(TypeBuilder<GameController>& t) {
         .field("explodeAudio", &GameController::explodeAudio)
         .field("UIs", &GameController::UIs)
         .field("pMission", &GameController::pMission)
-        .field("rateDialog", &GameController::rateDialog)
-        .field("rateText", &GameController::rateText)
         .field("ingameShopUI", &GameController::ingameShopUI)
         .field("lbCount", &GameController::lbCount)
-        .field("posDoll", &GameController::posDoll)
-        .field("debugKeys", &GameController::debugKeys);
+        .field("posDoll", &GameController::posDoll);
 }
 
 // ---------------- state ----------------
@@ -65,9 +62,6 @@ void GameController::setState(GAMESTATE s) {
     OnStateChange(s);
 }
 
-int32_t GameController::RateTheGame() { return progress_link::rateTheGame(); }
-void GameController::setRateTheGame(int32_t v) { progress_link::setRateTheGame(v); }
-
 void GameController::showObject(const Ref<GameObject>& obj, bool on) {
     if (obj) obj->setActive(on);
 }
@@ -75,11 +69,9 @@ void GameController::showObject(const Ref<GameObject>& obj, bool on) {
 // ---------------- lifecycle ----------------
 
 void GameController::awake() {
-    if (instance && instance != this) {
-        destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!claimInstance(this, instance, false)) return;
+    Launch::current = this;
+    PropHost::current = this;
     LaunchLinks::shake = [](float d, float s) {
         if (GameController* c = instance; c && c->iCamera) c->iCamera->Shake(d, s);
     };
@@ -97,7 +89,15 @@ void GameController::start() {
 
 void GameController::onDestroy() {
     if (instance == this) LaunchLinks::clear();
+    if (Launch::current == this) Launch::current = nullptr;
+    if (PropHost::current == this) PropHost::current = nullptr;
     releaseInstance(this, instance);
+}
+
+void GameController::vehicleReleased() { showObject(ejectButton, false); }
+
+void GameController::chooseProp(PropPlacer* placer) {
+    if (ingameShopUI) ingameShopUI->showList(SHOP_TYPE::PROP, placer);
 }
 
 void GameController::update() {
@@ -106,12 +106,6 @@ void GameController::update() {
         if (_currentState == GAMESTATE::PAUSE) resumeGame();
         else if (_currentState != GAMESTATE::POSTGAME && _currentState != GAMESTATE::JUST_LOADED) pauseGame();
     }
-    if (!debugKeys) return;
-    // All four are tested each frame, in this order.
-    if (Input::getKeyDown(SDLK_s)) showUIs(false);
-    if (Input::getKeyDown(SDLK_d)) resetSimulate();
-    if (Input::getKeyDown(SDLK_e)) Eject();
-    if (Input::getKeyDown(SDLK_r)) UseKit();
 }
 
 // ---------------- building a game ----------------
@@ -129,7 +123,7 @@ void GameController::spawnLevel() {
         } else {
             log::errorOnce("No level to play");
         }
-        if (currentLevel) currentLevel->exportPropPlacers(iCamera.get());
+        if (currentLevel && iCamera) currentLevel->exportPropPlacers(iCamera->loadedPropPlacers);
     }
     showObject(propsButton, currentLevel && currentLevel->hasPlacers());
 }
@@ -143,7 +137,7 @@ void GameController::startNewGame() {
     createKit(lastKitID);
     score.reset();
     for (auto* h : {&hexaLevel1, &hexaLevel2, &hexaLevel3})
-        if (*h) (*h)->Reposition();
+        if (*h) (*h)->Reposition(currentLevel.get());
     showUIs(true);
     if (currentLevel && pMission && currentLevel->specialUnlock.amount > 0 && !currentLevel->specialUnlock.doneFromStart)
         pMission->ShowMission(currentLevel->specialUnlock);
@@ -375,54 +369,16 @@ void GameController::endGame(EndReason why) {
     lastEndReason = why;
     endTime = Time::time();
     if (AdsController::instance) AdsController::instance->ResetCountTime();
-    CheckShowRate();
+    if (auto* rate = getComponent<RatePrompt>()) rate->CheckShowRate();
     showUIs(true);
-    if (currentLevel) currentLevel->specialUnlock.AddUnlock(score.totalScore, lastVehicleID != -1);
+    auto* books = getComponent<LaunchBookkeeping>();
+    if (books) books->countMission(currentLevel.get(), score.totalScore, lastVehicleID != -1);
     setState(GAMESTATE::POSTGAME);
-    if (GameData::gameMode == GameMode::NORMAL) {
-        Doll* d = currentDoll.get();
-        progress_link::updateAchievement(0, 1);
-        progress_link::updateAchievement(1, score.totalScore);
-        progress_link::updateAchievement(2, d ? static_cast<int64_t>(d->listBreakPart.size()) : 0);
-        progress_link::updateAchievement(3, d ? static_cast<int64_t>(d->listTearedPart.size()) : 0);
-        progress_link::updateAchievement(4, d ? roundHalfEven(d->TotalAirTime) : 0);
-        progress_link::updateAchievement(5, d ? truncateTowardZero(d->TotalFlipCount) : 0);
-        progress_link::updateAchievement(6, currentVehicle ? currentVehicle->totalBreaks : 0);
-        progress_link::countLaunch();
-    }
+    if (books) books->countLaunch(currentDoll.get(), currentVehicle.get(), score.totalScore);
     if (ApplovinBridge::instance) ApplovinBridge::instance->ShowInterAdsApplovin(nullptr);
 }
 
-// ---------------- rate dialog ----------------
-
-void GameController::CheckShowRate() {
-    if (RateTheGame() != 0) return;
-    ++playCount;
-    if (playCount >= 5) {
-        showObject(rateDialog, true);
-        ui_link::setText(rateText.get(), AnalyticsManager::RateType() == 0 ? "Like our game? Please let us know"
-                                                                         : "Having fun?\nRate us for 20000 coins");
-        playCount = 0;
-    }
-}
-
-void GameController::RateNow() {
-    setRateTheGame(1);
-    if (AnalyticsManager::RateType() == 1) {
-        progress_link::addCoin(20000);
-        if (VelmaroBridge::instance) VelmaroBridge::instance->RateGame();
-    }
-    showObject(rateDialog, false);
-}
-
-void GameController::RateLater() { showObject(rateDialog, false); }
-
-void GameController::NeverRate() {
-    setRateTheGame(1);
-    showObject(rateDialog, false);
-}
-
-// ---------------- pause and leaving ----------------
+// ---------------- pause ----------------
 
 void GameController::pauseGame() {
     prevPause = _currentState;
@@ -433,31 +389,6 @@ void GameController::pauseGame() {
 void GameController::resumeGame() {
     setState(prevPause);
     if (GameTimeManager::instance) GameTimeManager::instance->normalTime();
-}
-
-void GameController::toLevels() {
-    if (AdsController::instance) AdsController::instance->ResetCountTime();
-    if (GameTimeManager::instance) GameTimeManager::instance->normalTime();
-    progress_link::setLoadLevelsList(true);
-    if (GameData::gameMode == GameMode::NORMAL) {
-        if (LoadUIAsync::instance) LoadUIAsync::instance->LoadMenu();
-    } else {
-        GameDataEditorMode::isBackToLevelCurrent = true;
-        if (LoadUIAsync::instance) LoadUIAsync::instance->LoadGameEditorMode();
-        if (ApplovinBridge::instance) ApplovinBridge::instance->ShowInterAdsApplovin(nullptr);
-    }
-}
-
-void GameController::toEditor() {
-    if (AdsController::instance) AdsController::instance->ResetCountTime();
-    if (LoadUIAsync::instance) LoadUIAsync::instance->LoadGameEditorMode();
-    if (VelmaroBridge::instance) VelmaroBridge::instance->LogEvent("Play_editor_mode");
-}
-
-void GameController::toMenu() {
-    if (GameTimeManager::instance) GameTimeManager::instance->normalTime();
-    progress_link::setLoadLevelsList(false);
-    if (LoadUIAsync::instance) LoadUIAsync::instance->LoadMenu();
 }
 
 // ---------------- odds and ends ----------------

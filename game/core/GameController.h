@@ -1,15 +1,20 @@
 #pragma once
 // The one controller of the gameplay scene: owns the level, doll, vehicle and kit of
 // the current launch, moves the game through its states and tells listeners, runs
-// the end-of-launch count-down, pauses, resumes and leaves the scene.
+// the end-of-launch count-down, pauses and resumes. Its object also carries the
+// jobs around the launch, each a component of its own: the rate prompt (RatePrompt),
+// leaving the scene (SceneNavigator), what an ended launch records
+// (LaunchBookkeeping) and the desktop's debug keys (DebugKeys).
 #include <string>
 
 #include "engine/base/Event.h"
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
-#include "game/core/GameTypes.h"
-#include "game/core/ProgressLink.h"
-#include "game/core/Score.h"
+#include "game/shared/GameTypes.h"
+#include "game/objects/Level.h"
+#include "game/shared/Launch.h"
+#include "game/shared/ProgressLink.h"
+#include "game/shared/Score.h"
 
 namespace td {
 
@@ -27,10 +32,7 @@ class GroundDetector;
 class PanelMission;
 class AudioSource;
 
-// Why a launch ended (read by the simulate command and the results).
-enum class EndReason { None, Countdown, TimeLimit };
-
-class GameController : public Component {
+class GameController : public Component, public Launch, public PropHost {
     TD_COMPONENT(GameController, Component)
 public:
     static inline GameController* instance = nullptr;
@@ -43,7 +45,6 @@ public:
     Ref<GameObject> propsButton, useKitButton, ejectButton;
     Ref<IngameCamera> iCamera;
     Ref<PrefabMap> prefabMap;
-    Score score{this};
     int32_t lastSelectedPose = 0;
     int32_t lastDollID = 0;
     int32_t lastVehicleID = -1;
@@ -53,9 +54,6 @@ public:
     Ref<AudioSource> explodeAudio;
     Ref<GameObject> UIs;
     Ref<PanelMission> pMission;
-    Ref<GameObject> rateDialog;
-    Ref<GameObject> rateText;
-    int32_t playCount = 0;
     Ref<IngameShopUI> ingameShopUI;
     Ref<GameObject> lbCount;
     bool counting = false;
@@ -64,15 +62,11 @@ public:
     Event<GAMESTATE> OnStateChange;
     std::string capturedFace;  // sprite name of the face picture; empty: none
     Vec3 posDoll{0, 0, 0};
-    // Debug keys (S, D, E, R) are read every frame when on.
-    bool debugKeys = true;
     EndReason lastEndReason = EndReason::None;
     double endTime = 0;  // game time of the last end
 
-    GAMESTATE State() const { return _currentState; }
+    GAMESTATE State() const override { return _currentState; }
     void setState(GAMESTATE s);
-    static int32_t RateTheGame();
-    static void setRateTheGame(int32_t v);
 
     void awake() override;
     void start() override;
@@ -84,7 +78,8 @@ public:
     void createDoll(int32_t id);
     void createVehicle(int32_t id);
     void createKit(int32_t id);
-    void placeProp(int32_t id, PropPlacer* propPlacer);
+    void placeProp(int32_t id, PropPlacer* propPlacer) override;
+    void chooseProp(PropPlacer* placer) override;
     static GameObject* getPrefab(SHOP_TYPE pool, int32_t id);
     static void createGDLinks(GameObject* root);
     void startSimulate(float amount);
@@ -100,19 +95,13 @@ public:
     void prevPose();
     void Eject();
     void UseKit();
-    void startCountEndGame();
-    void stopCountEndgame();
+    void startCountEndGame() override;
+    void stopCountEndgame() override;
     void endGame();
-    void endGame(EndReason why);
+    void endGame(EndReason why) override;
+    void vehicleReleased() override;
     void pauseGame();
     void resumeGame();
-    void toLevels();
-    void toEditor();
-    void toMenu();
-    void CheckShowRate();
-    void RateNow();
-    void RateLater();
-    void NeverRate();
     void ShowFace(const std::string& texture, float aspectRatio);
     int32_t GetDoll();
     void showUIs(bool flag);

@@ -10,18 +10,22 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiBuilder.h"
-#include "game/core/AdsController.h"
+#include "game/ads/AdsController.h"
+#include "game/core/DebugKeys.h"
 #include "game/core/GameController.h"
-#include "game/core/GameParticlesManager.h"
-#include "game/core/GameTimeManager.h"
-#include "game/core/Ground.h"
+#include "game/core/LaunchBookkeeping.h"
+#include "game/core/RatePrompt.h"
+#include "game/core/SceneNavigator.h"
+#include "game/shared/GameParticlesManager.h"
+#include "game/shared/GameTimeManager.h"
+#include "game/shared/Ground.h"
 #include "game/core/IngameCamera.h"
 #include "game/core/IngameShopUI.h"
 #include "game/core/IngameUIController.h"
-#include "game/core/LoadUIAsync.h"
+#include "game/frontend/LoadUIAsync.h"
 #include "game/core/PowerBar.h"
-#include "game/core/PrefabMap.h"
-#include "game/core/VelmaroBridge.h"
+#include "game/editor/PrefabMap.h"
+#include "game/ads/VelmaroBridge.h"
 #include "game/objects/Level.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/LangKeys.h"
@@ -234,7 +238,7 @@ void buildHud(Scene& scene, GameController* gc) {
     Button* resume = button(pausePanel, "Resume", "btn_xanh", langkey::resume, {0, 20}, {380, 120});
     Button* toMenu = button(pausePanel, "ToMenu", "btn_xanh_duong", langkey::tomenu, {0, -140}, {380, 120});
     resume->onClick.subscribe(gc, [gc] { gc->resumeGame(); });
-    toMenu->onClick.subscribe(gc, [gc] { gc->toMenu(); });
+    if (auto* nav = gc->getComponent<SceneNavigator>()) toMenu->onClick.subscribe(nav, [nav] { nav->toMenu(); });
     pausePanel->setActive(false);
 
     // Rate dialog.
@@ -247,11 +251,13 @@ void buildHud(Scene& scene, GameController* gc) {
     if (Label* l = findLabel(now->gameObject())) l->text = "Rate";
     if (Label* l = findLabel(later->gameObject())) l->text = "Later";
     if (Label* l = findLabel(never->gameObject())) l->text = "Never";
-    now->onClick.subscribe(gc, [gc] { gc->RateNow(); });
-    later->onClick.subscribe(gc, [gc] { gc->RateLater(); });
-    never->onClick.subscribe(gc, [gc] { gc->NeverRate(); });
-    gc->rateDialog.reset(rate->gameObject());
-    gc->rateText.reset(rateText->gameObject());
+    if (auto* prompt = gc->getComponent<RatePrompt>()) {
+        now->onClick.subscribe(prompt, [prompt] { prompt->RateNow(); });
+        later->onClick.subscribe(prompt, [prompt] { prompt->RateLater(); });
+        never->onClick.subscribe(prompt, [prompt] { prompt->NeverRate(); });
+        prompt->rateDialog.reset(rate->gameObject());
+        prompt->rateText.reset(rateText->gameObject());
+    }
 
     auto* hud = root->addComponent<IngameUIController>();
     hud->pBar.reset(bar);
@@ -313,6 +319,10 @@ GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
     auto* shop = gcObj->addComponent<IngameShopUI>();
     auto* map = createObject("PrefabMap")->addComponent<PrefabMap>();
     auto* gc = gcObj->addComponent<GameController>();
+    gcObj->addComponent<RatePrompt>();
+    gcObj->addComponent<SceneNavigator>();
+    gcObj->addComponent<LaunchBookkeeping>();
+    gcObj->addComponent<DebugKeys>();
     gc->iCamera.reset(icam);
     gc->prefabMap.reset(map);
     gc->gameParticles.reset(particles);

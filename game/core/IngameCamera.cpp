@@ -6,7 +6,7 @@
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
 #include "engine/render/Camera.h"
-#include "game/core/Doll.h"
+#include "game/shared/Doll.h"
 #include "game/core/GameController.h"
 
 namespace td {

@@ -5,7 +5,7 @@
 // button.
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
-#include "game/core/GameTypes.h"
+#include "game/shared/GameTypes.h"
 
 namespace td {
 

@@ -6,7 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/ui/UiSprite.h"
-#include "game/core/AdsController.h"
+#include "game/ads/AdsController.h"
 #include "game/core/GameController.h"
 
 namespace td {

@@ -16,13 +16,14 @@
 #include "engine/base/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Prefs.h"
-#include "game/core/Doll.h"
-#include "game/core/DollAnima.h"
+#include "game/shared/Doll.h"
+#include "game/shared/DollAnima.h"
+#include "game/core/DebugKeys.h"
 #include "game/core/GameController.h"
-#include "game/core/GameData.h"
+#include "game/editor/GameDataEditorMode.h"
 #include "game/core/GameplayScene.h"
 #include "game/objects/Kit.h"
-#include "game/objects/Vehicle.h"
+#include "game/shared/Vehicle.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
 
@@ -180,7 +181,7 @@ SimulateResult runSimulation(const SimulateOptions& o) {
     if (o.beforeBuild) o.beforeBuild();
     Scene* scene = World::get().activeScene();
     GameController* gc = buildGameplay(*scene, GameplaySetup{false});
-    gc->debugKeys = false;
+    if (auto* keys = gc->getComponent<DebugKeys>()) keys->setEnabled(false);
     gc->lastDollID = o.doll;
     gc->lastVehicleID = o.vehicle;
     gc->lastKitID = o.kit;

@@ -6,10 +6,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/core/DollPart.h"
-#include "game/core/Doll.h"
-#include "game/core/GameParticlesManager.h"
-#include "game/core/ProgressLink.h"
+#include "game/shared/DollPart.h"
+#include "game/shared/Doll.h"
+#include "game/shared/GameParticlesManager.h"
+#include "game/shared/ProgressLink.h"
 #include "game/objects/LaunchLinks.h"
 
 namespace td {

@@ -5,8 +5,8 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/core/Doll.h"
-#include "game/core/DollPart.h"
+#include "game/shared/Doll.h"
+#include "game/shared/DollPart.h"
 
 namespace td {
 

@@ -7,9 +7,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/core/GameParticlesManager.h"
-#include "game/core/Ground.h"
-#include "game/core/ProgressLink.h"
+#include "game/shared/GameParticlesManager.h"
+#include "game/shared/Ground.h"
+#include "game/shared/ProgressLink.h"
 #include "game/objects/LaunchLinks.h"
 
 namespace td {

@@ -2,10 +2,7 @@
 
 #include "engine/base/Random.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/core/Ground.h"
-#include "game/core/GameController.h"
-#include "game/core/IngameCamera.h"
-#include "game/core/IngameShopUI.h"
+#include "game/shared/Ground.h"
 #include "game/objects/Prop.h"
 
 namespace td {
@@ -18,11 +15,12 @@ TD_REGISTER_COMPONENT(RandomHexagon)
 
 void PropPlacer::reflect(TypeBuilder<PropPlacer>& t) { t.field("currentProp", &PropPlacer::currentProp); }
 
-void PropPlacer::awake() { gameController.reset(GameController::instance); }
+void PropPlacer::awake() { gameController.reset(dynamic_cast<Component*>(PropHost::current)); }
+
+PropHost* PropPlacer::host() const { return dynamic_cast<PropHost*>(gameController.get()); }
 
 void PropPlacer::Choose() {
-    if (gameController && gameController->ingameShopUI)
-        gameController->ingameShopUI->showList(SHOP_TYPE::PROP, this);
+    if (PropHost* h = host()) h->chooseProp(this);
 }
 
 void PropPlacer::PlaceProp(Prop* p) {
@@ -40,7 +38,7 @@ void PropPlacer::ResetProp() {
     if (!currentProp) return;
     const int32_t id = currentProp->id;
     RemoveProp();
-    if (gameController) gameController->placeProp(id, this);
+    if (PropHost* h = host()) h->placeProp(id, this);
 }
 
 void PropPlacer::Show() { gameObject()->setActive(true); }
@@ -84,11 +82,10 @@ void Level::hidePropPlacers() {
         if (p) p->Hide();
 }
 
-void Level::exportPropPlacers(IngameCamera* camera) {
-    if (!camera) return;
-    camera->loadedPropPlacers.clear();
+void Level::exportPropPlacers(std::vector<Ref<GameObject>>& out) const {
+    out.clear();
     for (auto& p : placers)
-        if (p) camera->loadedPropPlacers.emplace_back(p->gameObject());
+        if (p) out.emplace_back(p->gameObject());
 }
 
 void Level::clearProps() {
@@ -98,8 +95,7 @@ void Level::clearProps() {
 
 // ---------------- RandomHexagon ----------------
 
-void RandomHexagon::Reposition() {
-    Level* level = GameController::instance ? GameController::instance->currentLevel.get() : nullptr;
+void RandomHexagon::Reposition(const Level* level) {
     if (!level) return;
     for (Transform* child : transform()->children()) {
         const float x = Random::range(level->xBound.x, level->xBound.y);

@@ -11,15 +11,25 @@
 
 namespace td {
 
-class IngameCamera;
 class Prop;
-class GameController;
+class PropPlacer;
+
+// What a prop slot asks of the launch that owns it (the game controller, which sits
+// above the objects): the prop list for this slot, and placing a prop in it.
+class PropHost {
+public:
+    // The scene's live host, or nullptr.
+    static inline PropHost* current = nullptr;
+    virtual ~PropHost() = default;
+    virtual void chooseProp(PropPlacer* placer) = 0;
+    virtual void placeProp(int32_t id, PropPlacer* placer) = 0;
+};
 
 class PropPlacer : public Component {
     TD_COMPONENT(PropPlacer, Component)
 public:
     Ref<Prop> currentProp;
-    Ref<GameController> gameController;
+    Ref<Component> gameController;  // the host that was live when the slot woke (a PropHost)
 
     void awake() override;
     void Choose();
@@ -30,6 +40,9 @@ public:
     void Hide();
 
     static void reflect(TypeBuilder<PropPlacer>& t);
+
+private:
+    PropHost* host() const;
 };
 
 class Level : public Component {
@@ -51,7 +64,8 @@ public:
     void ResetLevel();
     void showPropPlacers();
     void hidePropPlacers();
-    void exportPropPlacers(IngameCamera* camera);
+    // Lists the slot objects (for the camera, which shows them while placing).
+    void exportPropPlacers(std::vector<Ref<GameObject>>& out) const;
     void clearProps();
 
     static void reflect(TypeBuilder<Level>& t);
@@ -61,7 +75,8 @@ public:
 class RandomHexagon : public Component {
     TD_COMPONENT(RandomHexagon, Component)
 public:
-    void Reposition();
+    // Nothing moves without a level.
+    void Reposition(const Level* level);
 };
 
 }  // namespace td

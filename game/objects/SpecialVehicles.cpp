@@ -3,9 +3,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Time.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/core/Doll.h"
-#include "game/core/DollPart.h"
-#include "game/core/ProgressLink.h"
+#include "game/shared/Doll.h"
+#include "game/shared/DollPart.h"
+#include "game/shared/ProgressLink.h"
 #include "game/objects/Explosive.h"
 
 namespace td {

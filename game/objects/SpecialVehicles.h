@@ -3,7 +3,7 @@
 // scoring of a plain vehicle and replaces only the launch. The cannon fires the doll
 // out of its barrel, the firework rocket thrusts along its axis and explodes, the UFO
 // lifts off diagonally, the bouncy ball is flung forward and up.
-#include "game/objects/Vehicle.h"
+#include "game/shared/Vehicle.h"
 
 namespace td {
 

@@ -49,18 +49,18 @@ int64_t saturatingAdd(int64_t a, int64_t b) {
 }  // namespace
 
 const char* achievementDescKey(int32_t achieID) {
-    switch (achieID) {
-        case kAchievementLaunches: return langkey::completeskeddle.data();
-        case kAchievementScore: return langkey::scorepoints.data();
-        case kAchievementBones: return langkey::breakbonetimes.data();
-        case kAchievementTornParts: return langkey::dismemberparts.data();
-        case kAchievementAirSeconds: return langkey::onairfor.data();
-        case kAchievementFlips: return langkey::doflips.data();
-        case kAchievementVehicleParts: return langkey::breakvehicleparts.data();
-        case kAchievementCoinsEarned: return langkey::earncoins.data();
-        case kAchievementVideos: return langkey::watchvideostime.data();
-        default: return "";
+    switch (static_cast<ACHIEVEMENT>(achieID)) {
+        case ACHIEVEMENT::LAUNCHES: return langkey::completeskeddle.data();
+        case ACHIEVEMENT::SCORE: return langkey::scorepoints.data();
+        case ACHIEVEMENT::BONE_BREAKS: return langkey::breakbonetimes.data();
+        case ACHIEVEMENT::TORN_PARTS: return langkey::dismemberparts.data();
+        case ACHIEVEMENT::AIR_SECONDS: return langkey::onairfor.data();
+        case ACHIEVEMENT::FLIPS: return langkey::doflips.data();
+        case ACHIEVEMENT::VEHICLE_PARTS: return langkey::breakvehicleparts.data();
+        case ACHIEVEMENT::COINS_EARNED: return langkey::earncoins.data();
+        case ACHIEVEMENT::VIDEOS: return langkey::watchvideostime.data();
     }
+    return "";
 }
 
 int64_t GameAchievement::currentPlayingAmount() const { return readProgress(achiePref).amount; }

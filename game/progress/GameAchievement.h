@@ -9,19 +9,23 @@
 
 namespace td {
 
-// What each achievement id counts.
-inline constexpr int32_t kAchievementLaunches = 0;
-inline constexpr int32_t kAchievementScore = 1;
-inline constexpr int32_t kAchievementBones = 2;
-inline constexpr int32_t kAchievementTornParts = 3;
-inline constexpr int32_t kAchievementAirSeconds = 4;
-inline constexpr int32_t kAchievementFlips = 5;
-inline constexpr int32_t kAchievementVehicleParts = 6;
-inline constexpr int32_t kAchievementCoinsEarned = 7;
-inline constexpr int32_t kAchievementVideos = 8;
+// What each achievement id (`achieID`) counts. Values are fixed: the catalogue stores
+// them as integers, and may hold ids without a name here (they count nothing).
+enum class ACHIEVEMENT : int32_t {
+    LAUNCHES = 0,       // finished launches of prepared levels
+    SCORE = 1,          // score points
+    BONE_BREAKS = 2,    // broken bones
+    TORN_PARTS = 3,     // torn-off parts
+    AIR_SECONDS = 4,    // seconds in the air
+    FLIPS = 5,          // flips
+    VEHICLE_PARTS = 6,  // broken vehicle parts
+    COINS_EARNED = 7,   // coins earned
+    VIDEOS = 8,         // nothing in the game adds to it
+};
+constexpr int32_t achievementId(ACHIEVEMENT a) { return static_cast<int32_t>(a); }
 
 struct GameAchievement {
-    int32_t achieID = 0;
+    int32_t achieID = 0;      // an ACHIEVEMENT value
     int32_t achieAmount = 0;  // the target
     int32_t achieReward = 0;  // coins paid on collection
     std::string achiePref;    // its preference key

@@ -117,9 +117,9 @@ const CatalogueLevel* GameFlowData::findLevel(int32_t levelID) const {
     return nullptr;
 }
 
-void GameFlowData::UpdateAchievement(int32_t id, int64_t amount) {
+void GameFlowData::UpdateAchievement(ACHIEVEMENT id, int64_t amount) {
     for (auto& a : achievementPool)
-        if (a.achieID == id) a.UpdateAchievement(amount);
+        if (a.achieID == achievementId(id)) a.UpdateAchievement(amount);
     OnAchievementUpdate.invoke();
 }
 

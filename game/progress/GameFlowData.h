@@ -76,7 +76,7 @@ public:
     const CatalogueLevel* findLevel(int32_t levelID) const;
 
     // Achievement bookkeeping over achievementPool.
-    void UpdateAchievement(int32_t id, int64_t amount);
+    void UpdateAchievement(ACHIEVEMENT id, int64_t amount);
     void TakeAchievement(int32_t id);
     int32_t CountComplete() const;
 

@@ -99,7 +99,7 @@ int32_t PlayerPersistentData::Coin() const {
 
 void PlayerPersistentData::setCoin(int32_t value) {
     int64_t increase = std::max<int64_t>(0, int64_t(value) - int64_t(Coin()));
-    if (auto* flow = GameFlowData::instance()) flow->UpdateAchievement(kAchievementCoinsEarned, increase);
+    if (auto* flow = GameFlowData::instance()) flow->UpdateAchievement(ACHIEVEMENT::COINS_EARNED, increase);
     Prefs::setInt(prefkey::Coin, value);
     OnCoinChange.invoke(value);
 }

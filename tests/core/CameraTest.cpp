@@ -5,7 +5,7 @@
 
 #include "CoreTestKit.h"
 #include "engine/render/Camera.h"
-#include "game/core/Doll.h"
+#include "game/shared/Doll.h"
 #include "game/core/IngameCamera.h"
 
 namespace td {

@@ -11,10 +11,14 @@
 #include "engine/base/Time.h"
 #include "engine/base/World.h"
 #include "engine/platform/Prefs.h"
+#include "game/core/DebugKeys.h"
 #include "game/core/GameController.h"
-#include "game/core/GameData.h"
-#include "game/core/GameTimeManager.h"
-#include "game/core/ProgressLink.h"
+#include "game/core/LaunchBookkeeping.h"
+#include "game/core/RatePrompt.h"
+#include "game/core/SceneNavigator.h"
+#include "game/editor/GameDataEditorMode.h"
+#include "game/shared/GameTimeManager.h"
+#include "game/shared/ProgressLink.h"
 #include "game/core/UiLink.h"
 #include "engine/ui/Label.h"
 
@@ -58,9 +62,10 @@ inline void registerVehicle(int id, const std::string& prefix) {
 }
 
 // The scene as the gameplay scene builds it, minus the HUD: time manager, controller
-// with a count-down label and a rate dialog.
+// with its jobs, a count-down label and a rate dialog.
 struct GameplayScene {
     GameController* gc = nullptr;
+    RatePrompt* rate = nullptr;
     GameTimeManager* time = nullptr;
     GameObject* label = nullptr;
     GameObject* rateDialog = nullptr;
@@ -80,9 +85,13 @@ struct GameplayScene {
         rateDialog->setActive(false);
         label->setActive(false);
         gc = g->addComponent<GameController>();
+        rate = g->addComponent<RatePrompt>();
+        g->addComponent<SceneNavigator>();
+        g->addComponent<LaunchBookkeeping>();
+        g->addComponent<DebugKeys>();
         gc->lbCount.reset(label);
-        gc->rateDialog.reset(rateDialog);
-        gc->rateText.reset(rateText);
+        rate->rateDialog.reset(rateDialog);
+        rate->rateText.reset(rateText);
         if (startFrames) frame();
     }
     static void frame(double dt = 1.0 / 60.0) { World::get().frame(dt); }

@@ -9,11 +9,11 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/physics/Physics.h"
-#include "game/core/Doll.h"
-#include "game/core/DollAnima.h"
-#include "game/core/DollPart.h"
+#include "game/shared/Doll.h"
+#include "game/shared/DollAnima.h"
+#include "game/shared/DollPart.h"
 #include "game/core/SimulateCommand.h"
-#include "game/objects/Vehicle.h"
+#include "game/shared/Vehicle.h"
 
 namespace td {
 namespace {

@@ -1,5 +1,6 @@
 // The game controller: states and their events, the end-of-launch count-down and
-// time limit, pause, pose carry-over between games, editor-map resets, the rate dialog.
+// time limit, pause, pose carry-over between games, editor-map resets, the rate dialog,
+// the ways out of the scene.
 #include <gtest/gtest.h>
 
 #include <SDL_keycode.h>
@@ -9,12 +10,13 @@
 
 #include "CoreTestKit.h"
 #include "engine/platform/Input.h"
-#include "game/core/AdsController.h"
-#include "game/core/Doll.h"
-#include "game/core/PrefabMap.h"
-#include "game/core/VelmaroBridge.h"
+#include "game/ads/AdsController.h"
+#include "game/shared/Doll.h"
+#include "game/editor/PrefabMap.h"
+#include "game/frontend/LoadUIAsync.h"
+#include "game/ads/VelmaroBridge.h"
 #include "game/objects/Level.h"
-#include "game/objects/Vehicle.h"
+#include "game/shared/Vehicle.h"
 
 namespace td {
 
@@ -225,14 +227,14 @@ TEST_F(ControllerTest, TheRateDialogShowsEveryFifthEndUntilAnswered) {
             scene.gc->startSimulate(1);
             scene.gc->endGame();
             if (scene.rateDialog->activeSelf()) shownAt.push_back(n);
-            scene.gc->RateLater();
+            scene.rate->RateLater();
         };
         for (int n = 1; n <= 10; ++n) launchAndEnd(n);
         EXPECT_EQ(shownAt, (std::vector<int>{5, 10})) << rateType;
         EXPECT_EQ(ui_link::text(scene.rateText),
                   rateType == 0 ? "Like our game? Please let us know" : "Having fun?\nRate us for 20000 coins");
         const int32_t coins = progress_link::coin();
-        scene.gc->RateNow();
+        scene.rate->RateNow();
         EXPECT_EQ(progress_link::coin() - coins, rateType == 1 ? 20000 : 0);
         EXPECT_EQ(VelmaroBridge::instance->rateRequests, rateType == 1 ? 1 : 0);
         shownAt.clear();
@@ -264,7 +266,47 @@ TEST_F(ControllerTest, KeysHideTheHudResetTheGameAndPause) {
     Input::injectKeyDown(SDLK_ESCAPE);
     GameplayScene::frame();
     EXPECT_EQ(scene.gc->State(), GAMESTATE::PREGAME_READY);
+    Input::injectKeyUp(SDLK_ESCAPE);
+    // Switched off (as the simulate command does), the debug keys do nothing.
+    scene.gc->getComponent<DebugKeys>()->setEnabled(false);
+    Input::injectKeyDown(SDLK_s);
+    GameplayScene::frame();
+    EXPECT_TRUE(hud->activeSelf());
     Input::clear();
+}
+
+TEST_F(ControllerTest, EachWayOutLoadsItsSceneAndAPlayedMapReturnsToTheEditor) {
+    static std::string loaded;
+    World::registerScene("Menu", [](Scene&) { loaded = "Menu"; });
+    World::registerScene("Editor", [](Scene&) { loaded = "Editor"; });
+    struct Case {
+        GameMode mode;
+        void (SceneNavigator::*way)();
+        const char* scene;
+        bool backToMap;
+        int adverts;
+    };
+    for (const Case& c : {Case{GameMode::NORMAL, &SceneNavigator::toLevels, "Menu", false, 0},
+                          Case{GameMode::EDITOR, &SceneNavigator::toLevels, "Editor", true, 1},
+                          Case{GameMode::NORMAL, &SceneNavigator::toMenu, "Menu", false, 0},
+                          Case{GameMode::NORMAL, &SceneNavigator::toEditor, "Editor", false, 0}}) {
+        GameData::gameMode = c.mode;
+        GameDataEditorMode::isBackToLevelCurrent = false;
+        loaded.clear();
+        GameplayScene scene;
+        auto* loader = createObject("Loader")->addComponent<LoadUIAsync>();
+        auto* bridge = createObject("Applovin")->addComponent<ApplovinBridge>();
+        auto* nav = scene.gc->getComponent<SceneNavigator>();
+        ASSERT_NE(nav, nullptr);
+        (nav->*c.way)();
+        GameplayScene::frame();
+        EXPECT_EQ(loaded, c.scene) << c.scene;
+        EXPECT_EQ(GameDataEditorMode::isBackToLevelCurrent, c.backToMap) << c.scene;
+        EXPECT_EQ(bridge->requests, c.adverts) << c.scene;
+        destroy(loader->gameObject());
+        destroy(bridge->gameObject());
+        GameplayScene::frame();
+    }
 }
 
 TEST_F(ControllerTest, TheLaunchStartsTheAdvertCountAndTheEndStopsIt) {

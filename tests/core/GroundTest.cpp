@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "CoreTestKit.h"
-#include "game/core/GameParticlesManager.h"
-#include "game/core/Ground.h"
-#include "game/core/GroundDetector.h"
+#include "game/shared/GameParticlesManager.h"
+#include "game/shared/Ground.h"
+#include "game/shared/GroundDetector.h"
 
 namespace td {
 namespace {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/base/AppInfo.h"
 #include "engine/platform/Paths.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +81,24 @@ TEST(Paths, ContentFolderFromEnvironmentOrSourceTree) {
     EXPECT_EQ(Paths::contentDir(), fs::path("/some/where/content"));
     env.set("TUMBLEDOLL_CONTENT_DIR", nullptr);
     EXPECT_EQ(Paths::contentDir(), fs::path(TD_CONTENT_DIR));
+}
+
+TEST(Paths, FolderAndVariablesAreNamedAfterTheApplication) {
+    fs::path root = fs::temp_directory_path() / ("td-paths-name-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    EnvGuard env;
+    env.set("TUMBLEDOLL_DATA_DIR", (root / "tumbledoll-env").c_str());
+    env.set("OTHER_GAME_DATA_DIR", nullptr);
+    env.set("XDG_DATA_HOME", (root / "xdg").c_str());
+    td::app_info::set("Other Game", "other-game");
+    EXPECT_EQ(td::app_info::envName("DATA_DIR"), "OTHER_GAME_DATA_DIR");
+    EXPECT_EQ(Paths::dataDir(), root / "xdg" / "other-game");  // the old name's variable is not read
+    env.set("OTHER_GAME_DATA_DIR", (root / "other-env").c_str());
+    EXPECT_EQ(Paths::dataDir(), root / "other-env");
+    env.set("OTHER_GAME_CONTENT_DIR", "/other/content");
+    EXPECT_EQ(Paths::contentDir(), fs::path("/other/content"));
+    td::app_info::set("Tumbledoll", "tumbledoll");
+    fs::remove_all(root);
 }
 
 }  // namespace

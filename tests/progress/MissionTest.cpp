@@ -99,7 +99,7 @@ TEST_F(ProgressTest, MissionFieldReadsFromTemplateJson) {
 // ---- achievements ----
 
 TEST_F(ProgressTest, AchievementProgressAndStates) {
-    GameAchievement a{kAchievementBones, 5, 100, "Ach:test"};
+    GameAchievement a{achievementId(ACHIEVEMENT::BONE_BREAKS), 5, 100, "Ach:test"};
     EXPECT_EQ(a.currentPlayingAmount(), 0);
     EXPECT_EQ(a.currentState(), 0);
     a.UpdateAchievement(7);
@@ -113,7 +113,7 @@ TEST_F(ProgressTest, AchievementProgressAndStates) {
     EXPECT_EQ(Prefs::getString("Ach:test"), "7:2");
     EXPECT_EQ(store()->Coin(), 100);
 
-    GameAchievement early{kAchievementBones, 50, 100, "Ach:early"};
+    GameAchievement early{achievementId(ACHIEVEMENT::BONE_BREAKS), 50, 100, "Ach:early"};
     early.UpdateAchievement(3);
     EXPECT_FALSE(early.TakeReward());  // in progress: nothing to collect
     EXPECT_EQ(store()->Coin(), 100);
@@ -134,13 +134,13 @@ TEST_F(ProgressTest, MalformedAchievementTextsReadInPart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         Prefs::setString("Ach:bad", c.stored);
-        GameAchievement a{kAchievementFlips, 100, 10, "Ach:bad"};
+        GameAchievement a{achievementId(ACHIEVEMENT::FLIPS), 100, 10, "Ach:bad"};
         EXPECT_EQ(a.currentPlayingAmount(), c.amount);
         EXPECT_EQ(a.currentState(), c.state);
     }
     // The next write stores a well-formed text.
     Prefs::setString("Ach:bad", "oops");
-    GameAchievement a{kAchievementFlips, 100, 10, "Ach:bad"};
+    GameAchievement a{achievementId(ACHIEVEMENT::FLIPS), 100, 10, "Ach:bad"};
     a.UpdateAchievement(4);
     EXPECT_EQ(Prefs::getString("Ach:bad"), "4:0");
     Prefs::setInt("Ach:bad", 5);  // another kind reads as the default
@@ -150,23 +150,23 @@ TEST_F(ProgressTest, MalformedAchievementTextsReadInPart) {
 TEST_F(ProgressTest, CollectingFeedsEarnedCoinsAndTiersStaySeparate) {
     GameFlowData* f = emptyFlow();
     f->achievementPool = {
-        GameAchievement{kAchievementLaunches, 1, 200, "Ach:l1"},
-        GameAchievement{kAchievementLaunches, 10, 400, "Ach:l2"},
-        GameAchievement{kAchievementCoinsEarned, 1000, 50, "Ach:c1"},
+        GameAchievement{achievementId(ACHIEVEMENT::LAUNCHES), 1, 200, "Ach:l1"},
+        GameAchievement{achievementId(ACHIEVEMENT::LAUNCHES), 10, 400, "Ach:l2"},
+        GameAchievement{achievementId(ACHIEVEMENT::COINS_EARNED), 1000, 50, "Ach:c1"},
     };
     int updates = 0;
     Subscription s = f->OnAchievementUpdate.subscribe([&] { ++updates; });
-    f->UpdateAchievement(kAchievementLaunches, 1);
+    f->UpdateAchievement(ACHIEVEMENT::LAUNCHES, 1);
     EXPECT_EQ(f->achievementPool[0].currentState(), 1);
     EXPECT_EQ(f->achievementPool[1].currentState(), 0);
     EXPECT_GE(updates, 1);
-    f->TakeAchievement(kAchievementLaunches);
+    f->TakeAchievement(achievementId(ACHIEVEMENT::LAUNCHES));
     EXPECT_EQ(store()->Coin(), 200);  // the tier still in progress pays nothing
     EXPECT_EQ(f->achievementPool[0].currentState(), 2);
     EXPECT_EQ(f->achievementPool[1].currentState(), 0);
     EXPECT_EQ(f->achievementPool[2].currentPlayingAmount(), 200);
     EXPECT_EQ(f->CountComplete(), 1);
-    f->UpdateAchievement(kAchievementScore, 5);  // an id no entry has changes nothing
+    f->UpdateAchievement(ACHIEVEMENT::SCORE, 5);  // an id no entry has changes nothing
     EXPECT_EQ(Prefs::list().size(), 4u);  // Coin and three achievement texts
 }
 
@@ -249,8 +249,8 @@ TEST_F(ProgressTest, AchievementRowShowsStateAndProgress) {
         SCOPED_TRACE(c.stored);
         Prefs::setString("Ach:row", c.stored);
         Row r = makeRow();
-        r.item->SetItem(GameAchievement{kAchievementFlips, c.target, 150, "Ach:row"});
-        EXPECT_EQ(r.item->id, kAchievementFlips);
+        r.item->SetItem(GameAchievement{achievementId(ACHIEVEMENT::FLIPS), c.target, 150, "Ach:row"});
+        EXPECT_EQ(r.item->id, achievementId(ACHIEVEMENT::FLIPS));
         EXPECT_EQ(r.button->text, c.label);
         EXPECT_EQ(r.buttonSprite->sprite, c.sprite);
         EXPECT_EQ(r.col->touchable, c.touchable);
@@ -263,9 +263,9 @@ TEST_F(ProgressTest, AchievementRowShowsStateAndProgress) {
 
 TEST_F(ProgressTest, TakingAPrizeCollectsThatRowOnly) {
     GameFlowData* f = emptyFlow();
-    f->achievementPool = {GameAchievement{kAchievementFlips, 5, 150, "Ach:f1"},
-                          GameAchievement{kAchievementFlips, 6, 300, "Ach:f2"}};
-    f->UpdateAchievement(kAchievementFlips, 10);  // both reached
+    f->achievementPool = {GameAchievement{achievementId(ACHIEVEMENT::FLIPS), 5, 150, "Ach:f1"},
+                          GameAchievement{achievementId(ACHIEVEMENT::FLIPS), 6, 300, "Ach:f2"}};
+    f->UpdateAchievement(ACHIEVEMENT::FLIPS, 10);  // both reached
     Row r = makeRow();
     r.item->SetItem(f->achievementPool[0]);
     r.col->click();

@@ -96,8 +96,8 @@ TEST_F(ProgressTest, NegativeBalanceIsRepairedOnRead) {
 
 TEST_F(ProgressTest, CoinIncreasesFeedTheEarnedCoinsAchievement) {
     GameFlowData* f = emptyFlow();
-    f->achievementPool = {GameAchievement{kAchievementCoinsEarned, 1000, 10, "t:coins"},
-                          GameAchievement{kAchievementLaunches, 1000, 10, "t:launch"}};
+    f->achievementPool = {GameAchievement{achievementId(ACHIEVEMENT::COINS_EARNED), 1000, 10, "t:coins"},
+                          GameAchievement{achievementId(ACHIEVEMENT::LAUNCHES), 1000, 10, "t:launch"}};
     auto* p = store();
     p->setCoin(50);  // +50
     p->setCoin(80);  // +30

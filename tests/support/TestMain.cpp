@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/base/AppInfo.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/World.h"
@@ -21,6 +22,7 @@ class EngineReset : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    td::app_info::set("Tumbledoll", "tumbledoll");
     // Tests never touch the player's real saves: a private data folder per test process.
     auto data = std::filesystem::temp_directory_path() / ("tumbledoll-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(data);

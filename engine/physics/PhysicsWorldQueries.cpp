@@ -1,0 +1,169 @@
+// Queries of the world: overlaps, points and rays.
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace td {
+
+using namespace physics_detail;
+
+bool PhysicsWorld::accepts(const Collider* c, uint32_t mask, bool triggers) const {
+    if (!c || !c->registered_) return false;
+    if (c->isTrigger && !triggers) return false;
+    return (mask & (1u << clampLayerIndex(c->gameObject()->layer))) != 0;
+}
+
+struct PhysicsWorld::QueryCollector : b2QueryCallback {
+    const PhysicsWorld* world;
+    uint32_t mask;
+    bool triggers;
+    uint32_t stamp;
+    const b2Shape* shape = nullptr;  // with a shape: exact overlap; without: point test
+    b2Transform shapeXf;
+    b2Vec2 point{0, 0};
+    std::vector<Collider*> out;
+    bool ReportFixture(b2Fixture* f) override {
+        auto* c = reinterpret_cast<Collider*>(f->GetUserData().pointer);
+        if (!c || c->queryStamp_ == stamp || !world->accepts(c, mask, triggers)) return true;
+        bool hit = shape ? b2TestOverlap(shape, 0, f->GetShape(), 0, shapeXf, f->GetBody()->GetTransform())
+                         : f->TestPoint(point);
+        if (!hit) return true;
+        c->queryStamp_ = stamp;
+        out.push_back(c);
+        return true;
+    }
+};
+
+std::vector<Collider*> PhysicsWorld::overlapCircle(Vec2 centre, float radius, uint32_t mask, bool triggers) {
+    if (!isFinite(centre) || !std::isfinite(radius) || radius < 0) return {};
+    if (Physics::autoSyncTransforms) syncTransforms();
+    b2CircleShape circle;
+    circle.m_p.Set(centre.x, centre.y);
+    circle.m_radius = radius;
+    QueryCollector q;
+    q.world = this;
+    q.mask = mask;
+    q.triggers = triggers;
+    q.stamp = ++queryStamp_;
+    q.shape = &circle;
+    q.shapeXf.SetIdentity();
+    b2AABB box;
+    box.lowerBound.Set(centre.x - radius, centre.y - radius);
+    box.upperBound.Set(centre.x + radius, centre.y + radius);
+    world_->QueryAABB(&q, box);
+    std::sort(q.out.begin(), q.out.end(), [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; });
+    return std::move(q.out);
+}
+
+std::vector<Collider*> PhysicsWorld::pointQuery(Vec2 point, uint32_t mask, bool triggers) {
+    if (!isFinite(point)) return {};
+    if (Physics::autoSyncTransforms) syncTransforms();
+    QueryCollector q;
+    q.world = this;
+    q.mask = mask;
+    q.triggers = triggers;
+    q.stamp = ++queryStamp_;
+    q.point.Set(point.x, point.y);
+    b2AABB box;
+    box.lowerBound.Set(point.x - 1.0e-4f, point.y - 1.0e-4f);
+    box.upperBound.Set(point.x + 1.0e-4f, point.y + 1.0e-4f);
+    world_->QueryAABB(&q, box);
+    // Nearest the camera (which looks along +z) first.
+    std::vector<std::pair<float, Collider*>> byDepth;
+    byDepth.reserve(q.out.size());
+    for (Collider* c : q.out) byDepth.emplace_back(c->transform()->position().z + c->offset.z, c);
+    std::sort(byDepth.begin(), byDepth.end(), [](const auto& a, const auto& b) {
+        return a.first < b.first || (a.first == b.first && a.second->serial_ < b.second->serial_);
+    });
+    std::vector<Collider*> out;
+    out.reserve(byDepth.size());
+    for (auto& [z, c] : byDepth) out.push_back(c);
+    return out;
+}
+
+struct PhysicsWorld::RayCollector : b2RayCastCallback {
+    const PhysicsWorld* world;
+    uint32_t mask;
+    bool triggers;
+    bool all;
+    float length;
+    std::vector<RaycastHit> hits;
+    std::vector<uint32_t> serials;
+    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+        auto* c = reinterpret_cast<Collider*>(f->GetUserData().pointer);
+        if (!world->accepts(c, mask, triggers)) return -1;  // pass through
+        RaycastHit h;
+        h.point = toVec3(point);
+        h.normal = toVec3(normal);
+        h.distance = fraction * length;
+        h.collider = c;
+        if (all) {
+            hits.push_back(h);
+            serials.push_back(c->serial_);
+            return 1;
+        }
+        hits.assign(1, h);
+        return fraction;  // only nearer hits from now on
+    }
+};
+
+namespace {
+bool rayLength(Vec2 origin, Vec2& direction, float maxDistance, float& length) {
+    if (!isFinite(origin) || !isFinite(direction) || std::isnan(maxDistance) || maxDistance <= 0) return false;
+    float len = glm::length(direction);
+    if (!(len > 1.0e-9f)) return false;
+    direction /= len;
+    const float reach = 2.0f * std::max(1.0f, finiteOr(Physics::worldLimit, 100000.0f));
+    length = std::min(maxDistance, reach);
+    return true;
+}
+}  // namespace
+
+bool PhysicsWorld::castRay(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers, bool all,
+                           RayCollector& r) {
+    float length = 0;
+    if (!rayLength(origin, direction, maxDistance, length)) return false;
+    if (Physics::autoSyncTransforms) syncTransforms();
+    r.world = this;
+    r.mask = mask;
+    r.triggers = triggers;
+    r.all = all;
+    r.length = length;
+    Vec2 end = origin + direction * length;
+    world_->RayCast(&r, toB2(origin), toB2(end));
+    return !r.hits.empty();
+}
+
+bool PhysicsWorld::rayCast(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers,
+                           RaycastHit& hit) {
+    RayCollector r;
+    if (!castRay(origin, direction, maxDistance, mask, triggers, false, r)) return false;
+    hit = r.hits.front();
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::rayCastAll(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask,
+                                                 bool triggers) {
+    RayCollector r;
+    if (!castRay(origin, direction, maxDistance, mask, triggers, true, r)) return {};
+    std::vector<size_t> order(r.hits.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (r.hits[a].distance != r.hits[b].distance) return r.hits[a].distance < r.hits[b].distance;
+        return r.serials[a] < r.serials[b];
+    });
+    // A compound shape is crossed once: at its nearest piece.
+    const uint32_t stamp = ++queryStamp_;
+    std::vector<RaycastHit> out;
+    for (size_t i : order) {
+        Collider* c = r.hits[i].collider;
+        if (c->queryStamp_ == stamp) continue;
+        c->queryStamp_ = stamp;
+        out.push_back(r.hits[i]);
+    }
+    return out;
+}
+
+}  // namespace td

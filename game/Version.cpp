@@ -1,5 +1,0 @@
-#include "game/Version.h"
-
-namespace td::game {
-const char* version() { return "0.1.0"; }
-}

@@ -1,7 +1,0 @@
-#include "game/core/GameData.h"
-
-namespace td {
-
-std::vector<LevelEditor> GameDataEditorMode::GetLevelEditor() { return {}; }
-
-}  // namespace td

@@ -1,0 +1,45 @@
+#include "game/core/RatePrompt.h"
+
+#include "game/ads/VelmaroBridge.h"
+#include "game/core/UiLink.h"
+#include "game/shared/ProgressLink.h"
+
+namespace td {
+
+TD_REGISTER_COMPONENT(RatePrompt)
+
+void RatePrompt::reflect(TypeBuilder<RatePrompt>& t) {
+    t.field("rateDialog", &RatePrompt::rateDialog).field("rateText", &RatePrompt::rateText);
+}
+
+int32_t RatePrompt::RateTheGame() { return progress_link::rateTheGame(); }
+void RatePrompt::setRateTheGame(int32_t v) { progress_link::setRateTheGame(v); }
+
+void RatePrompt::CheckShowRate() {
+    if (RateTheGame() != 0) return;
+    ++playCount;
+    if (playCount >= 5) {
+        ui_link::show(rateDialog.get(), true);
+        ui_link::setText(rateText.get(), AnalyticsManager::RateType() == 0 ? "Like our game? Please let us know"
+                                                                         : "Having fun?\nRate us for 20000 coins");
+        playCount = 0;
+    }
+}
+
+void RatePrompt::RateNow() {
+    setRateTheGame(1);
+    if (AnalyticsManager::RateType() == 1) {
+        progress_link::addCoin(20000);
+        if (VelmaroBridge::instance) VelmaroBridge::instance->RateGame();
+    }
+    ui_link::show(rateDialog.get(), false);
+}
+
+void RatePrompt::RateLater() { ui_link::show(rateDialog.get(), false); }
+
+void RatePrompt::NeverRate() {
+    setRateTheGame(1);
+    ui_link::show(rateDialog.get(), false);
+}
+
+}  // namespace td

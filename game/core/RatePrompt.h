@@ -1,0 +1,32 @@
+#pragma once
+// The rate-the-game prompt of the gameplay scene: counts ended launches and shows the
+// dialog at every fifth end of a visit until the player answers it. The answer is
+// kept under "RateTheGame" (0: not answered; any other value: never ask again).
+#include <cstdint>
+
+#include "engine/base/Reflect.h"
+#include "engine/base/World.h"
+
+namespace td {
+
+class RatePrompt : public Component {
+    TD_COMPONENT(RatePrompt, Component)
+public:
+    Ref<GameObject> rateDialog;
+    Ref<GameObject> rateText;  // the dialog's message label
+    int32_t playCount = 0;     // launches ended since the dialog last showed (not stored)
+
+    static int32_t RateTheGame();
+    static void setRateTheGame(int32_t v);
+
+    // Called at every end of a launch.
+    void CheckShowRate();
+    // The dialog's three buttons.
+    void RateNow();
+    void RateLater();
+    void NeverRate();
+
+    static void reflect(TypeBuilder<RatePrompt>& t);
+};
+
+}  // namespace td

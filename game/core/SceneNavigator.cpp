@@ -1,0 +1,40 @@
+#include "game/core/SceneNavigator.h"
+
+#include "game/ads/AdsController.h"
+#include "game/ads/VelmaroBridge.h"
+#include "game/editor/GameDataEditorMode.h"
+#include "game/frontend/LoadUIAsync.h"
+#include "game/shared/GameData.h"
+#include "game/shared/GameTimeManager.h"
+#include "game/shared/ProgressLink.h"
+
+namespace td {
+
+TD_REGISTER_COMPONENT(SceneNavigator)
+
+void SceneNavigator::toLevels() {
+    if (AdsController::instance) AdsController::instance->ResetCountTime();
+    if (GameTimeManager::instance) GameTimeManager::instance->normalTime();
+    progress_link::setLoadLevelsList(true);
+    if (GameData::gameMode == GameMode::NORMAL) {
+        if (LoadUIAsync::instance) LoadUIAsync::instance->LoadMenu();
+    } else {
+        GameDataEditorMode::isBackToLevelCurrent = true;
+        if (LoadUIAsync::instance) LoadUIAsync::instance->LoadGameEditorMode();
+        if (ApplovinBridge::instance) ApplovinBridge::instance->ShowInterAdsApplovin(nullptr);
+    }
+}
+
+void SceneNavigator::toEditor() {
+    if (AdsController::instance) AdsController::instance->ResetCountTime();
+    if (LoadUIAsync::instance) LoadUIAsync::instance->LoadGameEditorMode();
+    if (VelmaroBridge::instance) VelmaroBridge::instance->LogEvent("Play_editor_mode");
+}
+
+void SceneNavigator::toMenu() {
+    if (GameTimeManager::instance) GameTimeManager::instance->normalTime();
+    progress_link::setLoadLevelsList(false);
+    if (LoadUIAsync::instance) LoadUIAsync::instance->LoadMenu();
+}
+
+}  // namespace td

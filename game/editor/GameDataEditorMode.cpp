@@ -1,0 +1,7 @@
+#include "game/editor/GameDataEditorMode.h"
+
+namespace td {
+
+std::vector<LevelEditor> GameDataEditorMode::GetLevelEditor() { return {}; }
+
+}  // namespace td

@@ -1,0 +1,5 @@
+#include "game/shared/Version.h"
+
+namespace td::game {
+const char* version() { return "0.1.0"; }
+}
