@@ -242,7 +242,9 @@ SimulateResult runSimulation(const SimulateOptions& o) {
     r.vehicle = s.vehicleScore;
     r.dismember = s.dismemberScore;
     r.endTime = gc->endTime - launch;
-    r.reason = gc->lastEndReason == EndReason::TimeLimit ? "time limit" : "countdown";
+    r.reason = gc->lastEndReason == EndReason::TimeLimit    ? "time limit"
+               : gc->lastEndReason == EndReason::OutOfLevel ? "out of the level"
+                                                            : "countdown";
     r.physicsSteps = World::get().physicsStepCount() - stepsBefore;
     if (Doll* d = gc->currentDoll.get()) {
         r.brokenParts = d->listBreakPart;

@@ -429,7 +429,7 @@ def kits():
         {"type": "Rigidbody", "mass": 1.5, "isKinematic": True},
         {"type": "BoxCollider", "size": [0.36, 1.6], "material": {"friction": 0.5, "bounciness": 0.1}},
         {"type": "Missile", "id": 1, "useCount": 1, "partToAttach": "Chest", "localAttachPosition": [-0.45, 0.1, 0],
-         "trailRenderer": "Trail", "launchDuration": 1.8, "launchForce": 700, "blowForce": 10, "blowRadius": 6,
+         "trailRenderer": "Trail", "launchDuration": 1.6, "launchForce": 520, "blowForce": 10, "blowRadius": 6,
          "shakeDuration": 0.6}],
         "children": [
             {"name": "Look", "scale": [0.6, 0.85], "components": [
