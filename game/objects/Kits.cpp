@@ -61,9 +61,10 @@ int32_t Bomb::useKit() {
 void Bomb::onCollisionEnter(const Collision& c) {
     GameObject* other = c.gameObject();
     if (blown_ || !other || !other->getComponent<Ground>()) return;
-    float s = 0;
-    if (c.rigidbody) s = glm::length(c.relativeVelocity()) + glm::length(c.rigidbody->velocity());
-    else if (rigidbody) s = glm::length(rigidbody->velocity());
+    // Against static ground the speed is the bomb's own at the hit: its velocity now has
+    // already been stopped by the impact, which would let the hardest hits through.
+    float s = glm::length(c.relativeVelocity());
+    if (c.rigidbody) s += glm::length(c.rigidbody->velocity());
     if (triggers(triggerForce, s)) BlowUp();
 }
 
