@@ -26,6 +26,7 @@
 #include "game/core/PowerBar.h"
 #include "game/editor/PrefabMap.h"
 #include "game/ads/VelmaroBridge.h"
+#include "game/objects/ItemPictures.h"
 #include "game/objects/Level.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/LangKeys.h"
@@ -288,6 +289,7 @@ GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
     singleton<ApplovinBridge>("ApplovinBridge", ApplovinBridge::instance);
     singleton<VelmaroBridge>("VelmaroBridge", VelmaroBridge::instance);
     singleton<LoadUIAsync>("LoadUIAsync", LoadUIAsync::instance);
+    if (setup.hud) registerVehicleAndKitPictures();
 
     GameObject* camObj = createObject("Main Camera");
     camObj->tag = "MainCamera";

@@ -157,7 +157,8 @@ def vehicle_root(i, kind, fields, body):
 # the hood in front of the feet. The rider's thighs run forward from the hip at
 # y -0.47, shins hang from x 0.67 to the feet at y -0.9; hands reach (0.75, 0.45).
 def car(i, name, *, length, front, rear, r, color, dark, cabin_color, glass, prefix, fields, mass,
-        wheel_mass=1.6, extra_trim=(), roof=True, engine="engine_loop", tall=0.0, wheels=None, hood_h=0.55):
+        wheel_mass=1.6, extra_trim=(), roof=True, engine="engine_loop", tall=0.0, wheels=None, hood_h=0.55,
+        enclosed=False, roof_rear=None):
     floor_top = -1.05
     body_bottom = GROUND + r + 0.15
     body = Part("Body", (0, (floor_top + body_bottom) / 2), mass,
@@ -186,7 +187,16 @@ def car(i, name, *, length, front, rear, r, color, dark, cabin_color, glass, pre
                    more=[Shape("rounded", (0.5, -0.55), (0.22, 0.07), LINE, 19, outline=False)]))
     cabin.add(window("Windshield", (1.25, 0.15 + tall * 0.5), (0.16, 0.85 + tall), mass=0.5))
     cabin.add(trim("Headlight", (front - 0.05, -0.55), 0.4, (0.3, 0.3), "#ffffff", 18, sprite="headlight"))
-    if roof:
+    if enclosed:
+        # The upper body stands behind the rider, who sits inside it: side panel and
+        # window glass drawn first, the roof and pillars over them.
+        back = -rear + 0.1 if roof_rear is None else roof_rear
+        top = 1.35 + tall
+        cx, w = (back + 1.3) / 2, 1.3 - back
+        cabin.shapes += [Shape("rounded", (cx, (top - 0.9) / 2), (w, top + 0.9), color, -4),
+                         Shape("window", (cx + 0.1, (top - 0.3) / 2 + 0.1), (w - 0.45, top - 0.1), "#ffffff", -3, outline=False)]
+        cabin.add(trim("Roof", (cx, top), 1.2, (w + 0.2, 0.22), color, 12))
+    elif roof:
         cabin.add(trim("Roof", (-0.2, 1.35 + tall), 1.0, (2.9, 0.18), color, 12,
                        more=[Shape("rounded", (-1.5, 0.4 + tall / 2), (0.14, 1.9 + tall), color, 11)]))
     for t in extra_trim:
@@ -242,7 +252,8 @@ def vehicles():
                 sprite="wheel_spoked", engine="bike_chain", basket=True, seat_color="#5a3b2a",
                 fields=dict(common, breakForce=1500, breakTorque=1500, targetVelocity=1100, force=180))
     v[1] = car(1, "Old Car", length=4, front=2.0, rear=1.9, r=0.62, color="#7a9a5a", dark="#4e6636",
-               cabin_color="#8cae69", glass=True, prefix="OldCar", mass=7.0, engine="engine_loop",
+               cabin_color="#8cae69", glass=True, prefix="OldCar", mass=7.0, engine="engine_loop", enclosed=True,
+               roof_rear=-1.2,
                extra_trim=[trim("SpareTyre", (-2.05, -0.55), 0.8, (0.5, 0.5), "#ffffff", 13, sprite="wheel")],
                fields=dict(common, breakForce=3500, breakTorque=2600, targetVelocity=1000, force=900))
     v[3] = bike(3, wheelbase=2.7, r=0.75, color="#2b59c3", accent="#1d3f8f", prefix="SportBike", mass=4.5,
@@ -256,20 +267,20 @@ def vehicles():
                extra_trim=[trim("Spoiler", (-1.85, -0.2), 0.6, (0.8, 0.12), "#2b2b2b", 13,
                                 more=[Shape("rounded", (-1.75, -0.42), (0.1, 0.4), "#2b2b2b", 12)])],
                fields=dict(common, breakForce=3200, breakTorque=2400, targetVelocity=1150, force=1000))
-    bus_windows = [window("BusWindow%d" % k, (-2.6 + 0.95 * k, 0.55), (0.7, 0.6), mass=0.6) for k in range(4)]
+    bus_windows = [trim("Pillar%d" % k, (-2.65 + 0.95 * k, 0.6), 0.7, (0.16, 1.6), "#f7c325", 11) for k in range(4)]
     v[6] = car(6, "School Bus", length=6.5, front=2.4, rear=3.6, r=0.72, color="#f7c325", dark="#c28f0a",
-               cabin_color="#f9d350", glass=True, prefix="SchoolBus", mass=12.0, tall=0.5, wheel_mass=2.2,
+               cabin_color="#f9d350", glass=True, prefix="SchoolBus", mass=12.0, tall=0.5, wheel_mass=2.2, enclosed=True,
                wheels=[1.45, -2.6], extra_trim=bus_windows + [
                    trim("StopSign", (-0.6, -0.1), 0.4, (0.4, 0.4), "#e23b3b", 19, sprite="circle"),
                    trim("Stripe", (-0.6, -0.98), 1.0, (5.6, 0.12), LINE, 19)],
                fields=dict(common, breakForce=5000, breakTorque=3800, targetVelocity=900, force=1700))
-    barrel = trim("GunBarrel", (0.2, 2.2), 1.6, (1.9, 0.22), "#4a5a32", 12, rot=8,
-                  more=[Shape("rounded", (-0.4, 2.05), (1.1, 0.55), "#56683a", 12)])
+    barrel = trim("GunBarrel", (0.6, 2.05), 1.6, (1.9, 0.22), "#4a5a32", 12, rot=8,
+                  more=[Shape("rounded", (-0.3, 1.95), (1.3, 0.6), "#56683a", 13)])
     v[8] = car(8, "Armored Car", length=5, front=2.4, rear=2.4, r=0.8, color="#56683a", dark="#3b4a26",
-               cabin_color="#6b8048", glass=False, prefix="ArmoredCar", mass=14.0, tall=0.3, wheel_mass=2.6,
+               cabin_color="#6b8048", glass=False, prefix="ArmoredCar", mass=14.0, tall=0.3, wheel_mass=2.6, enclosed=True,
                wheels=[1.4, 0.0, -1.6], extra_trim=[barrel,
                    trim("ArmorPlate", (1.7, -0.2), 1.2, (0.3, 0.9), "#3b4a26", 18, rot=-15),
-                   trim("Hatch", (-1.4, 1.75), 0.8, (0.8, 0.16), "#3b4a26", 12)],
+                   trim("Hatch", (-1.4, 1.8), 0.8, (0.8, 0.16), "#3b4a26", 12)],
                fields=dict(common, breakForce=6000, breakTorque=4500, targetVelocity=850, force=2200, holdMultiple=2))
     v[2] = bouncy_ball()
     v[7] = cannon()
@@ -397,7 +408,8 @@ def ufo():
     body.add(cabin)
     # The dome is drawn over the rider as tinted glass.
     cabin.add(Part("Dome", (0, 0.3), 0.8, [("box", 0, 1.6, 0.5, 0.2)],
-                   [Shape("circle", (0, 0.25), (2.4, 3.6), "#bfe6ff88", 18)],
+                   [Shape("circle", (0, 0.1), (2.5, 4.4), "#cdeeff", -4),
+                    Shape("circle", (-0.55, 0.9), (0.35, 1.2), "#ffffff", -3, outline=False)],
                    joint=("FixedJoint", "Body/Cabin", (0, 0.3)), layer=TRIM_LAYER),
               trim("Antenna", (0, 2.25), 0.3, (0.08, 0.5), "#5d6670", 12,
                    more=[Shape("circle", (0, 2.55), (0.2, 0.2), "#e23b3b", 13)]),
