@@ -15,6 +15,9 @@ Every vehicle follows one layout:
                 the parts that fly off; on the "VehicleTrim" layer, which meets the
                 level but neither the rider nor the rest of the vehicle
 
+Wheel motors turn clockwise (a negative target velocity) to drive toward +x, into
+the level.
+
 Run from anywhere: python3 tools/vehiclegen/vehiclegen.py
 """
 import json
@@ -250,30 +253,30 @@ def vehicles():
     common = {"holdMultiple": 1, "minDamageToSound": 14}
     v[0] = bike(0, wheelbase=2.5, r=0.78, color="#e23b3b", accent="#c32a2a", prefix="Bicycle", mass=3.0,
                 sprite="wheel_spoked", engine="bike_chain", basket=True, seat_color="#5a3b2a",
-                fields=dict(common, breakForce=1500, breakTorque=1500, targetVelocity=1100, force=180))
+                fields=dict(common, breakForce=1500, breakTorque=1500, targetVelocity=-1100, force=140))
     v[1] = car(1, "Old Car", length=4, front=2.0, rear=1.9, r=0.62, color="#7a9a5a", dark="#4e6636",
                cabin_color="#8cae69", glass=True, prefix="OldCar", mass=7.0, engine="engine_loop", enclosed=True,
                roof_rear=-1.2,
                extra_trim=[trim("SpareTyre", (-2.05, -0.55), 0.8, (0.5, 0.5), "#ffffff", 13, sprite="wheel")],
-               fields=dict(common, breakForce=3500, breakTorque=2600, targetVelocity=1000, force=900))
+               fields=dict(common, breakForce=3500, breakTorque=2600, targetVelocity=-1000, force=900))
     v[3] = bike(3, wheelbase=2.7, r=0.75, color="#2b59c3", accent="#1d3f8f", prefix="SportBike", mass=4.5,
                 fairing=True, engine="engine_loop",
-                fields=dict(common, breakForce=2200, breakTorque=1800, targetVelocity=1150, force=420))
+                fields=dict(common, breakForce=2200, breakTorque=1800, targetVelocity=-1150, force=150))
     v[4] = bike(4, wheelbase=3.0, r=0.8, color="#2b2b2b", accent="#5d6670", prefix="Motorbike", mass=5.5,
                 chopper=True, engine="engine_loop", seat_color="#6e3a1e",
-                fields=dict(common, breakForce=2600, breakTorque=2000, targetVelocity=1100, force=520))
+                fields=dict(common, breakForce=2600, breakTorque=2000, targetVelocity=-1100, force=140))
     v[5] = car(5, "Fashion Car", length=4.2, front=2.3, rear=1.9, r=0.58, color="#ff5fa2", dark="#c23c78",
                cabin_color="#ff86bb", glass=True, prefix="FashionCar", mass=6.5, roof=False, hood_h=0.4,
                extra_trim=[trim("Spoiler", (-1.85, -0.2), 0.6, (0.8, 0.12), "#2b2b2b", 13,
                                 more=[Shape("rounded", (-1.75, -0.42), (0.1, 0.4), "#2b2b2b", 12)])],
-               fields=dict(common, breakForce=3200, breakTorque=2400, targetVelocity=1150, force=1000))
+               fields=dict(common, breakForce=3200, breakTorque=2400, targetVelocity=-1150, force=1000))
     bus_windows = [trim("Pillar%d" % k, (-2.65 + 0.95 * k, 0.6), 0.7, (0.16, 1.6), "#f7c325", 11) for k in range(4)]
     v[6] = car(6, "School Bus", length=6.5, front=2.4, rear=3.6, r=0.72, color="#f7c325", dark="#c28f0a",
                cabin_color="#f9d350", glass=True, prefix="SchoolBus", mass=12.0, tall=0.5, wheel_mass=2.2, enclosed=True,
                wheels=[1.45, -2.6], extra_trim=bus_windows + [
                    trim("StopSign", (-0.6, -0.1), 0.4, (0.4, 0.4), "#e23b3b", 19, sprite="circle"),
                    trim("Stripe", (-0.6, -0.98), 1.0, (5.6, 0.12), LINE, 19)],
-               fields=dict(common, breakForce=5000, breakTorque=3800, targetVelocity=900, force=1700))
+               fields=dict(common, breakForce=5000, breakTorque=3800, targetVelocity=-900, force=1700))
     barrel = trim("GunBarrel", (0.6, 2.05), 1.6, (1.9, 0.22), "#4a5a32", 12, rot=8,
                   more=[Shape("rounded", (-0.3, 1.95), (1.3, 0.6), "#56683a", 13)])
     v[8] = car(8, "Armored Car", length=5, front=2.4, rear=2.4, r=0.8, color="#56683a", dark="#3b4a26",
@@ -281,7 +284,7 @@ def vehicles():
                wheels=[1.4, 0.0, -1.6], extra_trim=[barrel,
                    trim("ArmorPlate", (1.7, -0.2), 1.2, (0.3, 0.9), "#3b4a26", 18, rot=-15),
                    trim("Hatch", (-1.4, 1.8), 0.8, (0.8, 0.16), "#3b4a26", 12)],
-               fields=dict(common, breakForce=6000, breakTorque=4500, targetVelocity=850, force=2200, holdMultiple=2))
+               fields=dict(common, breakForce=6000, breakTorque=4500, targetVelocity=-850, force=2200, holdMultiple=2))
     v[2] = bouncy_ball()
     v[7] = cannon()
     v[9] = firework()
