@@ -252,6 +252,11 @@ SimulateResult runSimulation(const SimulateOptions& o) {
         for (Rigidbody* rb : d->gameObject()->getComponentsInChildren<Rigidbody>(true))
             if (!isFinite(rb->position()) || !isFinite(rb->velocity())) r.finite = false;
     }
+    for (GameObject* g : {gc->currentVehicle ? gc->currentVehicle->gameObject() : nullptr,
+                          gc->currentKit ? gc->currentKit->gameObject() : nullptr})
+        if (g)
+            for (Rigidbody* rb : g->getComponentsInChildren<Rigidbody>(true))
+                if (!isFinite(rb->position()) || !isFinite(rb->velocity())) r.finite = false;
     World::get().reset();
     return r;
 }
