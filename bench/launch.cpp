@@ -1,4 +1,5 @@
-// A standard launch (simulate --level 0 --doll 0 --power 1 --seed 1), headless: game
+// A standard launch (simulate --level 0 --doll 0 --power 1 --seed 1) and the School Bus
+// with the bomb (--vehicle 6 --kit 0 --use-kit 1.5), headless: game
 // seconds simulated per wall second, and how each fixed step divides between the
 // Box2D step and the rest of the game (contacts, damage, ground tests, the camera,
 // the anti-tunnelling rays). Prints the ratio of the whole step to its Box2D part.
@@ -54,7 +55,8 @@ public:
 
 namespace {
 
-void BM_StandardLaunch(benchmark::State& state) {
+// One launch, measured; `vehicle`/`kit` -1 for none, `useKitAt` < 0 for never.
+void measureLaunch(benchmark::State& state, const char* what, int vehicle, int kit, double useKitAt) {
     td::log::setConsoleEcho(false);
     td::AudioDevice::disable("benchmark");
     static td::StepEndProbe endProbe;
@@ -66,6 +68,9 @@ void BM_StandardLaunch(benchmark::State& state) {
         o.doll = 0;
         o.power = 1;
         o.seed = 1;
+        o.vehicle = vehicle;
+        o.kit = kit;
+        o.useKitAt = useKitAt;
         o.beforeBuild = [] {
             td::createObject("StepStartProbe")->addComponent<td::StepStartProbe>();
             td::PhysicsWorld::get().ensureRegistered();  // the physics step runs before the probe
@@ -82,13 +87,19 @@ void BM_StandardLaunch(benchmark::State& state) {
     state.counters["box2d_share"] = td::g_times.whole > 0 ? td::g_times.box2d / td::g_times.whole : 0;
     state.counters["step_to_box2d_ratio"] = ratio;
     state.counters["steps"] = static_cast<double>(td::g_times.steps);
-    std::printf("standard launch: %.1f game s per wall s; a fixed step takes %.1f us, %.1f us of it in Box2D; "
+    std::printf("%s: %.1f game s per wall s; a fixed step takes %.1f us, %.1f us of it in Box2D; "
                 "whole step / Box2D step = %.2f (target <= 2)\n",
-                wallSeconds > 0 ? gameSeconds / wallSeconds : 0,
+                what, wallSeconds > 0 ? gameSeconds / wallSeconds : 0,
                 td::g_times.steps ? td::g_times.whole / td::g_times.steps * 1e6 : 0,
                 td::g_times.steps ? td::g_times.box2d / td::g_times.steps * 1e6 : 0, ratio);
 }
+void BM_StandardLaunch(benchmark::State& state) { measureLaunch(state, "standard launch", -1, -1, -1); }
 BENCHMARK(BM_StandardLaunch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The heaviest ride: the School Bus (fifteen bodies, two motors) with the bomb, set off
+// in the air, at full power.
+void BM_SchoolBusWithBomb(benchmark::State& state) { measureLaunch(state, "school bus with the bomb", 6, 0, 1.5); }
+BENCHMARK(BM_SchoolBusWithBomb)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
