@@ -11,7 +11,8 @@ packages=(
   fonts-dejavu-core fonts-wqy-microhei
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
-  sox
+  python3  # content generators (tools/contentgen) and the doll content test
+  sox      # checking the synthesised clips (stats, spectrograms)
 )
 
 missing=()

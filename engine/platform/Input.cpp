@@ -8,6 +8,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/World.h"
+#include "engine/platform/Gestures.h"
 
 namespace td {
 
@@ -238,7 +239,10 @@ std::vector<InputEvent> releasesForFocusLoss() {
 
 class InputSystem : public EngineSystem {
 public:
-    void frameBegin() override { Input::beginFrame(); }
+    void frameBegin() override {
+        Input::beginFrame();
+        Gestures::update();
+    }
 };
 
 InputSystem& inputSystem() {
@@ -451,6 +455,9 @@ void Input::beginFrame() {
     syncTouches();
 }
 
-void Input::clear() { st() = State{}; }
+void Input::clear() {
+    st() = State{};
+    Gestures::clear();
+}
 
 }  // namespace td

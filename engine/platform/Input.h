@@ -11,7 +11,9 @@
 //     frame, so a quick tap is still seen as pressed in one frame and released in
 //     the next.
 // The first touch also drives the primary mouse button and the mouse position, as
-// pointer code written for the mouse expects.
+// pointer code written for the mouse expects. Taps, drags and pinches over this state are
+// the gesture layer's (Gestures.h, docs/input.md); SDL's own mouse copies of touches and
+// touch copies of the mouse are dropped, so nothing is counted twice.
 // Positions are in render-output pixels, origin top-left.
 #include <SDL_keycode.h>
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "engine/base/Log.h"
@@ -269,7 +270,14 @@ public:
         defaultTimeout = 10;
         begun = false;
         lastPointer = Canvas::screenSize() * 0.5f;
+        fingers.clear();
         World::get().addSystem(this);
+    }
+
+    // Fingers a scenario left on the screen are taken off, so nothing stays pressed after it.
+    void liftFingers() {
+        for (const auto& [id, pos] : fingers) Input::injectTouchCancel(id);
+        fingers.clear();
     }
 
     void frameBegin() override { tick(); }
@@ -278,6 +286,7 @@ public:
         failedRun = true;
         active = false;
         failure = name + where + ": " + message;
+        liftFingers();
         log::error("scenario failed: " + failure);
         World::get().requestQuit();
     }
@@ -286,6 +295,7 @@ public:
     }
     void finish() {
         active = false;
+        liftFingers();
         log::info("scenario passed: " + name);
         World::get().requestQuit();
     }
@@ -301,6 +311,43 @@ private:
     // step that injected something waits until the frame after that.
     int64_t settleUntil = 0;
     Vec2 from{0, 0}, to{0, 0}, lastPointer{0, 0};
+    // Fingers the scenario holds on the screen, by id, where they are.
+    std::map<int, Vec2> fingers;
+    int stepFingers[2] = {0, 1};  // the fingers a tap, drag or pinch step uses
+
+    // The lowest finger ids not held, for the helper steps.
+    void pickFingers() {
+        int n = 0;
+        for (int id = 0; n < 2; ++id)
+            if (!fingers.count(id)) stepFingers[n++] = id;
+    }
+    // The two fingers of a pinch about `centre`, `distance` apart side by side.
+    void placePinch(Vec2 centre, float distance, bool begin) {
+        const Vec2 half(distance * 0.5f, 0);
+        const Vec2 p[2] = {centre - half, centre + half};
+        for (int i = 0; i < 2; ++i) {
+            if (begin) Input::injectTouchBegin(stepFingers[i], p[i]);
+            else Input::injectTouchMove(stepFingers[i], p[i]);
+        }
+    }
+    // The end point of a drag step: a target that need not take touches (a drop on empty space).
+    bool dragTarget(const ScenarioStep& s, std::string& err) {
+        if (s.by) {
+            to = from + *s.by;
+            return true;
+        }
+        if (resolve(s.b, to, err)) return true;
+        GameObject* g = s.b.kind == ScenarioTarget::Kind::Object ? findTarget(s.b.name) : nullptr;
+        Widget* w = g ? g->getComponent<Widget>() : nullptr;
+        if (!w || !w->isShown()) return false;
+        to = w->screenCenter();
+        return true;
+    }
+    // Share of a timed movement done, 0 to 1.
+    float progress(double seconds) const {
+        double t = seconds > 0 ? (Time::unscaledTime() - phaseReal) / seconds : 1.0;
+        return static_cast<float>(std::clamp(t, 0.0, 1.0));
+    }
 
     void settle() { settleUntil = Time::frameCount() + 2; }
 
@@ -427,15 +474,7 @@ private:
             case V::Drag: {
                 if (phase == 0) {
                     if (!resolve(s.a, from, err)) return failStep(s, err), Result::Fail;
-                    if (s.by) {
-                        to = from + *s.by;
-                    } else if (!resolve(s.b, to, err)) {
-                        // The end need not take touches (a drop on empty space): only its place counts.
-                        GameObject* g = s.b.kind == ScenarioTarget::Kind::Object ? findTarget(s.b.name) : nullptr;
-                        Widget* w = g ? g->getComponent<Widget>() : nullptr;
-                        if (!w || !w->isShown()) return failStep(s, err), Result::Fail;
-                        to = w->screenCenter();
-                    }
+                    if (!dragTarget(s, err)) return failStep(s, err), Result::Fail;
                     Input::injectPress(from);
                     lastPointer = from;
                     nextPhase();
@@ -451,6 +490,114 @@ private:
                 }
                 if (phase == 2) {
                     Input::injectRelease(to);
+                    nextPhase();
+                    return Result::Wait;
+                }
+                return Result::Done;
+            }
+            case V::FingerDown:
+                if (phase == 0) {
+                    if (fingers.count(s.finger)) return failStep(s, "finger " + std::to_string(s.finger) + " is already down"), Result::Fail;
+                    if (!resolve(s.a, from, err)) return failStep(s, err), Result::Fail;
+                    Input::injectTouchBegin(s.finger, from);
+                    fingers[s.finger] = from;
+                    nextPhase();
+                    return Result::Wait;
+                }
+                return Result::Done;
+            case V::FingerMove:
+                if (phase == 0) {
+                    auto it = fingers.find(s.finger);
+                    if (it == fingers.end()) return failStep(s, "finger " + std::to_string(s.finger) + " is not down"), Result::Fail;
+                    if (!resolve(s.a, to, err)) return failStep(s, err), Result::Fail;
+                    from = it->second;
+                    nextPhase(false);
+                }
+                if (phase == 1) {
+                    const float t = progress(s.seconds);
+                    const Vec2 at = t >= 1 ? to : from + (to - from) * t;
+                    fingers[s.finger] = at;
+                    Input::injectTouchMove(s.finger, at);
+                    if (t >= 1) nextPhase();
+                    return Result::Wait;
+                }
+                return Result::Done;
+            case V::FingerUp:
+                if (phase == 0) {
+                    auto it = fingers.find(s.finger);
+                    if (it == fingers.end()) return failStep(s, "finger " + std::to_string(s.finger) + " is not down"), Result::Fail;
+                    Vec2 at = it->second;
+                    if (s.a.kind != ScenarioTarget::Kind::None && !resolve(s.a, at, err)) return failStep(s, err), Result::Fail;
+                    Input::injectTouchEnd(s.finger, at);
+                    fingers.erase(it);
+                    nextPhase();
+                    return Result::Wait;
+                }
+                return Result::Done;
+            case V::FingerTap:
+                if (phase == 0) {
+                    if (!resolve(s.a, from, err)) return failStep(s, err), Result::Fail;
+                    pickFingers();
+                    Input::injectTouchBegin(stepFingers[0], from);
+                    fingers[stepFingers[0]] = from;
+                    nextPhase();
+                    return Result::Wait;
+                }
+                if (phase == 1) {
+                    Input::injectTouchEnd(stepFingers[0], from);
+                    fingers.erase(stepFingers[0]);
+                    nextPhase();
+                    return Result::Wait;
+                }
+                return Result::Done;
+            case V::FingerDrag:
+                if (phase == 0) {
+                    if (!resolve(s.a, from, err)) return failStep(s, err), Result::Fail;
+                    if (!dragTarget(s, err)) return failStep(s, err), Result::Fail;
+                    pickFingers();
+                    Input::injectTouchBegin(stepFingers[0], from);
+                    fingers[stepFingers[0]] = from;
+                    nextPhase();
+                    return Result::Wait;
+                }
+                if (phase == 1) {
+                    const float t = progress(s.seconds);
+                    const Vec2 at = t >= 1 ? to : from + (to - from) * t;
+                    fingers[stepFingers[0]] = at;
+                    Input::injectTouchMove(stepFingers[0], at);
+                    if (t >= 1) nextPhase();
+                    return Result::Wait;
+                }
+                if (phase == 2) {
+                    Input::injectTouchEnd(stepFingers[0], to);
+                    fingers.erase(stepFingers[0]);
+                    nextPhase();
+                    return Result::Wait;
+                }
+                return Result::Done;
+            case V::Pinch: {
+                const Vec2 pan = s.by.value_or(Vec2(0, 0));
+                if (phase == 0) {
+                    if (!resolve(s.a, from, err)) return failStep(s, err), Result::Fail;
+                    pickFingers();
+                    placePinch(from, static_cast<float>(s.fromDistance), true);
+                    fingers[stepFingers[0]] = fingers[stepFingers[1]] = from;
+                    nextPhase();
+                    return Result::Wait;
+                }
+                if (phase == 1) {
+                    float t = progress(s.seconds);
+                    float d = static_cast<float>(s.fromDistance + (s.toDistance - s.fromDistance) * t);
+                    placePinch(from + pan * t, d, false);
+                    if (t >= 1) nextPhase();
+                    return Result::Wait;
+                }
+                if (phase == 2) {
+                    const Vec2 c = from + pan, half(static_cast<float>(s.toDistance) * 0.5f, 0);
+                    Input::injectTouchEnd(stepFingers[0], c - half);
+                    Input::injectTouchEnd(stepFingers[1], c + half);
+                    fingers.erase(stepFingers[0]);
+                    fingers.erase(stepFingers[1]);
                     nextPhase();
                     return Result::Wait;
                 }

@@ -9,7 +9,8 @@ void Button::reflect(TypeBuilder<Button>& t) {
         .field("pressedScale", &Button::pressedScale)
         .field("pressedTint", &Button::pressedTint)
         .field("playSound", &Button::playSound)
-        .field("sound", &Button::sound);
+        .field("sound", &Button::sound)
+        .field("action", &Button::action);
 }
 TD_REGISTER_COMPONENT(Button)
 

@@ -19,6 +19,8 @@ public:
     Color pressedTint{0.8f, 0.8f, 0.8f, 1};
     bool playSound = true;
     std::string sound;  // clip name for the sound hook; empty: the default click
+    // The command this button runs, by name, in a screen prefab (see engine/ui/Screen.h).
+    std::string action;
 
     Event<> onClick;
 

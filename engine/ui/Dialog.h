@@ -17,6 +17,8 @@ public:
     // A tap on the dim backdrop (outside the dialog's rect) hides it.
     bool closeOnBackdrop = false;
     bool playTweensOnShow = true;
+    // Escape (the phone's back button) hides the topmost dialog that allows it.
+    bool closeOnBack = true;
 
     Event<> onShown;
     Event<> onHidden;
@@ -28,12 +30,21 @@ public:
     void toggle() { isShown() ? hide() : show(); }
     bool isShown() const;
 
+    // Hides the topmost shown dialog that closes on back (highest canvas, then the one
+    // shown last); false when there is none, so the key can go on to its next use.
+    static bool closeTopmost();
+    // The dialog closeTopmost() would hide, or null.
+    static Dialog* topmost();
+
     void onEnable() override;
     void onDisable() override;
 
     bool acceptsPress() const override { return closeOnBackdrop; }
     bool isTouchable() const override { return closeOnBackdrop; }
     void onPointerClick(const PointerEvent& e) override;
+
+private:
+    uint64_t shownSerial_ = 0;
 };
 
 namespace ui {

@@ -5,6 +5,7 @@
 
 #include "engine/base/Time.h"
 #include "engine/base/World.h"
+#include "engine/platform/Gestures.h"
 #include "engine/platform/Input.h"
 
 namespace td {
@@ -41,14 +42,16 @@ bool Gui::control(const Rect& r, bool& held) {
     held = false;
     if (!validRect(r)) return false;
     s.thisFrame.push_back(r);
-    Vec2 p = Input::mousePosition();
+    // The gesture layer's pointer, as the widgets use it: a second finger calls a press off.
+    const GesturePointer& g = Gestures::pointer();
+    Vec2 p = g.phase == PointerPhase::None ? Input::mousePosition() : g.position;
     bool inside = contains(r, p);
-    if (Input::getMouseButtonDown(Input::Left) && inside) s.active = id;
+    if (g.phase == PointerPhase::Pressed && inside) s.active = id;
     bool clicked = false;
     if (s.active == id) {
-        held = Input::getMouseButton(Input::Left) && inside;
-        if (Input::getMouseButtonUp(Input::Left) || !Input::getMouseButton(Input::Left)) {
-            clicked = inside && Input::getMouseButtonUp(Input::Left);
+        held = g.down() && inside;
+        if (!g.down()) {
+            clicked = inside && g.phase == PointerPhase::Released;
             s.active = -1;
             held = false;
         }

@@ -227,6 +227,59 @@ std::string fileName(Reader& r) {
     return t.text;
 }
 
+int fingerId(Reader& r) {
+    Token t = r.next("a finger id");
+    double v = number(t, "a finger id (a whole number from 0)");
+    if (v != std::floor(v) || v > 1000000) throw ParseError{"a finger id is a whole number from 0 to 1000000"};
+    return static_cast<int>(v);
+}
+
+// "to TARGET" or "by DX DY", then "over S" (seconds, `dflt` when left out).
+void dragEnd(Reader& r, ScenarioStep& s, double dflt) {
+    if (r.accept("to")) {
+        s.b = target(r);
+    } else if (r.accept("by")) {
+        float dx = static_cast<float>(number(r.next("a distance in pixels"), "a distance in pixels", true));
+        float dy = static_cast<float>(number(r.next("a distance in pixels"), "a distance in pixels", true));
+        s.by = Vec2(dx, dy);
+    } else {
+        throw ParseError{"expected \"to TARGET\" or \"by DX DY\" after the drag's start"};
+    }
+    s.seconds = dflt;
+    if (r.accept("over")) s.seconds = number(r.next("seconds"), "seconds");
+}
+
+ScenarioStep fingerStep(Reader& r) {
+    using V = ScenarioStep::Verb;
+    ScenarioStep s;
+    Token what = r.next("down, move, up, tap or drag after finger");
+    const std::string& w = what.text;
+    if (w == "down") {
+        s.verb = V::FingerDown;
+        s.finger = fingerId(r);
+        s.a = target(r);
+    } else if (w == "move") {
+        s.verb = V::FingerMove;
+        s.finger = fingerId(r);
+        s.a = target(r);
+        if (r.accept("over")) s.seconds = number(r.next("seconds"), "seconds");
+    } else if (w == "up") {
+        s.verb = V::FingerUp;
+        s.finger = fingerId(r);
+        if (!r.done()) s.a = target(r);
+    } else if (w == "tap") {
+        s.verb = V::FingerTap;
+        s.a = target(r);
+    } else if (w == "drag") {
+        s.verb = V::FingerDrag;
+        s.a = target(r);
+        dragEnd(r, s, 0.3);
+    } else {
+        throw ParseError{"expected down, move, up, tap or drag after finger, found \"" + w + "\""};
+    }
+    return s;
+}
+
 ScenarioStep step(Reader& r) {
     using V = ScenarioStep::Verb;
     ScenarioStep s;
@@ -242,14 +295,20 @@ ScenarioStep step(Reader& r) {
     } else if (v == "drag") {
         s.verb = V::Drag;
         s.a = target(r);
-        if (r.accept("to")) {
-            s.b = target(r);
-        } else if (r.accept("by")) {
+        dragEnd(r, s, 0.3);
+    } else if (v == "finger") {
+        s = fingerStep(r);
+    } else if (v == "pinch") {
+        s.verb = V::Pinch;
+        s.a = target(r);
+        if (!r.accept("from")) throw ParseError{"expected \"from D0 to D1\" after the pinch's centre"};
+        s.fromDistance = number(r.next("a distance in pixels"), "a distance in pixels");
+        if (!r.accept("to")) throw ParseError{"expected \"to D1\" after the pinch's first distance"};
+        s.toDistance = number(r.next("a distance in pixels"), "a distance in pixels");
+        if (r.accept("by")) {
             float dx = static_cast<float>(number(r.next("a distance in pixels"), "a distance in pixels", true));
             float dy = static_cast<float>(number(r.next("a distance in pixels"), "a distance in pixels", true));
             s.by = Vec2(dx, dy);
-        } else {
-            throw ParseError{"expected \"to TARGET\" or \"by DX DY\" after the drag's start"};
         }
         s.seconds = 0.3;
         if (r.accept("over")) s.seconds = number(r.next("seconds"), "seconds");

@@ -35,14 +35,17 @@ struct ScenarioCondition {
 struct ScenarioStep {
     enum class Verb {
         Tap, Press, Release, Move, Drag, Hold, Scroll, Key, Type,
+        FingerDown, FingerMove, FingerUp, FingerTap, FingerDrag, Pinch,
         Wait, WaitUntil, Assert, Screenshot, Dump, Load, Log, TimeScale, SetTimeout, SetLimit, Quit
     } verb = Verb::Quit;
     enum class Clock { Game, Real, Frames } clock = Clock::Real;
     int line = 0;
     std::string text;  // the line as written (trimmed)
     ScenarioTarget a, b;
-    std::optional<Vec2> by;  // Drag by dx dy (pixels)
+    std::optional<Vec2> by;  // Drag by dx dy (pixels); Pinch: the centre's movement
     double seconds = 0;      // Wait, Hold, Drag duration; Scroll notches; TimeScale value
+    int finger = 0;          // FingerDown, FingerMove, FingerUp: the finger's id
+    double fromDistance = 0, toDistance = 0;  // Pinch: the fingers' distance at the start and the end (pixels)
     std::optional<double> timeout;
     ScenarioCondition cond;
     SDL_Keycode key = 0;

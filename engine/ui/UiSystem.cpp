@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/base/Transform.h"
+#include "engine/platform/Gestures.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dialog.h"
@@ -248,11 +249,13 @@ void UiSystem::tick() {
         s.overlayFor = r;
     }
 
+    const GesturePointer& g = Gestures::pointer();
     PointerSample p;
-    p.position = Input::mousePosition();
-    p.pressed = Input::getMouseButtonDown(Input::Left);
-    p.down = Input::getMouseButton(Input::Left);
-    p.released = Input::getMouseButtonUp(Input::Left);
+    p.position = g.phase == PointerPhase::None ? Input::mousePosition() : g.position;
+    p.pressed = g.phase == PointerPhase::Pressed;
+    p.down = g.down();
+    p.released = g.phase == PointerPhase::Released;
+    p.cancelled = g.phase == PointerPhase::Canceled;
     processPointer(p);
 }
 
@@ -316,6 +319,16 @@ void UiSystem::processPointer(const PointerSample& p) {
             }
         }
         s.lastPos = pos;
+    }
+
+    if (s.pressing && p.cancelled && !p.released) {
+        endDrag(s, pos);
+        if (GameObject* press = s.pressObj.get(); press && !s.pressCancelled)
+            send(press, &UiPointerHandler::acceptsPress, [](UiPointerHandler& h) { h.onPointerCancel(); });
+        s.pressing = false;
+        s.pressObj.reset();
+        s.dragObj.reset();
+        return;
     }
 
     if (s.pressing && (p.released || !down)) {

@@ -1,6 +1,7 @@
 #pragma once
 // The UI's frame work: drawing every canvas in an overlay of the renderer, and routing
-// the primary pointer (mouse, or the first touch) to widgets.
+// the gesture layer's pointer (the mouse, or a single finger) to widgets. A second finger
+// cancels the press it would otherwise have become (Gestures): a pinch clicks nothing.
 #include <vector>
 
 #include "engine/base/World.h"
@@ -16,6 +17,7 @@ struct PointerSample {
     bool pressed = false;   // went down this frame
     bool down = false;      // held
     bool released = false;  // went up this frame
+    bool cancelled = false; // ended without a release: the press is called off, nothing is clicked
 };
 
 class UiSystem {

@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/platform/Input.h"
+#include "engine/ui/Dialog.h"
 #include "game/ads/AdsController.h"
 #include "game/shared/Doll.h"
 #include "game/editor/GameDataEditorMode.h"
@@ -59,6 +60,9 @@ void GameController::reflect(TypeBuilder<GameController>& t) {
 void GameController::setState(GAMESTATE s) {
     if (s == _currentState) return;
     _currentState = s;
+    // A launch, prop placement or a pause takes an open selection list away: choosing from
+    // it then would change what the running launch is made of.
+    if (ingameShopUI && ingameShopUI->listShown) ingameShopUI->hideList();
     OnStateChange(s);
 }
 
@@ -101,8 +105,9 @@ void GameController::chooseProp(PropPlacer* placer) {
 }
 
 void GameController::update() {
-    // Escape stands in for the pause button on the desktop.
-    if (Input::getKeyDown(SDLK_ESCAPE)) {
+    // Escape is the phone's back button: it closes the topmost dialog or list first, and
+    // only then pauses or resumes.
+    if (Input::getKeyDown(SDLK_ESCAPE) && !Dialog::closeTopmost()) {
         if (_currentState == GAMESTATE::PAUSE) resumeGame();
         else if (_currentState != GAMESTATE::POSTGAME && _currentState != GAMESTATE::JUST_LOADED) pauseGame();
     }

@@ -3,6 +3,7 @@
 #include "engine/ui/Label.h"
 #include "game/core/GameController.h"
 #include "game/core/PowerBar.h"
+#include "game/core/SceneNavigator.h"
 #include "game/objects/Level.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
@@ -22,6 +23,38 @@ void IngameUIController::reflect(TypeBuilder<IngameUIController>& t) {
         .field("lbScore", &IngameUIController::lbScore)
         .field("lbBest", &IngameUIController::lbBest)
         .field("lbEndTotal", &IngameUIController::lbEndTotal);
+}
+
+void IngameUIController::uiActions(UiActionTable& t) {
+    // Commands find the controller when they run: the HUD is made before the scene starts.
+    auto gc = [](void (GameController::*op)()) {
+        return [op] {
+            if (GameController* c = GameController::instance) (c->*op)();
+        };
+    };
+    t.add("Dolls", gc(&GameController::selectDolls))
+        .add("Vehicles", gc(&GameController::selectVehicles))
+        .add("Kits", gc(&GameController::selectKits))
+        .add("Props", gc(&GameController::selectProps))
+        .add("PrevPose", gc(&GameController::prevPose))
+        .add("NextPose", gc(&GameController::nextPose))
+        .add("ClearProps", gc(&GameController::ClearProps))
+        .add("Eject", gc(&GameController::Eject))
+        .add("UseKit", gc(&GameController::UseKit))
+        .add("Pause", gc(&GameController::pauseGame))
+        .add("Resume", gc(&GameController::resumeGame))
+        .add("ToMenu",
+             [] {
+                 if (GameController* c = GameController::instance)
+                     if (auto* nav = c->getComponent<SceneNavigator>()) nav->toMenu();
+             })
+        .add("Again", gc(&GameController::ClickResetSimulate))
+        .add("ResetLaunch", [this] {
+            if (pBar) pBar->resetSkeddle();
+        })
+        .add("ReadyLaunch", [this] {
+            if (pBar) pBar->readySkeddle();
+        });
 }
 
 void IngameUIController::show(const Ref<GameObject>& g, bool on) {

@@ -5,6 +5,7 @@
 // button.
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
+#include "engine/ui/Screen.h"
 #include "game/shared/GameTypes.h"
 
 namespace td {
@@ -13,7 +14,7 @@ class GameController;
 class PowerBar;
 class Label;
 
-class IngameUIController : public Component {
+class IngameUIController : public Component, public UiScreenController {
     TD_COMPONENT(IngameUIController, Component)
 public:
     Ref<GameController> gameController;
@@ -31,6 +32,8 @@ public:
     void start() override;
     void OnGameStateChange(GAMESTATE state);
     void ShowScore(int64_t total);
+    // The HUD's buttons: selection lists, poses, props, the launch group, pause.
+    void uiActions(UiActionTable& table) override;
 
     static void reflect(TypeBuilder<IngameUIController>& t);
 

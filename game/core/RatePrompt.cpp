@@ -2,6 +2,8 @@
 
 #include "game/ads/VelmaroBridge.h"
 #include "game/core/UiLink.h"
+#include "game/progress/GameFlowData.h"
+#include "game/progress/LangKeys.h"
 #include "game/shared/ProgressLink.h"
 
 namespace td {
@@ -20,8 +22,8 @@ void RatePrompt::CheckShowRate() {
     ++playCount;
     if (playCount >= 5) {
         ui_link::show(rateDialog.get(), true);
-        ui_link::setText(rateText.get(), AnalyticsManager::RateType() == 0 ? "Like our game? Please let us know"
-                                                                         : "Having fun?\nRate us for 20000 coins");
+        ui_link::setText(rateText.get(),
+                         langText(AnalyticsManager::RateType() == 0 ? langkey::ratequestion : langkey::rateforcoins));
         playCount = 0;
     }
 }
@@ -33,6 +35,12 @@ void RatePrompt::RateNow() {
         if (VelmaroBridge::instance) VelmaroBridge::instance->RateGame();
     }
     ui_link::show(rateDialog.get(), false);
+}
+
+void RatePrompt::uiActions(UiActionTable& t) {
+    t.add("RateNow", [this] { RateNow(); }).add("RateLater", [this] { RateLater(); }).add("NeverRate", [this] {
+        NeverRate();
+    });
 }
 
 void RatePrompt::RateLater() { ui_link::show(rateDialog.get(), false); }

@@ -6,10 +6,11 @@
 
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
+#include "engine/ui/Screen.h"
 
 namespace td {
 
-class RatePrompt : public Component {
+class RatePrompt : public Component, public UiScreenController {
     TD_COMPONENT(RatePrompt, Component)
 public:
     Ref<GameObject> rateDialog;
@@ -25,6 +26,8 @@ public:
     void RateNow();
     void RateLater();
     void NeverRate();
+    // The dialog's buttons: "RateNow", "RateLater", "NeverRate".
+    void uiActions(UiActionTable& table) override;
 
     static void reflect(TypeBuilder<RatePrompt>& t);
 };

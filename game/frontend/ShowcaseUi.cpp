@@ -32,6 +32,15 @@ void addShowcaseUi(Scene& scene) {
     t->outline = 5;
     t->outlineColor = kInk;
 
+    // What the last gesture on the sky did (pinch or drag it: the camera follows).
+    Widget* readout = ui::makeWidget(root, "GestureReadout", {-30, -40}, {560, 60});
+    ui::anchor(readout, {1, 1});
+    Label* r = readout->gameObject()->addComponent<Label>();
+    r->text = "Pinch or drag the sky";
+    r->fontSize = 40;
+    r->outline = 3;
+    r->outlineColor = kInk;
+
     // Two columns held to the screen's sides by their anchors, so a narrower screen
     // brings them closer rather than cutting them off.
     Widget* left = ui::makeWidget(root, "LeftColumn", {30, -20}, {820, 700});

@@ -72,7 +72,14 @@ inline constexpr std::string_view breakvehicleparts = "breakvehicleparts";
 inline constexpr std::string_view earncoins = "earncoins";
 inline constexpr std::string_view watchvideostime = "watchvideostime";
 
-inline constexpr std::array<std::string_view, 53> all = {
+// The rate dialog: its two messages (the second offers the coin reward) and its buttons.
+inline constexpr std::string_view ratequestion = "ratequestion";
+inline constexpr std::string_view rateforcoins = "rateforcoins";
+inline constexpr std::string_view ratenow = "ratenow";
+inline constexpr std::string_view ratelater = "ratelater";
+inline constexpr std::string_view neverrate = "neverrate";
+
+inline constexpr std::string_view all[] = {
     again, airtimescore, best, bonebreakingscore, clearprop, coinearned, damagescore,
     dismemberscore, skeddle, skeddlecomplete, doll, eject, flipscore, kit, nextpose, pause,
     prop, ready, reset, resume, score, tolevels, tomenu, usekit, vehicle, vehiclebreakingscore,
@@ -80,7 +87,7 @@ inline constexpr std::array<std::string_view, 53> all = {
     selectdoll, selectvehicle, selectkit, selectprop, none, rewardtext, coinamount,
     unlockmissionscore, unlockmissionscorewithvehicle, collect, completed, completeskeddle,
     scorepoints, breakbonetimes, dismemberparts, onairfor, doflips, breakvehicleparts,
-    earncoins, watchvideostime
+    earncoins, watchvideostime, ratequestion, rateforcoins, ratenow, ratelater, neverrate,
 };
 
 }  // namespace td::langkey

@@ -16,6 +16,11 @@
 #include "game/frontend/LoadUIAsync.h"
 #include "game/ads/VelmaroBridge.h"
 #include "game/objects/Level.h"
+#include "game/progress/GameFlowData.h"
+#include "game/progress/LangPack.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiBuilder.h"
+#include "game/core/IngameShopUI.h"
 #include "game/shared/Vehicle.h"
 
 namespace td {
@@ -59,6 +64,26 @@ protected:
     }
     void TearDown() override { GameData::gameMode = GameMode::NORMAL; }
 };
+
+TEST_F(ControllerTest, AnOpenSelectionListClosesWhenTheStateChanges) {
+    GameplayScene scene;
+    GameObject* canvas = ui::makeCanvas("UIs", 10)->gameObject();
+    GameObject* list = ui::loadScreen("UI/SelectionList", canvas);
+    ASSERT_NE(list, nullptr);
+    scene.gc->ingameShopUI.reset(list->getComponent<IngameShopUI>());
+    World::get().frame(1.0 / 60);
+    const std::function<void()> changes[] = {[&] { scene.gc->startSimulate(1); }, [&] { scene.gc->pauseGame(); },
+                                             [&] { scene.gc->selectProps(); }};
+    for (const auto& change : changes) {
+        scene.gc->resetSimulate();
+        scene.gc->selectDolls();
+        ASSERT_TRUE(list->activeSelf());
+        change();
+        EXPECT_FALSE(list->activeSelf());
+        EXPECT_FALSE(scene.gc->ingameShopUI->listShown);
+        if (scene.gc->State() == GAMESTATE::PAUSE) scene.gc->resumeGame();
+    }
+}
 
 TEST_F(ControllerTest, StateEventsFireOnlyOnRealChanges) {
     GameplayScene scene(false);
@@ -221,6 +246,9 @@ TEST_F(ControllerTest, TheRateDialogShowsEveryFifthEndUntilAnswered) {
         GameplayScene scene;
         Prefs::setInt("RateType", rateType);
         createObject("Bridge")->addComponent<VelmaroBridge>();
+        // The message comes from the player's language pack.
+        setLanguageOverride(rateType == 0 ? Language::EN : Language::DE);
+        createObject("GameFlowData")->addComponent<GameFlowData>();
         std::vector<int> shownAt;
         auto launchAndEnd = [&](int n) {
             scene.gc->resetSimulate();
@@ -232,7 +260,7 @@ TEST_F(ControllerTest, TheRateDialogShowsEveryFifthEndUntilAnswered) {
         for (int n = 1; n <= 10; ++n) launchAndEnd(n);
         EXPECT_EQ(shownAt, (std::vector<int>{5, 10})) << rateType;
         EXPECT_EQ(ui_link::text(scene.rateText),
-                  rateType == 0 ? "Like our game? Please let us know" : "Having fun?\nRate us for 20000 coins");
+                  rateType == 0 ? "Like our game? Please let us know" : "Hast du Spaß?\nBewerte uns für 20000 Münzen");
         const int32_t coins = progress_link::coin();
         scene.rate->RateNow();
         EXPECT_EQ(progress_link::coin() - coins, rateType == 1 ? 20000 : 0);
@@ -241,6 +269,7 @@ TEST_F(ControllerTest, TheRateDialogShowsEveryFifthEndUntilAnswered) {
         for (int n = 1; n <= 10; ++n) launchAndEnd(n);
         EXPECT_TRUE(shownAt.empty()) << rateType;
     }
+    setLanguageOverride(std::nullopt);
 }
 
 TEST_F(ControllerTest, KeysHideTheHudResetTheGameAndPause) {

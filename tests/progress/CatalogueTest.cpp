@@ -191,8 +191,8 @@ std::set<std::string> placeholders(const std::string& s) {
 }
 
 TEST(LangPacks, EveryPackHoldsExactlyTheKeysTheGameUses) {
-    std::set<std::string> used(langkey::all.begin(), langkey::all.end());
-    EXPECT_EQ(used.size(), langkey::all.size()) << "a key is listed twice";
+    std::set<std::string> used(std::begin(langkey::all), std::end(langkey::all));
+    EXPECT_EQ(used.size(), std::size(langkey::all)) << "a key is listed twice";
     std::string err;
     Json english = parsePack(*Resources::loadText("lang/en.json"), err);
     ASSERT_TRUE(err.empty());

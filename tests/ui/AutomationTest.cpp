@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
+#include "engine/platform/Gestures.h"
 #include "engine/ui/Automation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
@@ -106,6 +109,66 @@ TEST_F(AutomationTest, FailuresNameTheLineTheStepAndWhatWasFound) {
     }
 }
 
+TEST_F(AutomationTest, FingerStepsTouchLikeAPlayer) {
+    Gestures::settings().holdSeconds = 60;  // slow test machines must not turn a finger into a hold
+    std::vector<std::string> seen;
+    Subscription sub = Gestures::onGesture().subscribe([&](const GestureEvent& e) { seen.push_back(toString(e.type)); });
+    ASSERT_TRUE(Automation::startText(R"(
+finger tap Go
+wait until label Status == "done 1" timeout 2
+finger down 3 Go
+finger down 4 at 100 100
+finger up 4
+finger up 3
+wait 2 frames
+assert label Status == "done 1"
+finger drag at 660 340 to at 1260 340 over 0.2
+assert field Volume Slider.value > 0.9
+pinch at 960 540 from 100 to 300 by 20 0 over 0.1
+finger down 7 at 10 10
+finger move 7 at 200 10 over 0.1
+finger up 7 at 210 10
+finger down 8 at 10 10
+)",
+                                      "fingers.txt"));
+    runToEnd();
+    Gestures::settings() = GestureSettings{};
+    EXPECT_FALSE(Automation::failed()) << Automation::failure();
+    EXPECT_EQ(clicks, 1);  // the second finger called the press on Go off
+    auto count = [&](const char* type) { return std::count(seen.begin(), seen.end(), std::string(type)); };
+    EXPECT_EQ(count("Tap"), 1);
+    EXPECT_EQ(count("Cancel"), 1);
+    EXPECT_EQ(count("PinchBegin"), 2);
+    EXPECT_EQ(count("PinchEnd"), 2);
+    EXPECT_EQ(count("DragEnd"), 2);
+    // Finger 8 was still down at the end: the runner takes it off.
+    frames(3);
+    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_EQ(Gestures::pointer().phase, PointerPhase::None);
+
+    struct Case {
+        const char* script;
+        const char* messageHas;
+    };
+    const Case bad[] = {
+        {"finger up 2\n", "finger 2 is not down"},
+        {"finger move 2 at 1 1\n", "finger 2 is not down"},
+        {"finger down 2 at 1 1\nfinger down 2 at 5 5\n", "finger 2 is already down"},
+        {"pinch Nowhere from 10 to 20\n", "no active object named \"Nowhere\""},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.script);
+        World::get().reset();
+        SetUp();
+        Automation::startText(c.script, "bad.txt");
+        runToEnd();
+        EXPECT_TRUE(Automation::failed());
+        EXPECT_NE(Automation::failure().find(c.messageHas), std::string::npos) << Automation::failure();
+        frames(3);
+        EXPECT_EQ(Input::touchCount(), 0);
+    }
+}
+
 TEST_F(AutomationTest, CoveredWidgetsAndHiddenOnesCannotBeTapped) {
     GameObject* cover = widget("Cover", nullptr, {0, 100}, {300, 300});
     cover->getComponent<Widget>()->touchable = true;
@@ -150,6 +213,16 @@ TEST(ScenarioParseTest, MalformedLinesFailWithTheirLine) {
         {"set speed 3\n", 1, "\"timeout\" or \"limit\""},
         {"assert field Go Slider.value == 1e999\n", 1, "finite"},
         {"screenshot\n", 1, "a file name"},
+        {"finger wave 1 at 1 2\n", 1, "down, move, up, tap or drag"},
+        {"finger down at 1 2\n", 1, "a finger id"},
+        {"finger down -1 at 1 2\n", 1, "cannot be negative"},
+        {"finger down 1.5 at 1 2\n", 1, "whole number"},
+        {"finger up 1 at 3\n", 1, "a y coordinate"},
+        {"finger drag Go\n", 1, "\"to TARGET\" or \"by DX DY\""},
+        {"pinch at 1 2 to 100\n", 1, "from D0 to D1"},
+        {"pinch at 1 2 from 100 200\n", 1, "to D1"},
+        {"pinch at 1 2 from -5 to 200\n", 1, "cannot be negative"},
+        {"pinch at 1 2 from 5 to 200 over\n", 1, "expected seconds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -108,6 +108,23 @@ TEST_F(DrawTest, ImmediateModeButtonsClickAndKeepPressesFromTheCanvas) {
         EXPECT_EQ(underClicks, c.underClicks) << c.press.x << "," << c.press.y;
     }
     // A GUI button no longer drawn stops keeping presses from the canvas.
+    // A finger's press that a second finger turns into a pinch clicks nothing; a lone finger's does.
+    probe->clicks = 0;
+    Input::injectTouchBegin(0, {60, 30});
+    draw();
+    Input::injectTouchBegin(1, {150, 90});
+    draw();
+    Input::injectTouchEnd(0, {60, 30});
+    Input::injectTouchEnd(1, {150, 90});
+    draw();
+    draw();
+    EXPECT_EQ(probe->clicks, 0);
+    Input::injectTouchBegin(2, {60, 30});
+    draw();
+    Input::injectTouchEnd(2, {60, 30});
+    draw();
+    draw();
+    EXPECT_EQ(probe->clicks, 1);
     probe->setEnabled(false);
     draw();
     draw();

@@ -155,6 +155,38 @@ TEST_F(ScrollTest, DragScrollsWithInertiaThenStops) {
     EXPECT_GE(clicked, 0);
 }
 
+TEST_F(ScrollTest, AFingerDragsTheListAndASecondFingerLetsGo) {
+    int ends = 0;
+    view->onDragEnd.subscribe(content, [&](PointerEvent) { ++ends; });
+    Input::injectTouchBegin(0, screen({0, -100}));
+    frames(1);
+    for (int i = 1; i <= 5; ++i) {
+        Input::injectTouchMove(0, screen({0, -100 + 40.0f * static_cast<float>(i)}));
+        frames(1);
+    }
+    EXPECT_TRUE(UiSystem::dragging());
+    EXPECT_GT(contentY(), 150 + 150);
+    // A second finger ends the list's drag; lifting both clicks nothing.
+    Input::injectTouchBegin(1, screen({100, 0}));
+    frames(1);
+    EXPECT_FALSE(UiSystem::dragging());
+    EXPECT_EQ(UiSystem::pressedObject(), nullptr);
+    EXPECT_EQ(ends, 1);
+    Input::injectTouchEnd(0, screen({0, 100}));
+    Input::injectTouchEnd(1, screen({100, 0}));
+    frames(2);
+    EXPECT_EQ(clicked, -1);
+    // A finger's tap on a row clicks it.
+    view->resetPosition();
+    view->inertia = false;
+    frames(1);
+    Input::injectTouchBegin(2, screen({0, 100}));
+    frames(1);
+    Input::injectTouchEnd(2, screen({0, 100}));
+    frames(1);
+    EXPECT_EQ(clicked, 0);
+}
+
 TEST_F(ScrollTest, OverscrollSpringsBackToTheBounds) {
     struct Case {
         Vec2 from, to;

@@ -1,0 +1,80 @@
+#include "engine/ui/Screen.h"
+
+#include "engine/assets/Prefab.h"
+#include "engine/base/Log.h"
+#include "engine/base/Transform.h"
+#include "engine/ui/Button.h"
+
+namespace td {
+
+UiActionTable& UiActionTable::add(std::string name, Command command) {
+    commands_[std::move(name)] = std::move(command);
+    return *this;
+}
+
+const UiActionTable::Command* UiActionTable::find(std::string_view name) const {
+    auto it = commands_.find(name);
+    return it == commands_.end() ? nullptr : &it->second;
+}
+
+namespace ui {
+namespace {
+
+std::string pathBelow(const GameObject* root, const GameObject* g) {
+    std::string p;
+    for (const GameObject* o = g; o && o != root; o = o->transform()->parent() ? o->transform()->parent()->gameObject() : nullptr)
+        p = p.empty() ? o->name : o->name + "/" + p;
+    return p.empty() ? "." : p;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> namedActions(const GameObject* root) {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (!root) return out;
+    for (Button* b : root->getComponentsInChildren<Button>(true))
+        if (!b->action.empty()) out.emplace_back(pathBelow(root, b->gameObject()), b->action);
+    return out;
+}
+
+bool bindActions(GameObject* root, const std::string& source, const UiActionTable& table) {
+    if (!root) return false;
+    std::vector<std::pair<Button*, UiActionTable::Command>> wiring;
+    for (Button* b : root->getComponentsInChildren<Button>(true)) {
+        if (b->action.empty()) continue;
+        const UiActionTable::Command* c = table.find(b->action);
+        if (!c) {
+            log::error(source + ": button " + pathBelow(root, b->gameObject()) + ": unknown action \"" + b->action +
+                       "\"");
+            return false;
+        }
+        wiring.emplace_back(b, *c);
+    }
+    // Wired only once every name resolved, so a refused screen leaves no half-wired buttons.
+    for (auto& [b, c] : wiring) b->onClick.subscribe(b, c);
+    return true;
+}
+
+GameObject* loadScreen(std::string_view path, GameObject* parent, const UiActionTable* extra) {
+    GameObject* templ = Resources::load(path);
+    if (!templ) return nullptr;
+    GameObject* screen = instantiate(templ, parent ? parent->transform() : nullptr);
+    if (!screen) return nullptr;
+    // A screen is the one of its kind: scenarios and code find it by its own name.
+    screen->name = templ->name;
+    UiActionTable table;
+    // The caller's commands first, so that the screen's own controller wins over them.
+    if (extra) table = *extra;
+    for (const auto& c : screen->components())
+        if (auto* controller = dynamic_cast<UiScreenController*>(c.get())) controller->uiActions(table);
+    const std::string source = "prefabs/" + std::string(path) + ".json";
+    if (!bindActions(screen, source, table)) {
+        screen->setActive(false);
+        destroy(screen);
+        return nullptr;
+    }
+    return screen;
+}
+
+}  // namespace ui
+}  // namespace td

@@ -1,0 +1,54 @@
+#pragma once
+// Screens are prefabs (content/prefabs/UI/): their buttons name an action ("action":
+// "Eject") instead of being wired by code. The screen's controller (a component on the
+// screen's root that is a UiScreenController) answers those names from its own table of
+// commands; a caller may add commands of its own. A button naming an action nobody
+// answers is a load error naming the file and the button, and the screen is not made.
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/World.h"
+
+namespace td {
+
+class UiActionTable {
+public:
+    using Command = std::function<void()>;
+
+    UiActionTable& add(std::string name, Command command);
+    const Command* find(std::string_view name) const;
+    bool empty() const { return commands_.empty(); }
+
+private:
+    std::map<std::string, Command, std::less<>> commands_;
+};
+
+// A component that answers the actions of the screen it sits on.
+class UiScreenController {
+public:
+    virtual ~UiScreenController() = default;
+    virtual void uiActions(UiActionTable& table) = 0;
+};
+
+namespace ui {
+
+// Copies the screen template at `path` (under content/prefabs) under `parent` (a canvas or
+// a widget; the active scene's root when null) and wires every button that names an
+// action: first to the table of a UiScreenController on the screen's root, then to
+// `extra`. On a missing template or an unknown action it logs one error line and returns
+// nullptr; nothing of the screen is left.
+GameObject* loadScreen(std::string_view path, GameObject* parent, const UiActionTable* extra = nullptr);
+
+// Wires the named actions of every button under `root` (inactive ones too). Returns false
+// after logging "<source>: button <path>: unknown action \"<name>\"" for the first button
+// whose action is in neither table.
+bool bindActions(GameObject* root, const std::string& source, const UiActionTable& table);
+
+// Buttons under `root` that name an action, with their paths below root (for content checks).
+std::vector<std::pair<std::string, std::string>> namedActions(const GameObject* root);
+
+}  // namespace ui
+}  // namespace td
