@@ -2,6 +2,16 @@
 """Writes the eleven vehicle templates (content/prefabs/Vehicles/Vehicle0..10.json), the
 vehicle audio template and the three kit templates (content/prefabs/Kits/Kit0..2.json).
 
+The cars share one structure and so do the bikes: Vehicles/CarBase is one whole car (the
+Old Car) and Vehicles/BikeBase one whole bike (the Sport Bike); the Old Car, Fashion Car,
+School Bus and Armored Car are variants of the first, the Bicycle, Sport Bike and
+Motorbike of the second. Each is built whole here and its variant is what differs from
+the base, so it loads to exactly the tree the whole vehicle would. The four special
+vehicles have shapes of their own and are written whole.
+
+`--whole DIR` writes every vehicle whole to DIR/prefabs/Vehicles/ instead (the content
+test loads them next to the variants and compares the trees).
+
 Coordinates are relative to the vehicle's root, which the level puts at its vehicle
 spawn, where the rider's hip also stands; the launch deck's top is 2.5 below it.
 Every vehicle follows one layout:
@@ -18,26 +28,18 @@ Every vehicle follows one layout:
 Wheel motors turn clockwise (a negative target velocity) to drive toward +x, into
 the level.
 
-Run from anywhere: python3 tools/vehiclegen/vehiclegen.py
+Run from anywhere: python3 tools/contentgen/vehiclegen.py (or build the `vehicles` target).
 """
-import json
 import math
-import os
+import sys
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
-OUT_V = os.path.join(ROOT, "content", "prefabs", "Vehicles")
-OUT_K = os.path.join(ROOT, "content", "prefabs", "Kits")
+from common import LINE, r3, variant, write_prefab
 
 VEHICLE_LAYER = 9
 TRIM_LAYER = 11
 DOLL_LAYER = 8
-LINE = "#1c2530"
 GROUND = -2.5  # the deck's top, below the root
 PAD = 0.07     # outline width around a shape
-
-
-def r3(v):
-    return round(v, 4)
 
 
 def v2(p):
@@ -473,20 +475,28 @@ def kits():
     return k
 
 
-def write(path, node):
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(node, f, indent=1)
-        f.write("\n")
+CAR_BASE, BIKE_BASE = "Vehicles/CarBase", "Vehicles/BikeBase"
+CARS, BIKES = (1, 5, 6, 8), (0, 3, 4)
 
 
 def main():
-    os.makedirs(OUT_V, exist_ok=True)
-    os.makedirs(OUT_K, exist_ok=True)
-    for i, node in sorted(vehicles().items()):
-        write(os.path.join(OUT_V, "Vehicle%d.json" % i), node)
-    write(os.path.join(OUT_V, "VehicleAudio.json"), vehicle_audio())
+    whole = vehicles()
+    if len(sys.argv) == 3 and sys.argv[1] == "--whole":
+        for i, node in sorted(whole.items()):
+            write_prefab("Vehicles/Vehicle%d" % i, node, root=sys.argv[2])
+        return
+    bases = {}
+    for path, i in ((CAR_BASE, 1), (BIKE_BASE, 3)):
+        base = dict(whole[i])
+        base["name"] = path.split("/")[1]
+        write_prefab(path, base)
+        bases[path] = base
+    for i, node in sorted(whole.items()):
+        base_path = CAR_BASE if i in CARS else BIKE_BASE if i in BIKES else None
+        write_prefab("Vehicles/Vehicle%d" % i, variant(base_path, bases[base_path], node) if base_path else node)
+    write_prefab("Vehicles/VehicleAudio", vehicle_audio())
     for i, node in sorted(kits().items()):
-        write(os.path.join(OUT_K, "Kit%d.json" % i), node)
+        write_prefab("Kits/Kit%d" % i, node)
 
 
 if __name__ == "__main__":
