@@ -322,9 +322,9 @@ def cannon():
     a = math.radians(ang)
     d = (math.sin(a), math.cos(a))      # along the barrel, toward the muzzle
     n = (math.cos(a), -math.sin(a))     # across it, toward its lower wall
-    base = (-0.85, -1.3)
-    half = 1.2                           # inner half width
-    length = 3.1
+    base = (-0.35, -1.05)
+    half = 1.15                          # inner half width
+    length = 2.9
     mid = (base[0] + d[0] * length / 2, base[1] + d[1] * length / 2)
     body = Part("Body", (-0.6, -1.85), 10.0, [("box", -0.6, -1.85, 2.6, 0.7)],
                 [Shape("rounded", (-0.6, -1.85), (2.7, 0.75), "#8a5a2b", 14),
@@ -336,15 +336,19 @@ def cannon():
         cx, cy = mid[0] + n[0] * side * (half + 0.15), mid[1] + n[1] * side * (half + 0.15)
         walls.append({"name": name, "layer": VEHICLE_LAYER, "position": v2((cx, cy)), "rotation": r3(-ang),
                       "components": [{"type": "BoxCollider", "size": [0.3, r3(length)],
-                                      "material": {"friction": 0.05, "bounciness": 0.0}}]})
+                                      "material": {"friction": 0.0, "bounciness": 0.0, "frictionCombine": 2}}]})
     barrel_look = [Shape("rounded", mid, (2 * half + 0.55, length), "#3b4148", 12, rot=-ang),
                    Shape("rounded", (mid[0] + n[0] * 0.5, mid[1] + n[1] * 0.5), (0.25, length - 0.3), "#5d6670", 13, rot=-ang, outline=False),
                    Shape("rounded", (base[0] + d[0] * (length - 0.15), base[1] + d[1] * (length - 0.15)), (2 * half + 0.8, 0.35), "#2b2b2b", 14, rot=-ang),
                    Shape("circle", (base[0] + d[0] * 0.2, base[1] + d[1] * 0.2), (2 * half + 0.6, 2 * half + 0.6), "#3b4148", 12)]
-    barrel = {"name": "Barrel", "children": sprite_nodes(barrel_look, (0, 0)) + walls}
+    # A static trigger around the rider, first of all the cannon's colliders: each grip
+    # point finds it before the carriage and, as it has no body, takes hold of nothing.
+    guard = {"name": "GripGuard", "layer": VEHICLE_LAYER, "position": [0.35, -0.2],
+             "components": [{"type": "BoxCollider", "size": [0.6, 0.6], "isTrigger": True}]}
+    barrel = {"name": "Barrel", "children": [guard] + sprite_nodes(barrel_look, (0, 0)) + walls}
     mouth = (base[0] + d[0] * (length + 0.1), base[1] + d[1] * (length + 0.1))
     # A paper seal over the muzzle, blown off by the shot.
-    seal = Part("Seal", mouth, 2.0, [("box", mouth[0], mouth[1], 2 * half + 0.2, 0.12)],
+    seal = Part("Seal", mouth, 0.4, [("box", mouth[0], mouth[1], 2 * half + 0.2, 0.12)],
                 [Shape("rounded", mouth, (2 * half + 0.3, 0.14), "#f2c230", 15, rot=-ang)],
                 joint=("FixedJoint", "Body", mouth), layer=VEHICLE_LAYER, kinematic=False)
     body.add(seal)
@@ -354,7 +358,7 @@ def cannon():
                 joint=("FixedJoint", "Body", (-1.9, -1.5)), layer=TRIM_LAYER, kinematic=False)
     body.add(flag)
     node = vehicle_root(7, "Canon", dict(prefix="Cannon", vehicleEngine="", holdMultiple=1, minDamageToSound=14,
-                                         breakForce=60, breakTorque=200, shootForce=85,
+                                         breakForce=60, breakTorque=200, shootForce=130,
                                          shootAudio="Shot"), body)
     # First among the children: the rider's grips meet the static barrel before the
     # carriage, so they take hold of nothing and the shot throws the rider free.
