@@ -13,10 +13,6 @@ namespace td {
 class GameController;
 class Camera;
 
-// Critically damped smoothing toward a target, as established engines offer it.
-float smoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float dt);
-Vec3 smoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float maxSpeed, float dt);
-
 // Where the props view puts the camera and how large it makes the view.
 struct PropsFrame {
     Vec3 position{0, 0, -10};

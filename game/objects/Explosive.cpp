@@ -6,11 +6,11 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/shared/DollPart.h"
+#include "game/objects/LaunchLinks.h"
 #include "game/shared/Doll.h"
+#include "game/shared/DollPart.h"
 #include "game/shared/GameParticlesManager.h"
 #include "game/shared/ProgressLink.h"
-#include "game/objects/LaunchLinks.h"
 
 namespace td {
 

@@ -7,10 +7,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/objects/LaunchLinks.h"
 #include "game/shared/GameParticlesManager.h"
 #include "game/shared/Ground.h"
 #include "game/shared/ProgressLink.h"
-#include "game/objects/LaunchLinks.h"
 
 namespace td {
 

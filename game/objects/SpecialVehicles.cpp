@@ -3,10 +3,10 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Time.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/objects/Explosive.h"
 #include "game/shared/Doll.h"
 #include "game/shared/DollPart.h"
 #include "game/shared/ProgressLink.h"
-#include "game/objects/Explosive.h"
 
 namespace td {
 
