@@ -40,7 +40,6 @@ void Canon::startEngine(float amount, Doll* doll) {
 void FireworkMissile::startEngine(float amount, Doll*) {
     amount = saneAmount(amount);
     releaseParts();
-    if (engineAudio) engineAudio->stop();
     stopAllRoutines();
     startRoutine(thrust(amount));
 }
@@ -61,7 +60,6 @@ Routine FireworkMissile::thrust(float amount) {
 
 void UFO::startEngine(float, Doll*) {
     releaseParts();
-    if (engineAudio) engineAudio->stop();
     stopAllRoutines();
     startRoutine(lift());
 }
@@ -80,7 +78,6 @@ Routine UFO::lift() {
 void BouncyBall::startEngine(float amount, Doll*) {
     amount = saneAmount(amount);
     releaseParts();
-    if (engineAudio) engineAudio->stop();
     VehiclePart* p = PartToPush();
     if (p && p->rigidbody) p->rigidbody->addForce(Vec3(2, 1, 0) * (bounceForce * amount), ForceMode::Impulse);
 }
