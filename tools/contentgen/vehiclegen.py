@@ -459,8 +459,8 @@ def kits():
                 {"name": "Flame", "rotation": 0, "scale": [0.5, 0.7], "position": [0, 0.05], "components": [
                     {"type": "SpriteRenderer", "sprite": "flame", "color": "#ffffff", "sortingOrder": 3}]},
                 {"name": "Smoke", "components": [
-                    {"type": "TrailRenderer", "time": 1.0, "startWidth": 0.7, "endWidth": 0.2,
-                     "startColor": [1, 0.8, 0.45, 1], "endColor": [0.55, 0.55, 0.6, 0], "minVertexDistance": 0.1,
+                    {"type": "TrailRenderer", "time": 0.9, "startWidth": 0.4, "endWidth": 0.05,
+                     "startColor": [1, 0.75, 0.35, 0.85], "endColor": [0.6, 0.6, 0.65, 0], "minVertexDistance": 0.1,
                      "sortingOrder": 2}]}]}]}
     k[2] = {"name": "Kit2", "layer": DOLL_LAYER, "components": [
         {"type": "Rigidbody", "mass": 0.8, "isKinematic": True},
