@@ -27,11 +27,11 @@
 #include "game/core/PowerBar.h"
 #include "game/editor/PrefabMap.h"
 #include "game/ads/VelmaroBridge.h"
-#include "game/objects/ItemPictures.h"
 #include "game/objects/Level.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/LangKeys.h"
 #include "game/progress/PlayerPersistentData.h"
+#include "game/progress/ShopCoinUI.h"
 #include "game/progress/ShopType.h"
 
 namespace td {
@@ -123,7 +123,7 @@ GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
     singleton<ApplovinBridge>("ApplovinBridge", ApplovinBridge::instance);
     singleton<VelmaroBridge>("VelmaroBridge", VelmaroBridge::instance);
     singleton<LoadUIAsync>("LoadUIAsync", LoadUIAsync::instance);
-    if (setup.hud) registerVehicleAndKitPictures();
+    if (setup.hud) ShopCoinUI::ensure();
 
     GameObject* camObj = createObject("Main Camera");
     camObj->tag = "MainCamera";

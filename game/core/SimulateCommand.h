@@ -24,6 +24,11 @@ struct SimulateOptions {
     // Game seconds after the launch at which the kit is used / the rider ejects (<0: never).
     double useKitAt = -1;
     double ejectAt = -1;
+    bool help = false;    // --help: print the usage and run nothing
+    std::string dataDir;  // --data-dir (accepted; a simulation never touches the saves)
+    // Writes to the store that is open instead of a throw-away one in memory (the store
+    // soak test kills launches that write to a real file).
+    bool keepStore = false;
     // Runs before the scene is built (benchmarks install their probes here).
     std::function<void()> beforeBuild;
     // Runs right after the launch (tests push the doll to extremes here).
@@ -36,6 +41,7 @@ struct SimulateEvent {
     std::string what;   // state name, score type, part name or kit action ("use", "blast")
     int64_t amount = 0;
     float force = 0;    // partbreak: the force that broke the joint
+    bool operator==(const SimulateEvent&) const = default;
 };
 
 struct SimulateResult {
@@ -50,6 +56,12 @@ struct SimulateResult {
 
 // Parses the arguments after "simulate"; on a bad one returns nullopt with `error` naming it.
 std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::string>& args, std::string& error);
+// The usage text of --help (ends with a newline).
+const char* simulateUsage();
+// Checks ids and templates against the live catalogue (GameFlowData::instance()): each id
+// in its pool, its template present and of the right kind, the pose one of the prefix's.
+// An error naming the option, or "".
+std::string checkSimulateOptions(const SimulateOptions& o);
 // Runs one launch in the current process (resets the engine first and after).
 SimulateResult runSimulation(const SimulateOptions& o);
 // Formats a result as the command prints it.

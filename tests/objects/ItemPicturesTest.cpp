@@ -1,13 +1,11 @@
-// Every vehicle and kit of the catalogue has a template that loads, makes a part for
-// each body it should, and draws a picture of itself for the shop rows.
+// Every vehicle and kit of the catalogue has a template that loads as its kind and draws
+// a sizeable picture of itself (the shop rows draw their pictures from the templates).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "ObjectsTestKit.h"
 #include "engine/render/Capture.h"
-#include "engine/render/SpriteLibrary.h"
-#include "game/objects/ItemPictures.h"
 #include "game/objects/Kit.h"
 #include "game/progress/GameFlowData.h"
 #include "game/shared/Vehicle.h"
@@ -41,10 +39,6 @@ TEST(ItemPicturesTest, EveryVehicleAndKitTemplateLoadsAndDrawsItsPicture) {
             if (dump) img.savePNG(std::string(dump) + "/" + prefix + std::to_string(item.id) + ".png");
         }
     }
-    EXPECT_EQ(registerVehicleAndKitPictures(), 14);
-    EXPECT_EQ(registerVehicleAndKitPictures(), 0) << "once per run";
-    EXPECT_TRUE(SpriteLibrary::get().has("vehicle6"));
-    EXPECT_TRUE(SpriteLibrary::get().has("kit2"));
 }
 
 }  // namespace
