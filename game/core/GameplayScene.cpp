@@ -12,6 +12,7 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/ads/AdsController.h"
+#include "game/ads/HouseAdPresenter.h"
 #include "game/core/DebugKeys.h"
 #include "game/core/GameController.h"
 #include "game/core/LaunchBookkeeping.h"
@@ -119,9 +120,9 @@ GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
     setupGameLayers();
     PlayerPersistentData::ensure();
     if (!GameFlowData::instance()) createObject("GameFlowData")->addComponent<GameFlowData>();
-    singleton<AdsController>("AdsController", AdsController::instance);
-    singleton<ApplovinBridge>("ApplovinBridge", ApplovinBridge::instance);
-    singleton<VelmaroBridge>("VelmaroBridge", VelmaroBridge::instance);
+    // The run's advert objects, and this scene's interstitial countdown with its own overlay.
+    ensureAdObjects();
+    if (!AdsController::instance) buildAdsCountdown();
     singleton<LoadUIAsync>("LoadUIAsync", LoadUIAsync::instance);
     if (setup.hud) ShopCoinUI::ensure();
 
