@@ -5,6 +5,7 @@
 
 #include "engine/assets/Prefab.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/ui/Widget.h"
 #include "engine/base/Transform.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
@@ -25,7 +26,9 @@
 #include "game/core/IngameShopUI.h"
 #include "game/core/IngameUIController.h"
 #include "game/frontend/LoadUIAsync.h"
+#include "game/core/PlayMusic.h"
 #include "game/core/PowerBar.h"
+#include "game/core/ScorePopups.h"
 #include "game/editor/PrefabMap.h"
 #include "game/ads/VelmaroBridge.h"
 #include "game/objects/Level.h"
@@ -90,6 +93,12 @@ void buildHud(Scene& scene, GameController* gc) {
     Canvas* canvas = ui::makeCanvas("UIs", 10, &scene);
     GameObject* root = canvas->gameObject();
     gc->UIs.reset(root);
+    // Score pop-ups sit under the HUD (its pause panel dims them) and the launch's music.
+    GameObject* pops = createObject("ScorePopups");
+    pops->transform()->setParent(root->transform(), false);
+    pops->addComponent<Widget>()->stretchToParent();
+    pops->addComponent<ScorePopups>()->gc.reset(gc);
+    createObject("PlayMusic")->addComponent<PlayMusic>()->gc.reset(gc);
     if (GameObject* hud = ui::loadScreen("UI/Hud", root)) {
         gc->propsButton.reset(hud->find("Simulating/ButtonGrid/Selection/Props"));
         gc->ejectButton.reset(hud->find("Simulating/GroupBottomSimulating/Eject"));
