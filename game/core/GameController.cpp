@@ -20,6 +20,7 @@
 #include "game/editor/GameDataEditorMode.h"
 #include "game/editor/PrefabMap.h"
 #include "game/objects/Kit.h"
+#include "game/objects/LaunchLinks.h"
 #include "game/objects/Level.h"
 #include "game/objects/Prop.h"
 #include "game/progress/PanelMission.h"
@@ -27,12 +28,26 @@
 #include "game/shared/GameParticlesManager.h"
 #include "game/shared/GameTimeManager.h"
 #include "game/shared/GroundDetector.h"
-#include "game/shared/LaunchLink.h"
+#include "game/shared/ProgressLink.h"
 #include "game/shared/Vehicle.h"
 
 namespace td {
 
 TD_REGISTER_COMPONENT(GameController)
+
+namespace {
+// The controller's own sounds (the launch's whoosh, the count-down beeps) play on a
+// source of its object, made when first needed; the sound switch silences them.
+void playSound(GameController& gc, const char* clip, float volume) {
+    if (!progress_link::soundOn()) return;
+    auto* source = gc.getComponent<AudioSource>();
+    if (!source) {
+        source = gc.gameObject()->addComponent<AudioSource>();
+        source->playOnAwake = false;
+    }
+    source->playOneShot(clip, volume);
+}
+}  // namespace
 
 void GameController::reflect(TypeBuilder<GameController>& t) {
     t.field("propsButton", &GameController::propsButton)
@@ -77,9 +92,13 @@ void GameController::awake() {
     if (!claimInstance(this, instance, false)) return;
     Launch::current = this;
     PropHost::current = this;
-    launch_link::install({this, [this] { return explodeAudio.get(); }, [this](float duration, float strength) {
-                              if (iCamera) iCamera->Shake(duration, strength);
-                          }});
+    LaunchLinks::shake = [](float d, float s) {
+        if (GameController* c = instance; c && c->iCamera) c->iCamera->Shake(d, s);
+    };
+    LaunchLinks::explosionAudio = []() -> AudioSource* { return instance ? instance->explodeAudio.get() : nullptr; };
+    LaunchLinks::hideUseKitButton = [] {
+        if (GameController* c = instance; c && c->useKitButton) c->useKitButton->setActive(false);
+    };
 }
 
 void GameController::start() {
@@ -89,9 +108,9 @@ void GameController::start() {
 }
 
 void GameController::onDestroy() {
+    if (instance == this) LaunchLinks::clear();
     if (Launch::current == this) Launch::current = nullptr;
     if (PropHost::current == this) PropHost::current = nullptr;
-    launch_link::clear(this);
     releaseInstance(this, instance);
 }
 
@@ -261,6 +280,7 @@ void GameController::startSimulate(float amount) {
     showObject(useKitButton, static_cast<bool>(currentKit));
     showObject(ejectButton, static_cast<bool>(currentVehicle));
     lastEndReason = EndReason::None;
+    playSound(*this, "whoosh", 0.45f + 0.55f * amount);
     setState(GAMESTATE::SIMULATING);
 }
 
@@ -338,6 +358,7 @@ Routine GameController::countRoutine() {
     for (const char* n : {"3", "2", "1"}) {
         ui_link::setText(lbCount.get(), n);
         ui_link::replayTween(lbCount.get());
+        playSound(*this, "countdown", 0.7f);
         co_await seconds(1);
     }
     showObject(lbCount, false);

@@ -5,6 +5,7 @@
 
 #include "engine/assets/Prefab.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/ui/Widget.h"
 #include "engine/base/Transform.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
@@ -25,7 +26,9 @@
 #include "game/core/IngameShopUI.h"
 #include "game/core/IngameUIController.h"
 #include "game/frontend/LoadUIAsync.h"
+#include "game/core/PlayMusic.h"
 #include "game/core/PowerBar.h"
+#include "game/core/ScorePopups.h"
 #include "game/editor/PrefabMap.h"
 #include "game/ads/VelmaroBridge.h"
 #include "game/objects/Level.h"
@@ -43,6 +46,12 @@ void setupGameLayers() {
     Physics::setLayerName(layers::PropSlot, "PropSlot");
     // A doll's own bodies never collide with each other; its hinges hold it together.
     Physics::setLayerCollision(layers::Doll, layers::Doll, false);
+    // A vehicle's parts are held by joints and laid out overlapping; they never push
+    // each other apart. Trim that flies off bounces on the level, not on the rider.
+    Physics::setLayerName(layers::VehicleTrim, "VehicleTrim");
+    Physics::setLayerCollision(layers::Vehicle, layers::Vehicle, false);
+    for (int other : {layers::Doll, layers::Vehicle, layers::VehicleTrim})
+        Physics::setLayerCollision(layers::VehicleTrim, other, false);
 }
 
 namespace {
@@ -84,6 +93,12 @@ void buildHud(Scene& scene, GameController* gc) {
     Canvas* canvas = ui::makeCanvas("UIs", 10, &scene);
     GameObject* root = canvas->gameObject();
     gc->UIs.reset(root);
+    // Score pop-ups sit under the HUD (its pause panel dims them) and the launch's music.
+    GameObject* pops = createObject("ScorePopups");
+    pops->transform()->setParent(root->transform(), false);
+    pops->addComponent<Widget>()->stretchToParent();
+    pops->addComponent<ScorePopups>()->gc.reset(gc);
+    createObject("PlayMusic")->addComponent<PlayMusic>()->gc.reset(gc);
     if (GameObject* hud = ui::loadScreen("UI/Hud", root)) {
         gc->propsButton.reset(hud->find("Simulating/ButtonGrid/Selection/Props"));
         gc->ejectButton.reset(hud->find("Simulating/GroupBottomSimulating/Eject"));

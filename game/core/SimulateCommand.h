@@ -21,6 +21,9 @@ struct SimulateOptions {
     uint64_t seed = 1;
     bool json = false;
     bool events = false;
+    // Game seconds after the launch at which the kit is used / the rider ejects (<0: never).
+    double useKitAt = -1;
+    double ejectAt = -1;
     bool help = false;    // --help: print the usage and run nothing
     // Prop slots filled before the launch: (slot index, prop id), from --prop SLOT=ID.
     std::vector<std::pair<int32_t, int32_t>> props;
@@ -36,9 +39,12 @@ struct SimulateOptions {
 
 struct SimulateEvent {
     double t = 0;       // game seconds after the launch (negative before it)
-    std::string kind;   // "state", "award", "bonebreak", "tear", "blast", "hit", "stuck"
-    std::string what;   // state name, score type, part name, hazard (and part) name
+    std::string kind;   // "state", "award", "bonebreak", "tear", "partbreak", "kit", "eject",
+                        // "blast", "hit", "stuck"
+    std::string what;   // state name, score type, part name, kit action ("use", "blast"),
+                        // hazard (and part) name
     int64_t amount = 0;
+    float force = 0;    // partbreak: the force that broke the joint
     bool operator==(const SimulateEvent&) const = default;
 };
 

@@ -19,7 +19,7 @@
 #include "game/shared/GameTimeManager.h"
 #include "game/shared/Ground.h"
 #include "game/shared/GroundDetector.h"
-#include "game/shared/LaunchLink.h"
+#include "game/objects/LaunchLinks.h"
 
 namespace td {
 
@@ -160,11 +160,14 @@ void HazardStation::restart() {
 
 void HazardBenchCamera::awake() {
     target_ = overview;
-    launch_link::install({this, [] { return static_cast<AudioSource*>(nullptr); },
-                          [this](float d, float s) { startRoutine(shake(d, s)); }});
+    // The bench has no controller: its camera takes the blasts' shakes.
+    Ref<HazardBenchCamera> self(this);
+    LaunchLinks::shake = [self](float d, float s) {
+        if (self) self->startRoutine(self->shake(d, s));
+    };
 }
 
-void HazardBenchCamera::onDestroy() { launch_link::clear(this); }
+void HazardBenchCamera::onDestroy() { LaunchLinks::clear(); }
 
 void HazardBenchCamera::focus(int station) {
     auto* cam = getComponent<Camera>();

@@ -17,6 +17,7 @@
 #include "game/objects/BladeTurret.h"
 #include "game/objects/Boxing.h"
 #include "game/objects/ExplodingBlade.h"
+#include "game/objects/Kits.h"
 #include "game/progress/PlayerPersistentData.h"
 
 namespace td {
@@ -78,8 +79,11 @@ bool slowOn() {
     return Prefs::getInt(prefkey::Slow, 1) == 1;
 }
 
-bool blowUpBomb(GameObject*) {
-    return false;  // the bomb kit is not in the game yet
+bool blowUpBomb(GameObject* obj) {
+    Bomb* bomb = obj ? obj->getComponent<Bomb>() : nullptr;
+    if (!bomb) return false;
+    bomb->BlowUp();
+    return true;
 }
 
 void ResetHazards(GameObject* root) {

@@ -89,6 +89,9 @@ inline constexpr std::string_view ratenow = "ratenow";
 inline constexpr std::string_view ratelater = "ratelater";
 inline constexpr std::string_view neverrate = "neverrate";
 
+// The launch button's hint until the player's first real launch.
+inline constexpr std::string_view holdtolaunch = "holdtolaunch";
+
 // Adverts: the interstitial countdown ({0} seconds), the house adverts ({0} an item or level name).
 inline constexpr std::string_view adsin = "adsin";
 inline constexpr std::string_view adloading = "adloading";
@@ -112,6 +115,7 @@ inline constexpr std::string_view all[] = {
     earncoins, watchvideostime, ratequestion, rateforcoins, ratenow, ratelater, neverrate,
     newbest, unlocklevel, trymore, toeditor,
     savefailing, saverestored, savereset,
+    holdtolaunch,
     adsin, adloading, adclosein, adrewardin, adrewardearned, adtry, adplaynow, adwelcome, adcontinue, adlabel,
 };
 

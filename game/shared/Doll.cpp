@@ -56,6 +56,7 @@ void Doll::reflect(TypeBuilder<Doll>& t) {
         .field("dollAudioPrefab", &Doll::dollAudioPrefab)
         .field("ouchClip", &Doll::ouchClip)
         .field("screamClip", &Doll::screamClip)
+        .field("tearClip", &Doll::tearClip)
         .field("allowSound", &Doll::allowSound)
         .field("savedPrefix", &Doll::savedPrefix)
         .field("dollCustomFace", &Doll::dollCustomFace)
@@ -196,8 +197,16 @@ void Doll::OnGameTimeChange(float timeScale) {
     }
 }
 
+bool Doll::hardHit(const std::string& partName, int32_t damage) const {
+    // Only blows that would make anyone cry out: a hard knock to the head or chest, or a
+    // hit strong enough to break a bone anywhere.
+    const bool core = partName == "Head" || partName == "Chest";
+    return core ? damage * 2 >= partBreakForce : damage > partBreakForce;
+}
+
 void Doll::OnPartHit(int32_t damage, DollPart* part) {
-    if (progress_link::soundOn() && allowSound && ouch && (part->name() == "Head" || part->name() == "Chest"))
+    // One cry at a time: a pile of hits in one crash is one "ow", not a stutter.
+    if (progress_link::soundOn() && allowSound && ouch && hardHit(part->name(), damage) && !ouch->isPlaying())
         ouch->play();
     OnPartHitEvent(part->name(), damage);
     if (Launch* l = launch()) l->score.addScore(damage, SCORE_TYPE::DAMAGE);
@@ -212,6 +221,7 @@ void Doll::OnPartBreak(int32_t damage, DollPart* part) {
 
 void Doll::OnPartTear(DollPart* part) {
     if (part->name() == "Head") StopScream();
+    if (progress_link::soundOn() && allowSound && ouch && !tearClip.empty()) ouch->playOneShot(tearClip);
     appendOnce(listTearedPart, part->name());
     OnTearEvent(part->name());
     const double points = part->partDamageMulti * 75.0 * (static_cast<double>(listTearedPart.size()) + 4);
@@ -346,6 +356,7 @@ bool Doll::holdVehicle() const {
 void Doll::StartSimulate(float amount, Vehicle* vehicle) {
     if (anima) anima->disable();
     launched_ = true;
+    launchHipY_ = hip ? hip->transform()->position().y : transform()->position().y;
     for (auto& [name, part] : parts)
         if (part) part->transform()->setParent(transform(), true);
     for (auto& [name, part] : parts)
@@ -360,6 +371,7 @@ void Doll::StartSimulate(float amount, Vehicle* vehicle) {
         startAirTime = Time::time();
     }
     startSimulateTime = Time::time();
+    Scream();  // the cry as the doll leaves
 }
 
 void Doll::startHoldVehicle() {
@@ -436,6 +448,12 @@ void Doll::simulateStep() {
     Rigidbody* hipBody = hip ? hip->rigidbody.get() : nullptr;
     const float hipSpeed = hipBody ? glm::length(hipBody->velocity()) : 0.0f;
     if (endWatch(Time::time() - startSimulateTime, hipSpeed)) return;
+    // Off the level's edge the doll would fall until the time limit, scoring air all
+    // the way: the launch ends once it is far below where it started.
+    if (hipBody && hipBody->position().y < launchHipY_ - kFallOutDepth) {
+        if (Launch* c = launch()) c->endGame(EndReason::OutOfLevel);
+        return;
+    }
 
     checkGD.clear();
     const bool was = isGrounded;

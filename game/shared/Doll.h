@@ -62,12 +62,15 @@ public:
     uint32_t groundLayer = 0xffffffffu;
     float holderBreakForce = 0;
     double startSimulateTime = 0;
+    // How far below its launch height the hip may fall before the launch ends.
+    static constexpr float kFallOutDepth = 100;
     Ref<Vehicle> holdingVehicle;
     Ref<GameObject> bloodPrefab;
     Ref<GameObject> bloodTearPrefab;
     Ref<GameObject> dollAudioPrefab;
     std::string ouchClip = "ouch";
     std::string screamClip = "scream";
+    std::string tearClip = "tear";  // a limb ripping off
     bool allowSound = true;
     std::string savedPrefix;
     Ref<GameObject> dollCustomFace;
@@ -132,6 +135,7 @@ public:
 
 private:
     void OnPartHit(int32_t damage, DollPart* part);
+    bool hardHit(const std::string& partName, int32_t damage) const;
     void OnPartBreak(int32_t damage, DollPart* part);
     void OnPartTear(DollPart* part);
     void simulateStep();
@@ -140,6 +144,7 @@ private:
     bool running() const;
     Launch* launch() const;
     bool launched_ = false;
+    float launchHipY_ = 0;  // the hip's height at the launch (the fall-out watch)
 };
 
 }  // namespace td

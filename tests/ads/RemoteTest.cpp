@@ -73,16 +73,24 @@ TEST_F(RemoteTest, WithNoNetworkTheGamePlaysWithTheDefaults) {
     EXPECT_EQ(remote->activations, 0);
 }
 
+FetchInfo fetchInfo(LastFetchStatus status, FetchFailureReason reason, const char* throttledUntil = "") {
+    FetchInfo i;
+    i.status = status;
+    i.reason = reason;
+    i.throttledEndTime = throttledUntil;
+    return i;
+}
+
 TEST_F(RemoteTest, EachFetchOutcomeHasItsLogLine) {
     struct Case {
         FetchTaskState state;
         FetchInfo info;
         std::vector<std::string> lines;
     } cases[] = {
-        {FetchTaskState::Completed, {LastFetchStatus::Success, FetchFailureReason::None, {}}, {"Fetch completed successfully!"}},
-        {FetchTaskState::Canceled, {LastFetchStatus::Pending, FetchFailureReason::None, {}},
+        {FetchTaskState::Completed, fetchInfo(LastFetchStatus::Success, FetchFailureReason::None), {"Fetch completed successfully!"}},
+        {FetchTaskState::Canceled, fetchInfo(LastFetchStatus::Pending, FetchFailureReason::None),
          {"Fetch canceled.", "Latest Fetch call still pending."}},
-        {FetchTaskState::Faulted, {LastFetchStatus::Failure, FetchFailureReason::Throttled, "2026-12-24T07:00:00Z"},
+        {FetchTaskState::Faulted, fetchInfo(LastFetchStatus::Failure, FetchFailureReason::Throttled, "2026-12-24T07:00:00Z"),
          {"Fetch encountered an error.", "Fetch throttled until 2026-12-24T07:00:00Z"}},
     };
     startAds();

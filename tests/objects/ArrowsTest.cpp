@@ -17,6 +17,7 @@
 #include "game/objects/BladeTurret.h"
 #include "game/objects/ExplodingBlade.h"
 #include "game/objects/Explosive.h"
+#include "game/objects/Kits.h"
 
 namespace td {
 namespace {
@@ -103,6 +104,22 @@ TEST(ArrowTest, AnArrowStrikingAnExplosiveSetsItOffAndIsGone) {
     EXPECT_FALSE(ha);
     EXPECT_EQ(events.blasts, std::vector<std::string>{"Barrel"});
     EXPECT_TRUE(events.stuck.empty());
+}
+
+TEST(ArrowTest, AnArrowStrikingABombKitSetsItOffAndIsGone) {
+    HazardScene s;
+    GameObject* g = box("Bomb", {4, 0, 0}, {0.6f, 0.6f}, 1);
+    auto* bomb = g->addComponent<Bomb>();
+    bomb->blowForce = 5;
+    bomb->blowRadius = 2;
+    Ref<GameObject> hb(g);
+    std::vector<std::string> kitEvents;
+    bomb->OnKitEvent.subscribe(bomb, [&](const std::string& e) { kitEvents.push_back(e); });
+    Ref<Arrow> ha(shoot<Arrow>(arrowTemplate(), {0, 0, 0}));
+    step(30);
+    EXPECT_FALSE(ha);
+    EXPECT_FALSE(hb);
+    EXPECT_EQ(kitEvents, std::vector<std::string>{"blast"});
 }
 
 TEST(ArrowTest, AnArrowHurtsTheLimbItSticksInBySpeedTimesMultiplierTruncated) {

@@ -6,7 +6,7 @@
 
 #include "engine/assets/Prefab.h"
 #include "engine/platform/Prefs.h"
-#include "game/shared/LaunchLink.h"
+#include "game/objects/LaunchLinks.h"
 #include "game/shared/ProgressLink.h"
 
 namespace td::hazardtest {
@@ -52,10 +52,10 @@ HazardScene::HazardScene(const std::vector<PartAt>& parts, int minDamage) {
     Physics::gravity = Vec3(0);
     time = createObject("Time")->addComponent<GameTimeManager>();
     launch = createObject("Launch")->addComponent<TestLaunch>();
-    launch_link::install({this, nullptr, [this](float d, float s) {
-                              lastShakeDuration = d;
-                              lastShakeStrength = s;
-                          }});
+    LaunchLinks::shake = [this](float d, float s) {
+        lastShakeDuration = d;
+        lastShakeStrength = s;
+    };
     if (!parts.empty()) {
         GameObject* d = fromJson(looseDollJson(parts, minDamage), "Dolls/Loose");
         doll = d ? d->getComponent<Doll>() : nullptr;
@@ -74,7 +74,7 @@ HazardScene::HazardScene(const std::vector<PartAt>& parts, int minDamage) {
     step();
 }
 
-HazardScene::~HazardScene() { launch_link::clear(this); }
+HazardScene::~HazardScene() { LaunchLinks::clear(); }
 
 GameObject* box(const std::string& name, Vec3 at, Vec2 size, float mass) {
     GameObject* g = createObject(name);

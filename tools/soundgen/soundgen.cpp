@@ -625,12 +625,16 @@ Samples menuMusic(Rng& r) {
     return s;
 }
 
+#include "vehicle_sounds.inc"
+
 struct ClipDef {
     const char* name;
     Samples (*make)(Rng&);
     double peak;      // loudness balance between clips
     bool loop;        // no fades: the end runs into the start
 };
+
+#include "juice_sounds.inc"
 
 const ClipDef kClips[] = {
     {"hit", hit, 0.85, false},
@@ -651,6 +655,10 @@ const ClipDef kClips[] = {
     {"coin", coin, 0.7, false},
     {"button_click", buttonClick, 0.6, false},
     {"menu_music", menuMusic, 0.7, true},
+    {"vehicle_hit", vehicleHit, 0.8, false},
+    {"bike_chain", bikeChain, 0.6, true},
+    {"missile", missileRoar, 0.7, true},
+    {"ufo_hum", ufoHum, 0.6, true},
 };
 
 }  // namespace
@@ -659,13 +667,16 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: soundgen OUTPUT_DIR [clip ...]\nclips:");
         for (const ClipDef& c : kClips) std::fprintf(stderr, " %s", c.name);
+        for (const ClipDef& c : kJuiceClips) std::fprintf(stderr, " %s", c.name);
         std::fprintf(stderr, "\n");
         return 2;
     }
     const std::string dir = argv[1];
     std::vector<std::string> wanted(argv + 2, argv + argc);
     int failures = 0;
-    for (const ClipDef& c : kClips) {
+    std::vector<ClipDef> all(std::begin(kClips), std::end(kClips));
+    all.insert(all.end(), std::begin(kJuiceClips), std::end(kJuiceClips));
+    for (const ClipDef& c : all) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), c.name) == wanted.end()) continue;
         Rng rng(hashName(c.name));
         Samples s = c.make(rng);
