@@ -468,6 +468,14 @@ bool flushPending(Store& s, bool force) {
 
 bool write(std::string_view key, Slot value) {
     Store& s = ready();
+    if (s.memory) {
+        // The throw-away store is the map itself: SQLite's in-memory database would spend
+        // some 20 us of transaction set-up and page-cache churn on every write.
+        if (value) s.known[std::string(key)] = std::move(*value);
+        else if (auto it = s.known.find(key); it != s.known.end()) s.known.erase(it);
+        s.lastError.clear();
+        return true;
+    }
     s.pending[std::string(key)] = std::move(value);
     const bool ok = flushPending(s, false);
     if (!ok && s.lastError.empty()) s.lastError = "the store is not available";
@@ -483,6 +491,10 @@ const Value* knownValue(const Store& s, std::string_view key) {
 // while the file cannot be read, the last values seen in it.
 Slot fetch(std::string_view key) {
     Store& s = ready();
+    if (s.memory) {
+        const Value* v = knownValue(s, key);
+        return v ? Slot(*v) : std::nullopt;
+    }
     if (auto it = s.pending.find(key); it != s.pending.end()) return it->second;
     if (s.pendingWipe) return std::nullopt;
     auto fallback = [&]() -> Slot {
@@ -567,9 +579,7 @@ void Prefs::openInMemory() {
     Store& s = store();
     resetState(s);
     s.opened = true;
-    s.memory = true;
-    connect(s, ":memory:");
-    s.file.clear();
+    s.memory = true;  // values live in `known` only, no database
 }
 
 void Prefs::close() {
@@ -628,6 +638,10 @@ bool Prefs::deleteKey(std::string_view key) { return write(key, std::nullopt); }
 
 bool Prefs::deleteAll() {
     Store& s = ready();
+    if (s.memory) {
+        s.known.clear();
+        return true;
+    }
     s.pending.clear();
     s.pendingWipe = true;
     return flushPending(s, false);
@@ -637,7 +651,9 @@ std::vector<Prefs::Entry> Prefs::list() {
     Store& s = ready();
     std::map<std::string, Value> rows;
     bool fromFile = false;
-    if (retryDue(s) && (s.db || attach(s))) {
+    if (s.memory) {
+        // The map is the whole store (nothing pending, nothing to read).
+    } else if (retryDue(s) && (s.db || attach(s))) {
         std::map<std::string, Value> read;
         const int rc = step(s, LIST, [](sqlite3_stmt*) {},
                             [&](sqlite3_stmt* st) {
