@@ -778,6 +778,14 @@ struct Cache {
     std::map<std::string, Ref<GameObject>, std::less<>> templates;
     std::map<std::string, Ref<GameObject>, std::less<>> registered;
     std::set<std::string, std::less<>> failed;  // report a broken file once
+    // Parsed prefab files by file path, kept across world resets (templates are not):
+    // every launch rebuilds its templates, and parsing the same JSON again was a tenth
+    // of a simulated launch. A file whose text changed is parsed afresh.
+    struct Parsed {
+        std::string text;
+        Json doc;
+    };
+    std::map<std::string, Parsed, std::less<>> parsed;
     std::filesystem::path root;
     bool hookInstalled = false;
 };
@@ -854,9 +862,22 @@ GameObject* Resources::load(std::string_view path) {
     }
     std::stringstream ss;
     ss << in.rdbuf();
+    std::string text = std::move(ss).str();
+    const std::string source = "prefabs/" + key + ".json";
+    auto parsed = c.parsed.find(file.native());
+    if (parsed == c.parsed.end() || parsed->second.text != text) {
+        Json doc = Json::parse(text, nullptr, false);
+        if (doc.is_discarded()) {
+            if (parsed != c.parsed.end()) c.parsed.erase(parsed);
+            c.failed.insert(key);
+            log::error(source + ": not valid JSON");
+            return nullptr;
+        }
+        parsed = c.parsed.insert_or_assign(file.native(), Cache::Parsed{std::move(text), std::move(doc)}).first;
+    }
     // While it loads, the path is on the chain: a variant of it (or of itself) is a loop.
     loadingChain().push_back(key);
-    GameObject* g = Prefab::fromText(ss.str(), "prefabs/" + key + ".json");
+    GameObject* g = Prefab::fromJson(parsed->second.doc, source);
     loadingChain().pop_back();
     if (!g) {
         c.failed.insert(key);

@@ -156,5 +156,36 @@ TEST_F(PrefabTest, ResourcesLoadByPathNestAndRefuseEscapes) {
     std::filesystem::remove_all(dir);
 }
 
+// Parsed files outlive a world reset (templates do not); an edited file must never
+// come back as its old self, nor a broken edit as the last good one.
+TEST_F(PrefabTest, ResourcesReadAnEditedFileAfreshAfterAReset) {
+    auto dir = std::filesystem::temp_directory_path() / ("td_prefab_edit_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "prefabs");
+    const auto file = dir / "prefabs" / "Thing.json";
+    auto write = [&](const std::string& text) { std::ofstream(file, std::ios::trunc) << text; };
+    auto speedAfterReset = [&]() -> float {
+        World::get().reset();
+        World::get().newScene("Test");
+        GameObject* t = Resources::load("Thing");
+        return t ? t->getComponent<Linker>()->speed : -1;
+    };
+    Resources::setContentRoot(dir);
+    write(R"({"name": "Thing", "components": [{"type": "Linker", "speed": 2}]})");
+    EXPECT_FLOAT_EQ(speedAfterReset(), 2);
+    EXPECT_FLOAT_EQ(speedAfterReset(), 2);  // unchanged: the same content again
+    write(R"({"name": "Thing", "components": [{"type": "Linker", "speed": 7}]})");  // same length
+    EXPECT_FLOAT_EQ(speedAfterReset(), 7);
+    {
+        LogCapture log;
+        write(std::string(R"({"name": "Thing", "components": [{"type": "Linker", "speed": 7}]})").substr(0, 20));
+        EXPECT_FLOAT_EQ(speedAfterReset(), -1);
+        EXPECT_TRUE(log.contains("prefabs/Thing.json: not valid JSON"));
+    }
+    write(R"({"name": "Thing", "components": [{"type": "Linker", "speed": 3}]})");
+    EXPECT_FLOAT_EQ(speedAfterReset(), 3);
+    Resources::setContentRoot({});
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace td

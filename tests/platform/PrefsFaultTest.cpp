@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -480,9 +481,25 @@ TEST_F(PrefsFaultTest, MemoryStoreLeavesNoFile) {
     EXPECT_TRUE(Prefs::inMemory());
     EXPECT_TRUE(Prefs::setInt("Coin", 9));
     EXPECT_EQ(Prefs::getInt("Coin"), 9);
+    // It behaves as the file store does: kinds kept apart, listing by key, deletes.
+    EXPECT_TRUE(Prefs::setFloat("Vol", 0.25f));
+    EXPECT_TRUE(Prefs::setString("Name", std::string("a\0b", 3)));
+    EXPECT_FALSE(Prefs::setFloat("Bad", std::nanf("")));
+    EXPECT_EQ(Prefs::getFloat("Coin", -1), -1);  // another kind reads as the default
+    EXPECT_EQ(Prefs::getString("Name"), std::string("a\0b", 3));
+    std::vector<std::string> keys;
+    for (const auto& e : Prefs::list()) keys.push_back(e.key + "=" + Prefs::kindName(e.kind) + ":" + e.value);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Coin=int:9", std::string("Name=text:a\0b", 13), "Vol=float:0.25"}));
+    EXPECT_TRUE(Prefs::deleteKey("Vol"));
+    EXPECT_FALSE(Prefs::hasKey("Vol"));
+    EXPECT_EQ(Prefs::pendingCount(), 0u);
+    EXPECT_TRUE(Prefs::flush());
     EXPECT_TRUE(Prefs::filePath().empty());
     EXPECT_FALSE(Prefs::backup());
     EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_TRUE(Prefs::deleteAll());
+    EXPECT_TRUE(Prefs::list().empty());
+    EXPECT_TRUE(Prefs::setInt("Coin", 9));
     Prefs::openInMemory();  // a new one is empty
     EXPECT_FALSE(Prefs::hasKey("Coin"));
 }
