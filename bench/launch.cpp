@@ -4,7 +4,10 @@
 // Box2D step and the rest of the game (contacts, damage, ground tests, the camera,
 // the anti-tunnelling rays). Prints the ratio of the whole step to its Box2D part. The
 // layer's contact callbacks and contact filter run inside b2World::Step but are game code:
-// they are timed on their own and counted on the game's side. Like the command, it keeps
+// they are timed on their own and counted on the game's side. Timing every callback costs
+// two clock reads per call (about a tenth of a launch), so the speed comes from a launch
+// without the probes, set-up and teardown included as in a player's launch, and the step
+// figures from the same launch run again with them. Like the command, it keeps
 // its stored values in a throw-away store in memory, so no time goes to syncing a file
 // nobody keeps.
 #include <box2d/box2d.h>
@@ -104,7 +107,7 @@ void measureLaunch(benchmark::State& state, const char* what, int vehicle, int k
     td::log::setConsoleEcho(false);
     td::AudioDevice::disable("benchmark");
     static td::StepEndProbe endProbe;
-    double gameSeconds = 0, wallSeconds = 0;
+    double gameSeconds = 0, wallSeconds = 0, probedWallSeconds = 0;
     for (auto _ : state) {
         td::g_times = {};
         td::SimulateOptions o;
@@ -115,15 +118,20 @@ void measureLaunch(benchmark::State& state, const char* what, int vehicle, int k
         o.vehicle = vehicle;
         o.kit = kit;
         o.useKitAt = useKitAt;
+        auto t0 = td::BenchClock::now();
+        const td::SimulateResult plain = td::runSimulation(o);
+        wallSeconds += std::chrono::duration<double>(td::BenchClock::now() - t0).count();
+        gameSeconds += plain.endTime;
         o.beforeBuild = [] {
             td::createObject("StepStartProbe")->addComponent<td::StepStartProbe>();
             td::PhysicsWorld::get().ensureRegistered();  // the physics step runs before the probe
             td::World::get().addSystem(&endProbe);
         };
-        const auto t0 = td::BenchClock::now();
+        t0 = td::BenchClock::now();
         const td::SimulateResult r = td::runSimulation(o);
-        wallSeconds += std::chrono::duration<double>(td::BenchClock::now() - t0).count();
-        gameSeconds += r.endTime;
+        probedWallSeconds += std::chrono::duration<double>(td::BenchClock::now() - t0).count();
+        if (r.total != plain.total || r.endTime != plain.endTime || r.physicsSteps != plain.physicsSteps)
+            state.SkipWithError("the probes changed the launch");
         benchmark::DoNotOptimize(r.total);
     }
     const td::StepTimes& t = td::g_times;
@@ -131,15 +139,17 @@ void measureLaunch(benchmark::State& state, const char* what, int vehicle, int k
     const double box2dOwn = t.box2d - t.callbacks;
     const double ratio = box2dOwn > 0 ? t.whole / box2dOwn : 0;
     const double speed = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
+    const double probedSpeed = probedWallSeconds > 0 ? gameSeconds / probedWallSeconds : 0;
     state.counters["game_s_per_wall_s"] = speed;
+    state.counters["probed_game_s_per_wall_s"] = probedSpeed;
     state.counters["box2d_share"] = t.whole > 0 ? box2dOwn / t.whole : 0;
     state.counters["step_to_box2d_ratio"] = ratio;
     state.counters["steps"] = static_cast<double>(t.steps);
     const double perStep = t.steps ? 1e6 / static_cast<double>(t.steps) : 0;
-    std::printf("%s: %.1f game s per wall s (target >= %d); a fixed step takes %.1f us: %.1f us in "
-                "Box2D itself, %.1f us in the layer's %.1f contact callbacks inside b2World::Step, the rest in the "
-                "game; whole step / Box2D's own part = %.2f (target <= 2)\n",
-                what, speed, targetSpeed, t.whole * perStep, box2dOwn * perStep, t.callbacks * perStep,
+    std::printf("%s: %.1f game s per wall s (target >= %d; %.1f with the step probes in); a fixed step takes "
+                "%.1f us: %.1f us in Box2D itself, %.1f us in the layer's %.1f contact callbacks inside "
+                "b2World::Step, the rest in the game; whole step / Box2D's own part = %.2f (target <= 2)\n",
+                what, speed, targetSpeed, probedSpeed, t.whole * perStep, box2dOwn * perStep, t.callbacks * perStep,
                 t.steps ? static_cast<double>(t.callbackCalls) / static_cast<double>(t.steps) : 0, ratio);
 }
 void BM_StandardLaunch(benchmark::State& state) { measureLaunch(state, "standard launch", -1, -1, -1, 300); }
