@@ -23,4 +23,11 @@ void ApplovinBridge::ShowInterAdsApplovin(std::function<void()> onClose) {
     if (onClose) onClose();
 }
 
+bool ApplovinBridge::ShowRewarAdsApplovin(std::function<void()> onCompleted, std::function<void()> onFailed) {
+    (void)onCompleted;
+    log::info("Ad not ready");
+    if (onFailed) onFailed();
+    return false;
+}
+
 }  // namespace td

@@ -33,6 +33,9 @@ public:
     void awake() override { claimInstance(this, instance, true); }
     void onDestroy() override { releaseInstance(this, instance); }
     void ShowInterAdsApplovin(std::function<void()> onClose);
+    // A rewarded advert: with no network yet none is ready, so `onFailed` runs (the reward
+    // is paid only in `onCompleted`).
+    bool ShowRewarAdsApplovin(std::function<void()> onCompleted, std::function<void()> onFailed = {});
 };
 
 }  // namespace td
