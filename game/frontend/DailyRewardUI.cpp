@@ -66,18 +66,21 @@ void DailyRewardUI::start() {
     CheckDaily();
 }
 
+// The stored record; one that does not parse cannot say when the last reward was taken,
+// so it counts as a fresh installation.
+DailyRewardRecord DailyRewardUI::storedRecord(const PlayerPersistentData& data, bool report) {
+    bool malformed = false;
+    DailyRewardRecord stored = DailyRewardRecord::parse(data.DailyReward(), &malformed);
+    if (!malformed) return stored;
+    if (report) log::error("DailyReward record \"" + data.DailyReward() + "\" is malformed; treated as a fresh installation");
+    return DailyRewardRecord{};
+}
+
 bool DailyRewardUI::CheckDaily() {
     due_ = false;
-    PlayerPersistentData* data = PlayerPersistentData::instance();
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
     if (!data || listReward.size() != static_cast<size_t>(front::kDailyDays)) return false;
-    bool malformed = false;
-    DailyRewardRecord stored = DailyRewardRecord::parse(data->DailyReward(), &malformed);
-    if (malformed) {
-        // Whatever the record held, it cannot say when the last reward was taken.
-        log::error("DailyReward record \"" + data->DailyReward() + "\" is malformed; treated as a fresh installation");
-        stored = DailyRewardRecord{};
-    }
-    std::optional<int32_t> order = front::dailyOrderDue(stored, FrontClock::today());
+    std::optional<int32_t> order = front::dailyOrderDue(storedRecord(*data, true), FrontClock::today());
     if (!order) return false;
     due_ = true;
     checkOrder = *order;
@@ -95,12 +98,13 @@ void DailyRewardUI::ShowDailyLoginReward() {
     ui::setShown(loginRewardPanel.get(), true);
 }
 
-void DailyRewardUI::collect(int64_t coins) {
-    PlayerPersistentData* data = PlayerPersistentData::instance();
+void DailyRewardUI::payReward(int32_t multiplier) {
+    const int64_t coins = static_cast<int64_t>(checkCoin) * multiplier;
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
     if (!data) return;
     const LocalDate today = FrontClock::today();
     // Collected once a day: a second tap or a late advert finds today's record and pays nothing.
-    if (!due_ || !front::dailyOrderDue(DailyRewardRecord::parse(data->DailyReward()), today)) {
+    if (!due_ || !front::dailyOrderDue(storedRecord(*data, false), today)) {
         if (due_) log::info("Daily reward already collected today; nothing paid");
         due_ = false;
         HideDailyPanel();
@@ -112,13 +116,13 @@ void DailyRewardUI::collect(int64_t coins) {
     HideDailyPanel();
 }
 
-void DailyRewardUI::CollectReward() { collect(checkCoin); }
+void DailyRewardUI::CollectReward() { payReward(1); }
 
 void DailyRewardUI::CollectX2Reward() {
     if (!due_ || !ApplovinBridge::instance) return;
     Ref<DailyRewardUI> self(this);
     ApplovinBridge::instance->ShowRewarAdsApplovin([self] {
-        if (DailyRewardUI* d = self.get()) d->collect(2 * static_cast<int64_t>(d->checkCoin));
+        if (DailyRewardUI* d = self.get()) d->payReward(2);
     });
 }
 

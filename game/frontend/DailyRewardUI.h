@@ -9,6 +9,7 @@
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
 #include "engine/ui/Screen.h"
+#include "game/progress/PlayerPersistentData.h"
 
 namespace td {
 
@@ -56,9 +57,12 @@ public:
     void HideDailyPanel();
     // A reward was found due and not collected yet.
     bool due() const { return due_; }
+    // Pays today's coins times `multiplier` and records the collection, once a day (the
+    // doubled take calls it with 2 when its advert completes).
+    void payReward(int32_t multiplier);
 
 private:
-    void collect(int64_t coins);
+    static DailyRewardRecord storedRecord(const PlayerPersistentData& data, bool report);
     bool due_ = false;
 };
 

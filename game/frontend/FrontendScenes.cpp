@@ -5,8 +5,6 @@
 #include "engine/base/Log.h"
 #include "engine/base/Transform.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Capture.h"
-#include "engine/render/SpriteLibrary.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Screen.h"
@@ -59,7 +57,7 @@ Camera* sceneCamera(Vec3 at, float size) {
 
 // The decorative launch over the first level's ground: the doll starts where a launch
 // on foot starts.
-void addMenuLaunch() {
+void addMenuLaunch(Camera* cam) {
     GameFlowData* flow = GameFlowData::instance();
     const CatalogueLevel* first = flow ? flow->findLevel(0) : nullptr;
     GameObject* levelTemplate = first ? first->getTemplate() : nullptr;
@@ -72,6 +70,7 @@ void addMenuLaunch() {
     GameObject* visual = createObject("PhysicVisualMenu");
     visual->transform()->setPosition(spawn - Vec3(-80, -15, 0));
     auto* pvm = visual->addComponent<PhysicVisualMenu>();
+    pvm->followCamera.reset(cam->gameObject());
     if (flow)
         for (const CatalogueItem& v : flow->vehiclePoolPrefab)
             if (GameObject* t = v.getTemplate()) pvm->spawnableVehiclePrefabs.emplace_back(t);
@@ -81,18 +80,10 @@ void addMenuLaunch() {
         doll->name = "MenuDoll";
         pvm->doll.reset(doll->getComponent<Doll>());
     }
+
 }
 
 }  // namespace
-
-void registerLevelPictures() {
-    GameFlowData* flow = GameFlowData::instance();
-    if (!flow) return;
-    for (const CatalogueLevel& lv : flow->levelList) {
-        const std::string name = "level" + std::to_string(lv.levelID);
-        if (GameObject* t = lv.getTemplate()) registerPictureOf(name, *t, 240, 144);
-    }
-}
 
 void buildStartup(Scene&) {
     runObjects();
@@ -104,13 +95,8 @@ void buildStartup(Scene&) {
 
 MenuUIController* buildMenu(Scene&, bool launch) {
     runObjects();
-    static bool picturesMade = false;
-    if (!picturesMade) {
-        picturesMade = true;
-        registerLevelPictures();
-    }
-    sceneCamera({-44, 6, -10}, 9);
-    if (launch) addMenuLaunch();
+    Camera* cam = sceneCamera({-36, 2, -10}, 8);
+    if (launch) addMenuLaunch(cam);
 
     // The menu on one canvas, its dialogs on a higher one.
     GameObject* menuCanvas = ui::makeCanvas("MenuUI", 10)->gameObject();

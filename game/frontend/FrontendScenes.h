@@ -12,8 +12,5 @@ void registerFrontendScenes();
 void buildStartup(Scene& scene);
 // With `launch` false the decorative launch is left out (layout tests).
 MenuUIController* buildMenu(Scene& scene, bool launch = true);
-// Level pictures ("level0".."levelN"): drawn from each level's template when it has one;
-// the drawn cards of content/sprites/menu.json stand in for the others.
-void registerLevelPictures();
 
 }  // namespace td

@@ -138,12 +138,12 @@ void LuckySpinUI::HidePanel() {
 }
 
 void LuckySpinUI::refreshSpinsLabel() {
-    PlayerPersistentData* data = PlayerPersistentData::instance();
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
     if (Label* l = lbSpinleft.get()) l->setText(langText(langkey::spinsleft) + std::to_string(data ? data->Spin() : 0));
 }
 
 void LuckySpinUI::SpinNormal() {
-    PlayerPersistentData* data = PlayerPersistentData::instance();
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
     if (!data || data->Spin() <= 0 || spinning || !tableOk_) return;
     data->setSpin(data->Spin() - 1);
     refreshSpinsLabel();
@@ -153,7 +153,7 @@ void LuckySpinUI::SpinNormal() {
 void LuckySpinUI::FreeSpinNow() {
     if (spinning || !tableOk_) return;
     // The button's touch area is off during the count-down; a call from code is held to it too.
-    if (FrontClock::sinceLaunch() - lastTimeFreeSpin < rewardDuration) return;
+    if (static_cast<float>(FrontClock::sinceLaunch()) - lastTimeFreeSpin < rewardDuration) return;
     lastTimeFreeSpin = static_cast<float>(FrontClock::sinceLaunch());
     StartSpin();
     ShowTime();
@@ -252,7 +252,7 @@ void LuckySpinUI::TakePrize(int32_t id) {
     if (id < 0 || static_cast<size_t>(id) >= prizeAmount.size()) return;
     lights(id);
     int32_t amount = prizeAmount[static_cast<size_t>(id)];
-    PlayerPersistentData* data = PlayerPersistentData::instance();
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
     GameFlowData* flow = GameFlowData::instance();
     if (amount < 0) {
         static const SHOP_TYPE kKinds[] = {SHOP_TYPE::DOLL, SHOP_TYPE::VEHICLE, SHOP_TYPE::PROP, SHOP_TYPE::KIT};
@@ -305,7 +305,7 @@ Routine LuckySpinUI::countTime() {
 }
 
 void LuckySpinUI::ShowTime() {
-    const double left = std::clamp(rewardDuration - (FrontClock::sinceLaunch() - lastTimeFreeSpin), 0.0,
+    const double left = std::clamp(static_cast<double>(rewardDuration - (static_cast<float>(FrontClock::sinceLaunch()) - lastTimeFreeSpin)), 0.0,
                                    static_cast<double>(std::fmax(0.0f, rewardDuration)));
     const int64_t s = static_cast<int64_t>(left);
     if (s > 0) {

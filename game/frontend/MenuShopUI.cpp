@@ -50,12 +50,12 @@ void ShopItemMenu::setItem(int32_t newId, const std::string& name, int32_t newPr
         // A picture larger than its frame is shown smaller, never stretched.
         if (n.x > 0 && n.y > 0) {
             s->setNativeSize();
-            const float k = std::min({1.0f, 150.0f / n.x, 100.0f / n.y});
+            const float k = std::min({1.0f, 150.0f / n.x, 84.0f / n.y});
             s->transform()->setLocalScale({k, k, 1});
         }
     }
     itemString = td::itemString(type, id);
-    PlayerPersistentData* data = PlayerPersistentData::instance();
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
     if (GameObject* l = locker.get()) l->setActive(!(data && data->hasShopItem(itemString, id)));
     if (data) {
         OnCoinAmountChange(data->Coin());
@@ -72,7 +72,7 @@ void ShopItemMenu::unlock() {
 }
 
 void ShopItemMenu::clickItem() {
-    PlayerPersistentData* data = PlayerPersistentData::instance();
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
     if (!data || data->hasShopItem(itemString, id)) return;
     if (MenuShopUI* shop = shopUI.get()) shop->showUnlockDiaglog(itemString, price, this);
 }
@@ -171,7 +171,7 @@ void MenuShopUI::showUnlockDiaglog(const std::string& itemString, int32_t price,
 }
 
 void MenuShopUI::unlockItem(const std::string& itemString, int32_t price, ShopItemMenu* row) {
-    PlayerPersistentData* data = PlayerPersistentData::instance();
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
     if (!data || data->hasShopItem(itemString, row ? row->id : 0)) return;
     if (!data->checkBuy(price)) return;
     data->unlockItem(itemString);

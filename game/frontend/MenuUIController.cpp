@@ -72,7 +72,7 @@ void LevelItemUI::setItem(int32_t newId, const std::string& name, int32_t newPri
 }
 
 void LevelItemUI::ReCheckItem() {
-    PlayerPersistentData* data = PlayerPersistentData::instance();
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
     if (GameObject* l = locker.get()) l->setActive(!(data && data->hasShopItem(itemString, id)));
 }
 
@@ -81,7 +81,7 @@ void LevelItemUI::OnCoinAmountChange(int32_t coin) {
         if (UiSprite* s = sprPrice.get()) s->setSprite("btn_xanh");
         return;
     }
-    PlayerPersistentData* data = PlayerPersistentData::instance();
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
     if (GameObject* v = videoButton.get())
         v->setActive(data && data->RewardedLevelPlayToday() < MenuUIController::kRewardedPlaysPerDay);
     if (UiSprite* s = sprPrice.get()) s->setSprite("btn_xam");
@@ -94,7 +94,7 @@ void LevelItemUI::unlock() {
 void LevelItemUI::clickItem() {
     GameData::gameMode = GameMode::NORMAL;
     MenuUIController* menu = menuUI.get();
-    PlayerPersistentData* data = PlayerPersistentData::instance();
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
     if (!menu || !data) return;
     if (!data->hasShopItem(itemString, id)) {
         // The first tap buys (when the coins suffice); a later one plays.
@@ -157,7 +157,7 @@ void MenuUIController::awake() {
 }
 
 void MenuUIController::start() {
-    PlayerPersistentData* data = PlayerPersistentData::instance();
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
     if (AudioSource* music = bgMusic.get()) {
         if (data && data->Sound()) music->play();
         else music->stop();
@@ -183,14 +183,14 @@ void MenuUIController::onDestroy() {
 }
 
 void MenuUIController::setSwitchSprites() {
-    PlayerPersistentData* data = PlayerPersistentData::instance();
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
     if (!data) return;
     if (UiSprite* s = sprSound.get()) s->setSprite(data->Sound() ? "btn_tieng_bat" : "btn_tieng_tat");
     if (UiSprite* s = sprSlow.get()) s->setSprite(data->Slow() ? "btn_oc_sen" : "ocsen");
 }
 
 void MenuUIController::Sound() {
-    PlayerPersistentData* data = PlayerPersistentData::instance();
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
     if (!data) return;
     data->setSound(!data->Sound());
     setSwitchSprites();
@@ -201,7 +201,7 @@ void MenuUIController::Sound() {
 }
 
 void MenuUIController::Slow() {
-    PlayerPersistentData* data = PlayerPersistentData::instance();
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
     if (!data) return;
     data->setSlow(!data->Slow());
     setSwitchSprites();
@@ -259,7 +259,7 @@ void MenuUIController::ShowConfirmUnlock(const std::string& itemString, int32_t 
 }
 
 void MenuUIController::unlockItem(const std::string& itemString, int32_t price, LevelItemUI* entry) {
-    PlayerPersistentData* data = PlayerPersistentData::instance();
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
     if (!data) return;
     // Bought once: a repeated request for an owned item pays nothing.
     if (data->hasShopItem(itemString, entry ? entry->id : 0)) return;
@@ -304,7 +304,7 @@ void MenuUIController::CheckUnlockLevels() {
 }
 
 void MenuUIController::FreeUnlock() {
-    PlayerPersistentData* data = PlayerPersistentData::instance();
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
     if (!data || data->UnlockAll || Prefs::getInt(kFreeUnlockKey, 0) != 0) return;
     for (const char* item : {"LEVEL0", "LEVEL1", "LEVEL2", "VEHICLE0"})
         if (!data->hasShopItem(item, 0)) data->unlockItem(item);

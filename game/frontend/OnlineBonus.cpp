@@ -37,11 +37,14 @@ void OnlineBonusController::awake() {
 }
 
 float OnlineBonusController::GetTimeLeft() const {
-    const double left = rewardDuration - (FrontClock::sinceLaunch() - lastTimeGetReward);
+    const double left = rewardDuration - (static_cast<float>(FrontClock::sinceLaunch()) - lastTimeGetReward);
     return static_cast<float>(std::clamp(left, 0.0, static_cast<double>(std::max(0.0f, rewardDuration))));
 }
 
-bool OnlineBonusController::canGetReward() const { return FrontClock::sinceLaunch() - lastTimeGetReward >= rewardDuration; }
+// "Now" is taken in the field's own precision, so a period that has just ended reads as ended.
+bool OnlineBonusController::canGetReward() const {
+    return static_cast<float>(FrontClock::sinceLaunch()) - lastTimeGetReward >= rewardDuration;
+}
 
 void OnlineBonusController::CreateNewReward() {
     lastTimeGetReward = static_cast<float>(FrontClock::sinceLaunch());
@@ -109,14 +112,14 @@ void OnlineBonusUI::OpenPanelOnlineBonus() {
     if (Label* l = lbAmount.get()) l->setText(langText(langkey::youreceive) + std::to_string(c->nextReward));
 }
 
-void OnlineBonusUI::take(int64_t coins) {
+void OnlineBonusUI::take(int32_t multiplier) {
     OnlineBonusController* c = OnlineBonusController::instance;
     // A second tap, or an advert finishing after the bonus was taken, pays nothing.
     if (!c || !c->canGetReward()) {
         log::info("Online bonus not ready; nothing paid");
         return;
     }
-    if (PlayerPersistentData* data = PlayerPersistentData::instance()) data->addCoin(coins);
+    if (PlayerPersistentData* data = PlayerPersistentData::ensure()) data->addCoin(static_cast<int64_t>(c->nextReward) * multiplier);
     c->CreateNewReward();
     HidePanel();
     if (Tween* tw = lbTimeTween.get()) {
@@ -127,15 +130,14 @@ void OnlineBonusUI::take(int64_t coins) {
 }
 
 void OnlineBonusUI::TakeReward() {
-    if (OnlineBonusController* c = OnlineBonusController::instance) take(c->nextReward);
+    take(1);
 }
 
 void OnlineBonusUI::TakeRewardx2() {
     if (!ApplovinBridge::instance) return;
     Ref<OnlineBonusUI> self(this);
     ApplovinBridge::instance->ShowRewarAdsApplovin([self] {
-        if (OnlineBonusUI* ui = self.get(); ui && OnlineBonusController::instance)
-            ui->take(2 * static_cast<int64_t>(OnlineBonusController::instance->nextReward));
+        if (OnlineBonusUI* ui = self.get()) ui->take(2);
     });
 }
 

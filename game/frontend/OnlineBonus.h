@@ -56,9 +56,12 @@ public:
     void TakeRewardx2();
     void HidePanel();
 
+    // Pays the period's bonus times `multiplier` and starts the next period; nothing while
+    // the period runs (so a second tap or a late advert never pays twice).
+    void take(int32_t multiplier);
+
 private:
     Routine countDown();
-    void take(int64_t coins);
 };
 
 }  // namespace td

@@ -1,5 +1,8 @@
 #include "game/frontend/PhysicVisualMenu.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -39,7 +42,26 @@ void PhysicVisualMenu::start() {
         for (AudioSource* a : copy->getComponentsInChildren<AudioSource>(true)) a->stop();
     }
     if (d) d->loadPose(vehicle ? vehicle->prefix : std::string("NoVehicle"), 0);
+    if (GameObject* cam = followCamera.get()) {
+        startX_ = cam->transform()->position().x;
+        startY_ = cam->transform()->position().y;
+    }
     invoke([this] { startSimulate(); }, 0.1f);
+}
+
+void PhysicVisualMenu::lateUpdate() {
+    GameObject* cam = followCamera.get();
+    Doll* d = doll.get();
+    Transform* target = d ? d->transformToFollow() : nullptr;
+    if (!cam || !target || !launched_) return;
+    Vec3 p = cam->transform()->position();
+    const Vec3 t = target->position();
+    if (!std::isfinite(t.x) || !std::isfinite(t.y)) return;
+    // Real time: the fast motion must not make the camera jump.
+    const float k = 1 - std::exp(-2.0f * Time::unscaledDeltaTime());
+    p.x += (std::max(t.x + 6, startX_) - p.x) * k;
+    p.y += (std::max(t.y, startY_) - p.y) * k;
+    cam->transform()->setPosition(p);
 }
 
 void PhysicVisualMenu::startSimulate() {

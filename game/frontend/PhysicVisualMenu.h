@@ -25,11 +25,15 @@ public:
 
     void start() override;
     void startSimulate();
+    // The camera drifts after the doll, so the launch stays in view behind the menu.
+    void lateUpdate() override;
+    Ref<GameObject> followCamera;
     // The launch ran (time went fast).
     bool launched() const { return launched_; }
 
 private:
     bool launched_ = false;
+    float startX_ = 0, startY_ = 0;
 };
 
 }  // namespace td
