@@ -12,11 +12,14 @@ namespace td {
 
 class Prefab {
 public:
-    // Builds a sleeping template from a prefab document. On any fault logs one error line
-    // naming `source` and the place in the document, and returns nullptr (no object is left).
+    // Builds a sleeping template from a prefab document (a variant: a copy of its base with
+    // the document's edits). On any fault logs one error line naming `source` and the place
+    // in the document, and returns nullptr (no object is left).
     static GameObject* fromJson(const Json& doc, const std::string& source);
     static GameObject* fromText(std::string_view text, const std::string& source);
-    // Writes an object tree (live or template) in the prefab format, references as paths.
+    // Writes an object tree (live or template) in the prefab format; fromJson of the result
+    // gives back an equal tree. References inside the tree are written as paths, others as
+    // {"prefab": ...} or {"scene": ...} (docs/prefabs.md, "Saving").
     static OrderedJson toJson(const GameObject* root);
 };
 

@@ -78,4 +78,55 @@ float moveTowards(float current, float target, float maxDelta) {
     return current + (target > current ? maxDelta : -maxDelta);
 }
 
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float dt) {
+    if (!(dt > 0)) return current;
+    smoothTime = std::max(0.0001f, smoothTime);
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * dt;
+    const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    float change = current - target;
+    const float originalTo = target;
+    const float maxChange = maxSpeed * smoothTime;
+    change = std::clamp(change, -maxChange, maxChange);
+    target = current - change;
+    const float temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * e;
+    float out = target + (change + temp) * e;
+    if ((originalTo - current > 0) == (out > originalTo)) {
+        out = originalTo;
+        velocity = (out - originalTo) / dt;
+    }
+    if (!std::isfinite(out) || !std::isfinite(velocity)) {
+        velocity = 0;
+        return std::isfinite(originalTo) ? originalTo : current;
+    }
+    return out;
+}
+
+Vec3 smoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float maxSpeed, float dt) {
+    if (!(dt > 0)) return current;
+    smoothTime = std::max(0.0001f, smoothTime);
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * dt;
+    const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    Vec3 change = current - target;
+    const Vec3 originalTo = target;
+    const float maxChange = maxSpeed * smoothTime;
+    const float len = glm::length(change);
+    if (std::isfinite(maxChange) && len > maxChange && len > 0) change *= maxChange / len;
+    target = current - change;
+    const Vec3 temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * e;
+    Vec3 out = target + (change + temp) * e;
+    if (glm::dot(originalTo - current, out - originalTo) > 0) {
+        out = originalTo;
+        velocity = (out - originalTo) / dt;
+    }
+    if (!isFinite(out) || !isFinite(velocity)) {
+        velocity = Vec3(0);
+        return isFinite(originalTo) ? originalTo : current;
+    }
+    return out;
+}
+
 }  // namespace td

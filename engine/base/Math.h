@@ -50,4 +50,12 @@ float eulerZ(const Quat& q);
 float wrapAngle180(float degrees);
 float moveTowards(float current, float target, float maxDelta);
 
+// Critically damped smoothing toward a target, as established engines offer it: a
+// spring that arrives in about `smoothTime` seconds, never faster than `maxSpeed`
+// (infinity: no limit) and never past the target. `velocity` carries the motion from
+// call to call. A step of dt <= 0 changes nothing; a non-finite result lands on the
+// target (or stays put when the target itself is not finite).
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float dt);
+Vec3 smoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float maxSpeed, float dt);
+
 }  // namespace td

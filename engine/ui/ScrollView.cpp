@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
@@ -24,23 +25,6 @@ void ScrollView::reflect(TypeBuilder<ScrollView>& t) {
         .field("wheelStep", &ScrollView::wheelStep);
 }
 TD_REGISTER_COMPONENT(ScrollView)
-
-float ScrollView::smoothDamp(float current, float target, float& speed, float smoothTime, float dt) {
-    smoothTime = std::max(0.0001f, smoothTime);
-    float omega = 2.0f / smoothTime;
-    float x = omega * dt;
-    float exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    float change = current - target;
-    float temp = (speed + omega * change) * dt;
-    speed = (speed - omega * temp) * exp;
-    float out = target + (change + temp) * exp;
-    // Never past the target.
-    if ((target - current > 0) == (out > target)) {
-        out = target;
-        speed = dt > 0 ? (out - target) / dt : 0;
-    }
-    return out;
-}
 
 float ScrollView::rubberDelta(float over, float viewSize) {
     if (!(viewSize > 0)) return 0;
@@ -238,7 +222,8 @@ void ScrollView::lateUpdate() {
                         continue;
                     }
                     float speed = velocity_[axis];
-                    pos[axis] = smoothDamp(pos[axis], pos[axis] + off[axis], speed, finiteOr(elasticity, 0.1f), dt);
+                    pos[axis] = smoothDamp(pos[axis], pos[axis] + off[axis], speed, finiteOr(elasticity, 0.1f),
+                                           std::numeric_limits<float>::infinity(), dt);
                     if (std::fabs(speed) < 1) speed = 0;
                     velocity_[axis] = speed;
                 } else if (inertia) {

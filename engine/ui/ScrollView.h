@@ -61,8 +61,6 @@ public:
     void onDrag(const PointerEvent& e) override;
     void onEndDrag(const PointerEvent& e) override;
 
-    // Unity-style critically damped spring toward `target` (velocity kept in `speed`).
-    static float smoothDamp(float current, float target, float& speed, float smoothTime, float dt);
     // How far content dragged `overStretch` beyond its bound shows, in a view of `viewSize`.
     static float rubberDelta(float overStretch, float viewSize);
 

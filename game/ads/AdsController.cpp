@@ -31,3 +31,10 @@ bool ApplovinBridge::ShowRewarAdsApplovin(std::function<void()> onCompleted, std
 }
 
 }  // namespace td
+
+namespace td {
+void AdsController::ShowRewarAdsApplovin(std::function<void()>, std::function<void()> onFailed) {
+    log::info("Ad not ready");
+    if (onFailed) onFailed();
+}
+}  // namespace td

@@ -11,22 +11,23 @@
 #include "engine/platform/Input.h"
 #include "engine/ui/Dialog.h"
 #include "game/ads/AdsController.h"
-#include "game/shared/Doll.h"
-#include "game/editor/GameDataEditorMode.h"
-#include "game/shared/GameParticlesManager.h"
-#include "game/shared/GameTimeManager.h"
-#include "game/shared/GroundDetector.h"
 #include "game/core/IngameCamera.h"
 #include "game/core/IngameShopUI.h"
+#include "game/progress/ShopCoinUI.h"
 #include "game/core/LaunchBookkeeping.h"
 #include "game/core/RatePrompt.h"
-#include "game/editor/PrefabMap.h"
 #include "game/core/UiLink.h"
+#include "game/editor/GameDataEditorMode.h"
+#include "game/editor/PrefabMap.h"
 #include "game/objects/Kit.h"
 #include "game/objects/Level.h"
 #include "game/objects/Prop.h"
-#include "game/shared/Vehicle.h"
 #include "game/progress/PanelMission.h"
+#include "game/shared/Doll.h"
+#include "game/shared/GameParticlesManager.h"
+#include "game/shared/GameTimeManager.h"
+#include "game/shared/GroundDetector.h"
+#include "game/shared/Vehicle.h"
 
 namespace td {
 
@@ -61,7 +62,7 @@ void GameController::setState(GAMESTATE s) {
     _currentState = s;
     // A launch, prop placement or a pause takes an open selection list away: choosing from
     // it then would change what the running launch is made of.
-    if (ingameShopUI && ingameShopUI->listShown) ingameShopUI->hideList();
+    if (ingameShopUI && ingameShopUI->isShown()) ingameShopUI->hide();
     OnStateChange(s);
 }
 
@@ -406,7 +407,7 @@ int32_t GameController::GetDoll() {
 
 void GameController::showUIs(bool flag) {
     showObject(UIs, flag);
-    if (ShopCoinUI::instance) ShopCoinUI::instance->gameObject()->setActive(flag);
+    if (ShopCoinUI::instance) ShopCoinUI::instance->SetCoin(flag);
 }
 
 }  // namespace td

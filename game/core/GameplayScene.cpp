@@ -31,6 +31,7 @@
 #include "game/progress/GameFlowData.h"
 #include "game/progress/LangKeys.h"
 #include "game/progress/PlayerPersistentData.h"
+#include "game/progress/ShopCoinUI.h"
 #include "game/progress/ShopType.h"
 
 namespace td {
@@ -116,6 +117,7 @@ GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
     singleton<ApplovinBridge>("ApplovinBridge", ApplovinBridge::instance);
     singleton<VelmaroBridge>("VelmaroBridge", VelmaroBridge::instance);
     singleton<LoadUIAsync>("LoadUIAsync", LoadUIAsync::instance);
+    if (setup.hud) ShopCoinUI::ensure();
 
     GameObject* camObj = createObject("Main Camera");
     camObj->tag = "MainCamera";

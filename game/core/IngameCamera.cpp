@@ -6,71 +6,21 @@
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
 #include "engine/render/Camera.h"
-#include "game/shared/Doll.h"
 #include "game/core/GameController.h"
+#include "game/shared/Doll.h"
 
 namespace td {
 
 TD_REGISTER_COMPONENT(IngameCamera)
 TD_REGISTER_COMPONENT(IngameCameraEditorMode)
 
-float smoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float dt) {
-    if (!(dt > 0)) return current;
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * dt;
-    const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    float change = current - target;
-    const float originalTo = target;
-    const float maxChange = maxSpeed * smoothTime;
-    change = std::clamp(change, -maxChange, maxChange);
-    target = current - change;
-    const float temp = (velocity + omega * change) * dt;
-    velocity = (velocity - omega * temp) * e;
-    float out = target + (change + temp) * e;
-    if ((originalTo - current > 0) == (out > originalTo)) {
-        out = originalTo;
-        velocity = (out - originalTo) / dt;
-    }
-    if (!std::isfinite(out) || !std::isfinite(velocity)) {
-        velocity = 0;
-        return std::isfinite(originalTo) ? originalTo : current;
-    }
-    return out;
-}
-
-Vec3 smoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float maxSpeed, float dt) {
-    if (!(dt > 0)) return current;
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * dt;
-    const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    Vec3 change = current - target;
-    const Vec3 originalTo = target;
-    const float maxChange = maxSpeed * smoothTime;
-    const float len = glm::length(change);
-    if (std::isfinite(maxChange) && len > maxChange && len > 0) change *= maxChange / len;
-    target = current - change;
-    const Vec3 temp = (velocity + omega * change) * dt;
-    velocity = (velocity - omega * temp) * e;
-    Vec3 out = target + (change + temp) * e;
-    if (glm::dot(originalTo - current, out - originalTo) > 0) {
-        out = originalTo;
-        velocity = (out - originalTo) / dt;
-    }
-    if (!isFinite(out) || !isFinite(velocity)) {
-        velocity = Vec3(0);
-        return isFinite(originalTo) ? originalTo : current;
-    }
-    return out;
-}
-
 void IngameCamera::reflect(TypeBuilder<IngameCamera>& t) {
     t.field("_time", &IngameCamera::_time)
         .field("_zoom", &IngameCamera::_zoom)
         .field("cam", &IngameCamera::cam)
         .field("CameraSmoothTime", &IngameCamera::CameraSmoothTime)
-        .field("maxZoom", &IngameCamera::maxZoom);
+        .field("maxZoom", &IngameCamera::maxZoom)
+        .field("resultsShift", &IngameCamera::resultsShift);
 }
 
 void IngameCameraEditorMode::reflect(TypeBuilder<IngameCameraEditorMode>& t) {
@@ -179,8 +129,12 @@ void IngameCamera::followStep(float dt) {
     Transform* target = dollTarget();
     if (!target) return;
     Transform* t = transform();
-    const Vec3 targetPos = target->position();
+    Vec3 targetPos = target->position();
     if (!isFinite(targetPos)) return;
+    GameController* c = gc ? gc.get() : GameController::instance;
+    if (c && c->State() == GAMESTATE::POSTGAME)
+        if (auto* cam = getComponent<Camera>(); cam && std::isfinite(resultsShift))
+            targetPos.x += resultsShift * 2 * orthoSize() * cam->aspect();
     const Vec3 p = followPosition(t->position(), targetPos, dt);
     _newPosition = Vec3(p.x, p.y, t->position().z);
     if (_shakeStrength > 0 && Time::timeScale() > 0) {

@@ -13,10 +13,6 @@ namespace td {
 class GameController;
 class Camera;
 
-// Critically damped smoothing toward a target, as established engines offer it.
-float smoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float dt);
-Vec3 smoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float maxSpeed, float dt);
-
 // Where the props view puts the camera and how large it makes the view.
 struct PropsFrame {
     Vec3 position{0, 0, -10};
@@ -41,6 +37,9 @@ public:
     float CameraSmoothTime = 0.01f;
     std::vector<Ref<GameObject>> loadedPropPlacers;
     float maxZoom = 40;
+    // After a launch the view slides this share of its width to the right of the doll, so
+    // the wreck stays in sight beside the results panel.
+    float resultsShift = 0.22f;
 
     float TimeZoom() const { return _time; }
     void setTimeZoom(float t) { _time = t; }

@@ -11,6 +11,7 @@
 #include "game/progress/GameFlowData.h"
 #include "game/progress/LangKeys.h"
 #include "game/progress/PlayerPersistentData.h"
+#include "game/progress/UiSounds.h"
 
 namespace td {
 
@@ -112,6 +113,7 @@ void DailyRewardUI::payReward(int32_t multiplier) {
     }
     due_ = false;
     data->addCoin(coins);
+    UiSounds::play("coin");
     data->setDailyRewardRecord(DailyRewardRecord{today.year, today.month, today.day, checkOrder});
     HideDailyPanel();
 }

@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Math.h"
+#include "game/progress/ShopCoinUI.h"
 
 namespace td::front {
 
@@ -136,10 +137,7 @@ AchieSummary achieSummary(int32_t completed, int32_t total) {
     return s;
 }
 
-bool enoughCoins(int32_t price) {
-    PlayerPersistentData* data = PlayerPersistentData::instance();
-    return data && data->Coin() >= price;
-}
+bool enoughCoins(int32_t price) { return ShopCoinUI::ensure()->CheckEnoughCoin(price); }
 
 float levelPictureScale(float height) {
     if (!std::isfinite(height) || height <= kLevelPictureHeight) return 1;

@@ -23,6 +23,8 @@
 #include "game/objects/Level.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
+#include "game/progress/ShopCoinUI.h"
+#include "game/progress/UiSounds.h"
 #include "game/shared/Doll.h"
 
 namespace td {
@@ -43,6 +45,7 @@ void runObjects() {
     singleton<VelmaroBridge>("VelmaroBridge", VelmaroBridge::instance);
     LoadUIAsync::ensure();
     OnlineBonusController::ensure();
+    UiSounds::ensure();
 }
 
 Camera* sceneCamera(Vec3 at, float size) {
@@ -95,6 +98,8 @@ void buildStartup(Scene&) {
 
 MenuUIController* buildMenu(Scene&, bool launch) {
     runObjects();
+    // The whole-run coin display shows over the menu (the splash goes without it).
+    if (ShopCoinUI* coins = ShopCoinUI::ensure()) coins->SetCoin(true);
     Camera* cam = sceneCamera({-36, 2, -10}, 8);
     if (launch) addMenuLaunch(cam);
 

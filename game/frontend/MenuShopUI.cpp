@@ -14,17 +14,13 @@
 #include "game/frontend/FrontendRules.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
+#include "game/progress/UiSounds.h"
+#include "game/shared/ItemPicture.h"
 
 namespace td {
 
 TD_REGISTER_COMPONENT(ShopItemMenu)
 TD_REGISTER_COMPONENT(MenuShopUI)
-
-std::string menuItemPictureName(SHOP_TYPE type, int32_t id) {
-    std::string s = shopTypeName(type);
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s + std::to_string(id);
-}
 
 void ShopItemMenu::reflect(TypeBuilder<ShopItemMenu>& t) {
     t.field("id", &ShopItemMenu::id)
@@ -45,12 +41,12 @@ void ShopItemMenu::setItem(int32_t newId, const std::string& name, int32_t newPr
     if (Label* l = labelName.get()) l->setText(name);
     if (Label* l = labelPrice.get()) l->setText(std::to_string(price));
     if (UiSprite* s = sprItem.get()) {
-        s->setSprite(menuItemPictureName(type, id));
+        s->setSprite(itemPictureName(type, id));
         const Vec2 n = s->naturalSize();
         // A picture larger than its frame is shown smaller, never stretched.
         if (n.x > 0 && n.y > 0) {
             s->setNativeSize();
-            const float k = std::min({1.0f, 150.0f / n.x, 84.0f / n.y});
+            const float k = std::min({1.0f, 150.0f / n.x, 100.0f / n.y});
             s->transform()->setLocalScale({k, k, 1});
         }
     }
@@ -128,7 +124,8 @@ void MenuShopUI::showList(SHOP_TYPE type) {
         row->name = item.itemString();
         auto* menuRow = row->getComponent<ShopItemMenu>();
         if (!menuRow) continue;
-        menuRow->setItem(item.id, item.itemName, item.price, type, this);
+        ensureItemPicture(item);
+        menuRow->setItem(item.id, flow->itemName(item), item.price, type, this);
         row->transform()->setLocalScale({1, 1, 1});
         if (auto* b = row->getComponent<Button>()) {
             Ref<ShopItemMenu> ref(menuRow);
@@ -176,6 +173,7 @@ void MenuShopUI::unlockItem(const std::string& itemString, int32_t price, ShopIt
     if (!data->checkBuy(price)) return;
     data->unlockItem(itemString);
     log::info("Bought " + itemString);
+    UiSounds::play("coin");
     if (row) row->unlock();
 }
 

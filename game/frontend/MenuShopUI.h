@@ -82,7 +82,5 @@ private:
     Routine resetLater();
 };
 
-// The sprite name of an item's picture: "doll3", "vehicle0", "kit2", "prop5".
-std::string menuItemPictureName(SHOP_TYPE type, int32_t id);
 
 }  // namespace td

@@ -22,6 +22,7 @@
 #include "game/progress/GameFlowData.h"
 #include "game/progress/LangKeys.h"
 #include "game/progress/PlayerPersistentData.h"
+#include "game/progress/UiSounds.h"
 #include "game/shared/GameData.h"
 
 namespace td {
@@ -221,7 +222,7 @@ void MenuUIController::ShowLevels() {
         row->name = lv.itemString();
         auto* entry = row->getComponent<LevelItemUI>();
         if (!entry) continue;
-        entry->setItem(lv.levelID, lv.levelName, lv.price, this, lv.getTemplate());
+        entry->setItem(lv.levelID, flow->levelName(lv), lv.price, this, lv.getTemplate());
         row->transform()->setLocalScale({1, 1, 1});
         Ref<LevelItemUI> ref(entry);
         if (auto* b = row->getComponent<Button>())
@@ -266,6 +267,7 @@ void MenuUIController::unlockItem(const std::string& itemString, int32_t price, 
     if (!data->checkBuy(price)) return;
     data->unlockItem(itemString);
     log::info("Bought " + itemString);
+    UiSounds::play("coin");
     if (entry) entry->unlock();
 }
 

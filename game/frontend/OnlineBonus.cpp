@@ -14,6 +14,7 @@
 #include "game/progress/GameFlowData.h"
 #include "game/progress/LangKeys.h"
 #include "game/progress/PlayerPersistentData.h"
+#include "game/progress/UiSounds.h"
 
 namespace td {
 
@@ -120,6 +121,7 @@ void OnlineBonusUI::take(int32_t multiplier) {
         return;
     }
     if (PlayerPersistentData* data = PlayerPersistentData::ensure()) data->addCoin(static_cast<int64_t>(c->nextReward) * multiplier);
+    UiSounds::play("coin");
     c->CreateNewReward();
     HidePanel();
     if (Tween* tw = lbTimeTween.get()) {

@@ -2,8 +2,8 @@
 
 #include "engine/base/Random.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/shared/Ground.h"
 #include "game/objects/Prop.h"
+#include "game/shared/Ground.h"
 
 namespace td {
 

@@ -84,32 +84,75 @@ struct Reader {
     }
 };
 
-std::vector<CatalogueItem> readPool(const Json& doc, const char* member, SHOP_TYPE type,
-                                    const std::string& file) {
-    std::vector<CatalogueItem> out;
-    if (!doc.is_object()) return out;
-    auto it = doc.find(member);
-    if (it == doc.end() || !it->is_array()) {
-        log::error("Catalogue " + file + ": no \"" + member + "\" list");
-        return out;
-    }
-    for (size_t i = 0; i < it->size(); ++i) {
-        const Json& e = (*it)[i];
-        std::string where = file + ": " + member + "[" + std::to_string(i) + "]";
+// The one list reader: fills a record from every entry of `list` with `fill`. An
+// entry that is not an object, or that `fill` finds fault with, is left out with one
+// error line naming `where` and its index ("items.json: dolls[3]").
+template <class T, class Fill>
+std::vector<T> readList(const Json& list, const std::string& where, Fill fill) {
+    std::vector<T> out;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Json& e = list[i];
+        Reader r{where + "[" + std::to_string(i) + "]", e};
         if (!e.is_object()) {
-            log::error("Catalogue " + where + ": not an object; entry left out");
+            log::error("Catalogue " + r.where + ": not an object; entry left out");
             continue;
         }
-        Reader r{where, e};
-        CatalogueItem item;
-        item.type = type;
-        item.id = r.get<int32_t>("id", -1, true);
-        item.price = r.get<int32_t>("price", 0, true);
-        item.itemName = r.get<std::string>("itemName", "", true);
-        item.prefab = r.get<std::string>("prefab", "", false);
-        if (r.ok) out.push_back(std::move(item));
+        T record;
+        fill(r, record);
+        if (r.ok) out.push_back(std::move(record));
     }
     return out;
+}
+
+// A file that is one list (levels.json, achievements.json); null when it holds none.
+const Json* fileList(const Json& doc, const char* file) {
+    if (doc.is_null()) return nullptr;  // missing or broken: already logged
+    if (!doc.is_array()) {
+        log::error(std::string("Catalogue ") + file + ": not a list");
+        return nullptr;
+    }
+    return &doc;
+}
+
+void fillItem(Reader& r, CatalogueItem& item) {
+    item.id = r.get<int32_t>("id", -1, true);
+    item.price = r.get<int32_t>("price", 0, true);
+    item.itemName = r.get<std::string>("itemName", "", true);
+    item.prefab = r.get<std::string>("prefab", "", false);
+}
+
+void fillLevel(Reader& r, CatalogueLevel& l) {
+    l.levelID = r.get<int32_t>("levelID", 0, true);
+    l.price = r.get<int32_t>("price", 0, true);
+    l.levelName = r.get<std::string>("levelName", "", true);
+    l.prefab = r.get<std::string>("prefab", "", false);
+    if (auto m = r.obj.find("specialUnlock"); m != r.obj.end()) {
+        std::string err;
+        if (!unlockMissionFromJson(l.specialUnlock, *m, err)) r.fail("specialUnlock " + err);
+    }
+}
+
+void fillAchievement(Reader& r, GameAchievement& a) {
+    a.achieID = r.get<int32_t>("achieID", 0, true);
+    a.achieAmount = r.get<int32_t>("achieAmount", 0, true);
+    a.achieReward = r.get<int32_t>("achieReward", 0, true);
+    a.achiePref = r.get<std::string>("achiePref", "", true);
+    if (r.ok && a.achiePref.empty()) r.fail("empty \"achiePref\"");
+}
+
+// One pool of items.json ("dolls", ...), every entry of the pool's type.
+std::vector<CatalogueItem> readPool(const Json& doc, const char* member, SHOP_TYPE type) {
+    if (!doc.is_object()) return {};
+    auto it = doc.find(member);
+    if (it == doc.end() || !it->is_array()) {
+        log::error(std::string("Catalogue items.json: no \"") + member + "\" list");
+        return {};
+    }
+    auto fill = [type](Reader& r, CatalogueItem& item) {
+        item.type = type;
+        fillItem(r, item);
+    };
+    return readList<CatalogueItem>(*it, std::string("items.json: ") + member, fill);
 }
 
 }  // namespace
@@ -166,54 +209,17 @@ Catalogue Catalogue::load(const fs::path& dir) {
     Catalogue c;
     if (Json items = readJson(dir / "items.json"); !items.is_null()) {
         if (!items.is_object()) log::error("Catalogue items.json: not an object");
-        c.dolls = readPool(items, "dolls", SHOP_TYPE::DOLL, "items.json");
-        c.vehicles = readPool(items, "vehicles", SHOP_TYPE::VEHICLE, "items.json");
-        c.kits = readPool(items, "kits", SHOP_TYPE::KIT, "items.json");
-        c.props = readPool(items, "props", SHOP_TYPE::PROP, "items.json");
+        c.dolls = readPool(items, "dolls", SHOP_TYPE::DOLL);
+        c.vehicles = readPool(items, "vehicles", SHOP_TYPE::VEHICLE);
+        c.kits = readPool(items, "kits", SHOP_TYPE::KIT);
+        c.props = readPool(items, "props", SHOP_TYPE::PROP);
     }
-    if (Json levels = readJson(dir / "levels.json"); !levels.is_null()) {
-        if (!levels.is_array()) log::error("Catalogue levels.json: not a list");
-        else
-            for (size_t i = 0; i < levels.size(); ++i) {
-                const Json& e = levels[i];
-                std::string where = "levels.json: [" + std::to_string(i) + "]";
-                if (!e.is_object()) {
-                    log::error("Catalogue " + where + ": not an object; entry left out");
-                    continue;
-                }
-                Reader r{where, e};
-                CatalogueLevel l;
-                l.levelID = r.get<int32_t>("levelID", 0, true);
-                l.price = r.get<int32_t>("price", 0, true);
-                l.levelName = r.get<std::string>("levelName", "", true);
-                l.prefab = r.get<std::string>("prefab", "", false);
-                if (auto m = e.find("specialUnlock"); m != e.end()) {
-                    std::string err;
-                    if (!unlockMissionFromJson(l.specialUnlock, *m, err)) r.fail("specialUnlock " + err);
-                }
-                if (r.ok) c.levels.push_back(std::move(l));
-            }
-    }
-    if (Json ach = readJson(dir / "achievements.json"); !ach.is_null()) {
-        if (!ach.is_array()) log::error("Catalogue achievements.json: not a list");
-        else
-            for (size_t i = 0; i < ach.size(); ++i) {
-                const Json& e = ach[i];
-                std::string where = "achievements.json: [" + std::to_string(i) + "]";
-                if (!e.is_object()) {
-                    log::error("Catalogue " + where + ": not an object; entry left out");
-                    continue;
-                }
-                Reader r{where, e};
-                GameAchievement a;
-                a.achieID = r.get<int32_t>("achieID", 0, true);
-                a.achieAmount = r.get<int32_t>("achieAmount", 0, true);
-                a.achieReward = r.get<int32_t>("achieReward", 0, true);
-                a.achiePref = r.get<std::string>("achiePref", "", true);
-                if (r.ok && a.achiePref.empty()) r.fail("empty \"achiePref\"");
-                if (r.ok) c.achievements.push_back(std::move(a));
-            }
-    }
+    const Json levels = readJson(dir / "levels.json");
+    if (const Json* list = fileList(levels, "levels.json"))
+        c.levels = readList<CatalogueLevel>(*list, "levels.json: ", fillLevel);
+    const Json ach = readJson(dir / "achievements.json");
+    if (const Json* list = fileList(ach, "achievements.json"))
+        c.achievements = readList<GameAchievement>(*list, "achievements.json: ", fillAchievement);
     return c;
 }
 

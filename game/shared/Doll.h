@@ -9,8 +9,8 @@
 #include "engine/base/Event.h"
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
-#include "game/shared/GameTypes.h"
 #include "game/progress/InstantiateObject.h"
+#include "game/shared/GameTypes.h"
 
 namespace td {
 

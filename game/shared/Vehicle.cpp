@@ -6,8 +6,8 @@
 #include "engine/base/Time.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/shared/Launch.h"
 #include "game/shared/GameParticlesManager.h"
+#include "game/shared/Launch.h"
 
 namespace td {
 

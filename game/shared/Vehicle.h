@@ -9,8 +9,8 @@
 
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
-#include "game/shared/GroundDetector.h"
 #include "game/progress/InstantiateObject.h"
+#include "game/shared/GroundDetector.h"
 
 namespace td {
 

@@ -180,6 +180,31 @@ TEST_F(ProgressTest, BrokenCatalogueFilesAreReadInPart) {
     EXPECT_TRUE(log.contains("achievements.json"));
 }
 
+TEST_F(ProgressTest, EveryListLeavesOutBadEntriesTheSameWay) {
+    std::filesystem::path cat = dir / "catalogue-lists";
+    std::filesystem::create_directories(cat);
+    std::ofstream(cat / "items.json") << R"({"kits":[{"id":0,"price":1,"itemName":"K"}, "kit"]})";
+    std::ofstream(cat / "levels.json") << R"([{"levelID":0,"price":0,"levelName":"L"}, [1],
+        {"levelID":1,"price":5}])";
+    std::ofstream(cat / "achievements.json") << R"([{"achieID":0,"achieAmount":1,"achieReward":2,"achiePref":""},
+        {"achieID":1,"achieAmount":1,"achieReward":2,"achiePref":"A1"}, null])";
+    LogCapture log;
+    Catalogue c = Catalogue::load(cat);
+    ASSERT_EQ(c.kits.size(), 1u);
+    ASSERT_EQ(c.levels.size(), 1u);
+    ASSERT_EQ(c.achievements.size(), 1u);
+    EXPECT_EQ(c.achievements[0].achiePref, "A1");
+    for (const char* line : {"items.json: kits[1]: not an object", "levels.json: [1]: not an object",
+                             "levels.json: [2]: missing \"levelName\"", "achievements.json: [0]: empty",
+                             "achievements.json: [2]: not an object", "no \"dolls\" list"})
+        EXPECT_TRUE(log.contains(line)) << line;
+
+    std::ofstream(cat / "levels.json", std::ios::trunc) << R"({"levelID":0})";
+    LogCapture again;
+    EXPECT_TRUE(Catalogue::load(cat).levels.empty());
+    EXPECT_TRUE(again.contains("levels.json: not a list"));
+}
+
 // ---- language packs ----
 
 std::set<std::string> placeholders(const std::string& s) {
@@ -193,6 +218,13 @@ std::set<std::string> placeholders(const std::string& s) {
 TEST(LangPacks, EveryPackHoldsExactlyTheKeysTheGameUses) {
     std::set<std::string> used(std::begin(langkey::all), std::end(langkey::all));
     EXPECT_EQ(used.size(), std::size(langkey::all)) << "a key is listed twice";
+    // Every catalogue item and level is named in every language too.
+    const Json items = Json::parse(*Resources::loadText("catalogue/items.json"));
+    for (const auto& [pool, type] : {std::pair{"dolls", SHOP_TYPE::DOLL}, std::pair{"vehicles", SHOP_TYPE::VEHICLE},
+                                     std::pair{"kits", SHOP_TYPE::KIT}, std::pair{"props", SHOP_TYPE::PROP}})
+        for (const Json& e : items.at(pool)) used.insert(itemNameKey(type, e.at("id").get<int32_t>()));
+    for (const Json& e : Json::parse(*Resources::loadText("catalogue/levels.json")))
+        used.insert(itemNameKey(SHOP_TYPE::LEVEL, e.at("levelID").get<int32_t>()));
     std::string err;
     Json english = parsePack(*Resources::loadText("lang/en.json"), err);
     ASSERT_TRUE(err.empty());

@@ -1,22 +1,25 @@
 #!/usr/bin/env python3
-"""Writes the seven doll templates (content/prefabs/Dolls/Doll0..6.json) and the
-doll audio template from one shared skeleton of fourteen named parts.
+"""Writes the doll templates: content/prefabs/Dolls/DollBase.json, one whole doll on the
+shared skeleton of fourteen named parts, and Doll0..6.json, variants of it that carry
+only what differs, plus the doll audio template.
 
 Every doll has the same part names, hinge chain and limits; proportions, colours,
 faces, accessories and the physics values that decide how it breaks differ per doll.
-Run from anywhere: python3 tools/dollgen/dollgen.py
+Each doll is built whole here and the variant is what differs from the base, so a
+variant loads to exactly the tree the whole doll would.
+Run from anywhere: python3 tools/contentgen/dollgen.py
+`--whole DIR` writes the seven dolls whole to DIR/prefabs/Dolls/ instead (the content
+test loads them next to the variants and compares the trees).
 """
-import json
 import math
-import os
+import sys
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
-OUT = os.path.join(ROOT, "content", "prefabs", "Dolls")
+from common import LINE, r3, sprite_node as _sprite, variant, write_prefab
 
 DOLL_LAYER = 8     # "Doll": parts do not collide with each other
 GROUND_MASK = 1    # the guard's rays test the default layer (level geometry)
-LINE = "#1c2530"   # outline colour
 BONE = "#f4f1e6"
+BASE = "Dolls/DollBase"
 
 # Body masses. Nearly even on purpose: the launch gives every part near the arrow the
 # same impulse, so even masses send the whole doll off together instead of flinging
@@ -35,18 +38,8 @@ LIMITS = {
 }
 
 
-def r3(v):
-    return round(v, 4)
-
-
 def sprite_node(name, sprite, pos, scale, color, order, rotation=0, active=True):
-    node = {"name": name, "position": [r3(pos[0]), r3(pos[1])], "scale": [r3(scale[0]), r3(scale[1])],
-            "components": [{"type": "SpriteRenderer", "sprite": sprite, "color": color, "sortingOrder": order}]}
-    if rotation:
-        node["rotation"] = r3(rotation)
-    if not active:
-        node["active"] = False
-    return node
+    return _sprite(name, sprite, pos, scale, order, color=color, rotation=rotation, active=active)
 
 
 def part_node(name, pos, shape, mass, look, stump, extra_children=(), hinge=None, layer=DOLL_LAYER):
@@ -256,18 +249,17 @@ def audio_template():
     ]}
 
 
-def write(name, doc):
-    path = os.path.join(OUT, name + ".json")
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
-
-
 def main():
-    os.makedirs(OUT, exist_ok=True)
+    if len(sys.argv) == 3 and sys.argv[1] == "--whole":
+        for i, d in enumerate(DOLLS):
+            write_prefab("Dolls/Doll%d" % i, doll(i, d), root=sys.argv[2])
+        return
+    base = doll(0, DOLLS[0])
+    base["name"] = "DollBase"
+    write_prefab(BASE, base)
     for i, d in enumerate(DOLLS):
-        write("Doll%d" % i, doll(i, d))
-    write("DollAudio", audio_template())
+        write_prefab("Dolls/Doll%d" % i, variant(BASE, base, doll(i, d)))
+    write_prefab("Dolls/DollAudio", audio_template())
 
 
 if __name__ == "__main__":

@@ -7,33 +7,19 @@ ramp, a post, a ceiling beam, pegs, a wall, a block stack and a hill, with walls
 ends so nothing leaves the level. Solid pieces are dressed by what they are (earth with a grass top, bricks, crates,
 hazard stripes, a girder, planks; sprites in content/sprites/level.json) over a dark rim,
 polygon slopes as meshes; every solid piece carries the ground marker.
-Run from anywhere: python3 tools/dollgen/levelgen.py
+Run from anywhere: python3 tools/contentgen/levelgen.py
 """
-import json
 import math
-import os
 import random
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
-OUT = os.path.join(ROOT, "content", "prefabs", "Levels")
-LINE = "#1c2530"
+from common import LINE, r3, sprite_node, write_prefab
+
 EARTH = "#94592f"
 PROP_SLOT_LAYER = 10
 
 
-def r3(v):
-    return round(v, 4)
-
-
 def sprite(name, sprite_name, pos, scale, order, color=None, rot=0):
-    comp = {"type": "SpriteRenderer", "sprite": sprite_name, "sortingOrder": order}
-    if color:
-        comp["color"] = color
-    node = {"name": name, "position": [r3(pos[0]), r3(pos[1])], "scale": [r3(scale[0]), r3(scale[1])],
-            "components": [comp]}
-    if rot:
-        node["rotation"] = r3(rot)
-    return node
+    return sprite_node(name, sprite_name, pos, scale, order, color=color, rotation=rot)
 
 
 def tiles(w, h, sprite_name, order=2):
@@ -260,10 +246,7 @@ def level0():
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    with open(os.path.join(OUT, "Level0.json"), "w", encoding="utf-8") as f:
-        json.dump(level0(), f, indent=1)
-        f.write("\n")
+    write_prefab("Levels/Level0", level0())
 
 
 if __name__ == "__main__":
