@@ -145,7 +145,11 @@ MenuUIController* buildMenu(Scene&, bool launch) {
 
 void registerFrontendScenes() {
     World::registerScene("Startup", [](Scene& s) { buildStartup(s); });
-    World::registerScene("Menu", [](Scene& s) { buildMenu(s); });
+    // The menu's screens and the pieces of its decorative launch load one a frame first, so
+    // the loader's bar shows real progress.
+    World::registerScene("Menu", [](Scene& s) { buildMenu(s); },
+                         {"UI/Menu", "UI/LevelItem", "UI/AchievementRow", "UI/LuckySpin", "UI/MenuShop",
+                          "UI/ShopItemMenu", "UI/DailyReward", "UI/OnlineBonus", "Levels/Level0", "Dolls/Doll0"});
 }
 
 }  // namespace td
