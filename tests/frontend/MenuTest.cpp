@@ -4,6 +4,8 @@
 // scene, the achievement summary, the switches and the new player's gift.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/base/Log.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiSprite.h"
@@ -11,6 +13,8 @@
 #include "game/frontend/FrontendScenes.h"
 #include "game/frontend/LoadUIAsync.h"
 #include "game/frontend/MenuUIController.h"
+#include "game/frontend/PhysicVisualMenu.h"
+#include "game/shared/Doll.h"
 #include "game/shared/GameData.h"
 #include "tests/frontend/FrontendFixture.h"
 
@@ -193,6 +197,30 @@ TEST_F(MenuTest, AchievementsPanelShowsTheSummaryAndOneRowPerAchievement) {
     menu->HideAchie();
     menu->ShowAchie();
     EXPECT_EQ(menu->listAchieItems.size(), flow()->achievementPool.size()) << "rows are made once";
+}
+
+TEST_F(MenuTest, TheDecorativeLaunchGoesInFastMotionATenthOfASecondIn) {
+    flow();
+    ASSERT_NE(buildMenu(*World::get().activeScene(), true), nullptr);
+    auto* visual = findObjectOfType<PhysicVisualMenu>();
+    ASSERT_NE(visual, nullptr);
+    ASSERT_TRUE(visual->doll);
+    Time::setTimeScale(1);
+    frames(3);
+    EXPECT_FALSE(visual->launched());
+    const Vec3 start = visual->doll->transformToFollow()->position();
+    EXPECT_TRUE(runUntil([&] { return visual->launched(); }, 0.3));
+    EXPECT_FLOAT_EQ(Time::timeScale(), 4);
+    // With no vehicle templates it goes on foot; either way the doll flies off.
+    if (visual->spawnableVehiclePrefabs.empty()) {
+        EXPECT_FALSE(visual->vehicle);
+    } else {
+        EXPECT_TRUE(visual->vehicle);
+    }
+    frames(60);
+    const Vec3 now = visual->doll->transformToFollow()->position();
+    EXPECT_GT(std::abs(now.x - start.x) + std::abs(now.y - start.y), 1.0f);
+    EXPECT_TRUE(std::isfinite(now.x) && std::isfinite(now.y));
 }
 
 TEST(AchievementSummary, PercentRoundsHalfToEvenAndTheBarTakes8Point2PerPercent) {
