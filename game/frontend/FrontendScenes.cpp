@@ -11,8 +11,7 @@
 #include "engine/ui/Tween.h"
 #include "engine/ui/UiBuilder.h"
 #include "engine/ui/UiSprite.h"
-#include "game/ads/AdsController.h"
-#include "game/ads/VelmaroBridge.h"
+#include "game/ads/HouseAdPresenter.h"
 #include "game/frontend/DailyRewardUI.h"
 #include "game/frontend/LoadUIAsync.h"
 #include "game/frontend/LuckySpinUI.h"
@@ -31,18 +30,12 @@ namespace td {
 
 namespace {
 
-template <class T>
-void singleton(const char* name, T* existing) {
-    if (!existing) createObject(name)->addComponent<T>();
-}
-
 // What every front-end scene relies on, made once for the run.
 void runObjects() {
     PlayerPersistentData::ensure();
     if (!GameFlowData::instance()) createObject("GameFlowData")->addComponent<GameFlowData>();
-    singleton<AdsController>("AdsController", AdsController::instance);
-    singleton<ApplovinBridge>("ApplovinBridge", ApplovinBridge::instance);
-    singleton<VelmaroBridge>("VelmaroBridge", VelmaroBridge::instance);
+    // The run's advert objects (the facade, the network wiring, the house adverts).
+    ensureAdObjects();
     LoadUIAsync::ensure();
     OnlineBonusController::ensure();
     UiSounds::ensure();

@@ -12,7 +12,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Tween.h"
 #include "engine/ui/UiSprite.h"
-#include "game/ads/AdsController.h"
+#include "game/ads/ApplovinBridge.h"
 #include "game/frontend/FrontClock.h"
 #include "game/progress/Catalogue.h"
 #include "game/progress/GameFlowData.h"

@@ -15,7 +15,8 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UiSprite.h"
-#include "game/ads/AdsController.h"
+#include "game/ads/ApplovinBridge.h"
+#include "game/ads/VelmaroBridge.h"
 #include "game/frontend/FrontendRules.h"
 #include "game/frontend/LoadUIAsync.h"
 #include "game/progress/AchievementItem.h"
@@ -168,6 +169,7 @@ void MenuUIController::start() {
     ui::setShown(menuPanel.get(), true);
     ui::setShown(levelPanel.get(), false);
     ui::setShown(panelAchie.get(), false);
+    if (VelmaroBridge::instance) VelmaroBridge::instance->ShowPromotion();
     if (GameFlowData* flow = GameFlowData::instance(); flow && flow->loadLevelsList) ShowLevels();
 }
 
@@ -209,6 +211,7 @@ void MenuUIController::Slow() {
 }
 
 void MenuUIController::ShowLevels() {
+    if (VelmaroBridge::instance) VelmaroBridge::instance->HidePromotion();
     ui::setShown(menuPanel.get(), false);
     ui::setShown(levelPanel.get(), true);
     GameObject* grid = levelGrid.get();
@@ -247,6 +250,7 @@ void MenuUIController::ShowLevels() {
 }
 
 void MenuUIController::HideLevels() {
+    if (VelmaroBridge::instance) VelmaroBridge::instance->ShowPromotion();
     ui::setShown(menuPanel.get(), true);
     ui::setShown(levelPanel.get(), false);
 }

@@ -8,7 +8,7 @@
 #include "engine/ui/Dialog.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Tween.h"
-#include "game/ads/AdsController.h"
+#include "game/ads/ApplovinBridge.h"
 #include "game/frontend/FrontClock.h"
 #include "game/frontend/FrontendRules.h"
 #include "game/progress/GameFlowData.h"
