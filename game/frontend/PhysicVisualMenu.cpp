@@ -60,7 +60,8 @@ void PhysicVisualMenu::lateUpdate() {
     // Real time: the fast motion must not make the camera jump.
     const float k = 1 - std::exp(-2.0f * Time::unscaledDeltaTime());
     p.x += (std::max(t.x + 6, startX_) - p.x) * k;
-    p.y += (std::max(t.y, startY_) - p.y) * k;
+    // Upwards only part of the way, so the ground stays in view behind the menu.
+    p.y += (std::clamp(startY_ + 0.5f * (t.y - startY_), startY_, startY_ + 5) - p.y) * k;
     cam->transform()->setPosition(p);
 }
 
