@@ -121,11 +121,22 @@ void setUpRun(const SimulateOptions& o) {
     if (!GameFlowData::instance()) createObject("GameFlowData")->addComponent<GameFlowData>();
 }
 
+// A moment of the launch: game seconds from it, finite and not negative.
+bool parseTime(const std::string& s, double& out) {
+    float t = 0;
+    if (!parseFloat(s, t) || !std::isfinite(t) || t < 0) return false;
+    out = t;
+    return true;
+}
+
 }  // namespace
 
 const char* simulateUsage() {
     return "usage: tumbledoll simulate --level ID --doll ID [--vehicle ID] [--kit ID] [--power P]\n"
            "                           [--pose K] [--seed N] [--json] [--events] [--data-dir DIR]\n"
+           "                           [--use-kit T] [--eject T]\n"
+           "--use-kit T and --eject T use the kit / eject T game seconds after the launch;\n"
+           "--events lists awards, breaks, torn parts, vehicle part breaks and kit uses.\n"
            "Runs one launch headless and prints its score breakdown, when it ended and why.\n"
            "It never touches the saves (its store lives in memory); --data-dir is accepted\n"
            "for symmetry with the other commands. Exit status: 0 done, 2 bad options or ids.\n";
@@ -155,6 +166,8 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
         {"--power",
          [](SimulateOptions& so, const std::string& v) { return parseFloat(v, so.power) && std::isfinite(so.power); }},
         {"--data-dir", [](SimulateOptions& so, const std::string& v) { return so.dataDir = v, !v.empty(); }},
+        {"--use-kit", [](SimulateOptions& so, const std::string& v) { return parseTime(v, so.useKitAt); }},
+        {"--eject", [](SimulateOptions& so, const std::string& v) { return parseTime(v, so.ejectAt); }},
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -229,6 +242,12 @@ SimulateResult runSimulation(const SimulateOptions& o) {
         });
         d->OnTearEvent.subscribe(d, [&](const std::string& part) { r.events.push_back({now(), "tear", part, 0}); });
     }
+    if (Vehicle* v = gc->currentVehicle.get())
+        v->OnPartBreak.subscribe(v, [&](const std::string& part, float force, int64_t points) {
+            r.events.push_back({now(), "partbreak", part, points, force});
+        });
+    if (Kit* k = gc->currentKit.get())
+        k->OnKitEvent.subscribe(k, [&](const std::string& what) { r.events.push_back({now(), "kit", what, 0}); });
     for (int i = 0; i < 30; ++i) World::get().frame(dt);  // the pose settles
     launch = Time::time();
     for (auto& e : r.events) e.t -= launch;
@@ -238,7 +257,17 @@ SimulateResult runSimulation(const SimulateOptions& o) {
 
     // The doll's watch ends every launch by 90 s; the loop's own bound is a backstop
     // for a doll that lost its body.
+    bool kitUsed = false, ejected = false;
     for (int frame = 0; gc->State() == GAMESTATE::SIMULATING && frame < 60 * 400; ++frame) {
+        if (!kitUsed && o.useKitAt >= 0 && now() >= o.useKitAt) {
+            kitUsed = true;
+            gc->UseKit();
+        }
+        if (!ejected && o.ejectAt >= 0 && now() >= o.ejectAt) {
+            ejected = true;
+            r.events.push_back({now(), "eject", "", 0});
+            gc->Eject();
+        }
         World::get().frame(dt);
         if (gc->State() == GAMESTATE::SIMULATING && now() > 91) gc->endGame(EndReason::TimeLimit);
     }
@@ -253,7 +282,9 @@ SimulateResult runSimulation(const SimulateOptions& o) {
     r.vehicle = s.vehicleScore;
     r.dismember = s.dismemberScore;
     r.endTime = gc->endTime - launch;
-    r.reason = gc->lastEndReason == EndReason::TimeLimit ? "time limit" : "countdown";
+    r.reason = gc->lastEndReason == EndReason::TimeLimit    ? "time limit"
+               : gc->lastEndReason == EndReason::OutOfLevel ? "out of the level"
+                                                            : "countdown";
     r.physicsSteps = World::get().physicsStepCount() - stepsBefore;
     if (Doll* d = gc->currentDoll.get()) {
         r.brokenParts = d->listBreakPart;
@@ -261,6 +292,11 @@ SimulateResult runSimulation(const SimulateOptions& o) {
         for (Rigidbody* rb : d->gameObject()->getComponentsInChildren<Rigidbody>(true))
             if (!isFinite(rb->position()) || !isFinite(rb->velocity())) r.finite = false;
     }
+    for (GameObject* g : {gc->currentVehicle ? gc->currentVehicle->gameObject() : nullptr,
+                          gc->currentKit ? gc->currentKit->gameObject() : nullptr})
+        if (g)
+            for (Rigidbody* rb : g->getComponentsInChildren<Rigidbody>(true))
+                if (!isFinite(rb->position()) || !isFinite(rb->velocity())) r.finite = false;
     World::get().reset();
     return r;
 }
@@ -290,7 +326,8 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
                 ev["t"] = std::round(e.t * 1000) / 1000;
                 ev["kind"] = e.kind;
                 ev["what"] = e.what;
-                if (e.kind != "state" && e.kind != "tear") ev["amount"] = e.amount;
+                if (e.kind == "award" || e.kind == "bonebreak" || e.kind == "partbreak") ev["amount"] = e.amount;
+                if (e.kind == "partbreak") ev["force"] = std::round(e.force * 10) / 10;
                 j["events"].push_back(ev);
             }
         }
@@ -325,6 +362,10 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
             std::snprintf(line, sizeof line, "  %8.3f  %-9s %s", e.t, e.kind.c_str(), e.what.c_str());
             out << line;
             if (e.kind == "award" || e.kind == "bonebreak") out << " " << e.amount;
+            if (e.kind == "partbreak") {
+                std::snprintf(line, sizeof line, " force %.1f points %lld", e.force, static_cast<long long>(e.amount));
+                out << line;
+            }
             out << "\n";
         }
     }
