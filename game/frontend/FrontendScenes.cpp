@@ -63,6 +63,12 @@ void addMenuLaunch(Camera* cam) {
         level->name = "MenuLevel";
         if (auto* l = level->getComponent<Level>()) spawn = l->noVehicleSpawn;
     }
+    bool anyVehicle = false;
+    if (flow)
+        for (const CatalogueItem& v : flow->vehiclePoolPrefab) anyVehicle = anyVehicle || v.getTemplate();
+    // On a vehicle the launch starts where a launch on a vehicle starts.
+    if (anyVehicle && levelTemplate)
+        if (auto* l = levelTemplate->getComponent<Level>()) spawn = l->vehicleSpawn;
     GameObject* visual = createObject("PhysicVisualMenu");
     visual->transform()->setPosition(spawn - Vec3(-80, -15, 0));
     auto* pvm = visual->addComponent<PhysicVisualMenu>();

@@ -7,6 +7,7 @@
 #include "engine/ui/UiBuilder.h"
 #include "engine/ui/UiSprite.h"
 #include "engine/ui/Widget.h"
+#include "game/ads/ApplovinBridge.h"
 #include "game/frontend/FrontendRules.h"
 
 namespace td {
@@ -96,8 +97,8 @@ Routine GameLoaderStart::ToMenuSceneGame() {
 Routine GameLoaderStart::SplashToLoading() { co_await LoadYourAsyncScene("Menu"); }
 
 Routine GameLoaderStart::LoadingToMenu() {
-    // The app-open advert greets the start from the advert facade's own start-up.
     co_await LoadYourAsyncScene("GamePlay");
+    if (ApplovinBridge::instance) ApplovinBridge::instance->CheckOpenAds();
 }
 
 Routine GameLoaderStart::LoadYourAsyncScene(std::string name) {
