@@ -15,6 +15,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UiSprite.h"
+#include "engine/ui/Widget.h"
 #include "game/ads/ApplovinBridge.h"
 #include "game/ads/VelmaroBridge.h"
 #include "game/frontend/FrontendRules.h"
@@ -61,8 +62,12 @@ void LevelItemUI::setItem(int32_t newId, const std::string& name, int32_t newPri
             picture = "level_card";
         }
         s->setSprite(picture);
-        s->setNativeSize();
-        const float k = front::levelPictureScale(s->naturalSize().y);
+        // Its own pixel size (from the library when no renderer runs, as in tools and tests).
+        Vec2 natural = s->naturalSize();
+        if (natural.x <= 0 || natural.y <= 0)
+            if (const SpriteDef* def = SpriteLibrary::get().find(picture, true)) natural = def->size;
+        if (Widget* w = s->getComponent<Widget>(); w && natural.x > 0 && natural.y > 0) w->size = natural;
+        const float k = front::levelPictureScale(natural.y);
         s->transform()->setLocalScale({k, k, 1});
     }
     itemString = td::itemString(SHOP_TYPE::LEVEL, id);

@@ -6,7 +6,10 @@
 
 #include <cmath>
 
+#include "engine/assets/Prefab.h"
 #include "engine/base/Log.h"
+#include "engine/render/Image.h"
+#include "engine/render/SpriteLibrary.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiSprite.h"
 #include "game/frontend/FrontendRules.h"
@@ -94,6 +97,30 @@ TEST_F(MenuTest, ExactlyThePriceBuysTheLevelLeavesNothingAndGreysTheRest) {
     if (!target->level) {
         EXPECT_TRUE(log.contains("no template"));
     }
+}
+
+TEST_F(MenuTest, ALevelWithoutAPictureShowsABlankCard) {
+    build();
+    GameObject* row = instantiate(Resources::load("UI/LevelItem"), menu->levelGrid->transform());
+    auto* e = row->getComponent<LevelItemUI>();
+    ASSERT_NE(e, nullptr);
+    LogCapture log;
+    e->setItem(42, "Nowhere", 100, menu, nullptr);
+    EXPECT_EQ(e->sprItem->sprite, "level_card");
+    EXPECT_TRUE(log.contains("No picture for level 42"));
+    EXPECT_EQ(log.errorCount(), 0);
+    // The first level's picture is 144 px tall: it shows at 120.
+    e->setItem(0, "Training Yard", 0, menu, nullptr);
+    EXPECT_FLOAT_EQ(e->sprItem->transform()->localScale().x, 120.0f / 144.0f);
+    // A picture 240 px tall shows at half its size; one of 120 at its own.
+    SpriteLibrary::get().registerImage("level43", Image(200, 240));
+    SpriteLibrary::get().registerImage("level44", Image(200, 120));
+    e->setItem(43, "Tall", 100, menu, nullptr);
+    EXPECT_FLOAT_EQ(e->sprItem->transform()->localScale().y, 0.5f);
+    e->setItem(44, "Short", 100, menu, nullptr);
+    EXPECT_FLOAT_EQ(e->sprItem->transform()->localScale().y, 1.0f);
+    SpriteLibrary::get().unregister("level43");
+    SpriteLibrary::get().unregister("level44");
 }
 
 TEST_F(MenuTest, TooFewCoinsBuyNothing) {
