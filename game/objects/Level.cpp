@@ -70,6 +70,7 @@ void Level::ResetLevel() {
     specialUnlock.doneFromStart = specialUnlock.hasItemUnlocked();
     for (auto& p : placers)
         if (p) p->ResetProp();
+    hazard::ResetHazards(gameObject());
 }
 
 void Level::showPropPlacers() {
