@@ -20,6 +20,7 @@ std::string usage() {
            "       tumbledoll catalogue [--json]\n"
            "       tumbledoll simulate --level ID --doll ID [--vehicle ID] [--kit ID] [--power P]\n"
            "                           [--pose K] [--seed N] [--json] [--events]\n"
+           "       tumbledoll simulate --level ID --sweep [--seeds N] [--seed N]   (balance report)\n"
            "\n"
            "Options:\n"
            "  --help               show this text\n"
