@@ -5,17 +5,22 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
 #include "app/Commands.h"
 #include "app/Frontend.h"
 #include "app/Options.h"
+#include "app/Signals.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
 #include "engine/base/World.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/PrefsCommand.h"
 #include "engine/render/Renderer.h"
 
 namespace td::app {
@@ -32,11 +37,36 @@ std::string firstScene(const Options& o) {
     return {};
 }
 
+// A scenario must be a file this process can read (a folder "ran" as an empty scenario).
+bool scriptReadable(const std::string& path, std::string& why) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) why = "does not exist";
+    else if (!std::filesystem::is_regular_file(path, ec)) why = "is not a file";
+    else if (!std::ifstream(path).good()) why = "cannot be read";
+    return why.empty();
+}
+
+// The end of every run that gets to its loop: what the game still holds is written and
+// the store is copied to its last-good backup before it is closed.
+void closeStore() {
+    if (Prefs::pendingCount() > 0) Prefs::flush();
+    Prefs::backup();
+    Prefs::close();
+}
+
 int runGame(const Options& o) {
+    if (std::string why; !o.script.empty() && !scriptReadable(o.script, why)) {
+        std::cerr << "--script: \"" << o.script << "\" " << why << "\n";
+        return 2;
+    }
     if (o.seed) Random::seed(*o.seed);
     if (!prepareData(o)) return 2;
     applyLanguage(o.lang);
 
+    // The game's own handlers end the run cleanly (SDL's would only post a quit event,
+    // which a headless run never reads).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    signals::install();
     std::unique_ptr<Host> host = o.headless ? makeHeadlessHost(o) : makeWindowHost(o);
     if (!host) return 1;
 
@@ -45,13 +75,14 @@ int runGame(const Options& o) {
     const std::string scene = firstScene(o);
     if (scene.empty() || !World::get().loadScene(scene)) {
         log::error("No scene to start in" + (scene.empty() ? std::string() : ": \"" + scene + "\""));
+        closeStore();
         return 2;
     }
     if (!o.script.empty() && !startScript(o)) return 2;
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    for (int64_t frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
+    for (int64_t frame = 0; (o.frames < 0 || frame < o.frames) && !signals::received(); ++frame) {
         if (!host->pumpEvents()) break;
         double dt = kHeadlessFrame;
         if (!o.headless) {
@@ -66,18 +97,84 @@ int runGame(const Options& o) {
     if (!o.screenshot.empty()) host->screenshot(o.screenshot);
     const int status = scriptStatus();
     World::get().reset();
-    return status;
+    const int sig = signals::received();
+    if (sig) Prefs::setBusyTimeout(200);  // asked to stop: do not wait long for a locked store
+    closeStore();
+    host.reset();
+    signals::uninstall();
+    return sig ? 128 + sig : status;
+}
+
+// The catalogue command reads no saves; --help and --data-dir are taken here so that
+// every subcommand accepts them.
+int catalogueCommand(const std::vector<std::string>& argsIn) {
+    std::vector<std::string> args;
+    for (size_t i = 0; i < argsIn.size(); ++i) {
+        if (argsIn[i] == "--help" || argsIn[i] == "-h") {
+            std::cout << "usage: tumbledoll catalogue [--json] [--data-dir DIR]\n"
+                         "Prints the catalogue: pools with ids, names and prices, levels in list order with\n"
+                         "their missions, achievements; --json prints the same as JSON.\n";
+            return 0;
+        }
+        if (argsIn[i] == "--data-dir") {
+            if (i + 1 >= argsIn.size() || argsIn[i + 1].empty()) {
+                std::cerr << "catalogue: --data-dir needs a folder\n";
+                return 2;
+            }
+            Paths::setDataDirOverride(argsIn[++i]);
+            continue;
+        }
+        args.push_back(argsIn[i]);
+    }
+    return runCatalogue(args);
+}
+
+struct Command {
+    const char* name;
+    int (*run)(const std::vector<std::string>&);
+};
+
+constexpr Command kCommands[] = {{"prefs", runPrefs}, {"catalogue", catalogueCommand}, {"simulate", runSimulate}};
+
+// Runs a subcommand; `globals` are the options written before its name.
+int runCommand(const Command& cmd, const std::vector<std::string>& globals, std::vector<std::string> rest) {
+    ParseResult parsed = parseOptions(globals);
+    if (parsed.error.empty()) {
+        for (size_t i = 0; i < globals.size(); i += optionTakesValue(globals[i]) ? 2 : 1) {
+            const std::string& a = globals[i];
+            if (a != "--data-dir" && a != "--lang" && a != "--help" && a != "-h") {
+                parsed.error = a + " does not apply to the " + cmd.name + " command (see tumbledoll " + cmd.name +
+                               " --help)";
+                break;
+            }
+        }
+    }
+    if (!parsed.error.empty()) {
+        std::cerr << parsed.error << "\n";
+        return 2;
+    }
+    const Options& g = parsed.options;
+    if (!g.dataDir.empty()) Paths::setDataDirOverride(g.dataDir);
+    applyLanguage(g.lang);
+    if (g.help) rest.insert(rest.begin(), "--help");
+    return cmd.run(rest);
 }
 
 }  // namespace
 
 int run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty()) {
-        if (args[0] == "prefs") return runPrefs(std::vector<std::string>(args.begin() + 1, args.end()));
-        if (args[0] == "catalogue") return runCatalogue(std::vector<std::string>(args.begin() + 1, args.end()));
-        if (args[0] == "simulate") return runSimulate(std::vector<std::string>(args.begin() + 1, args.end()));
+    // Options may come before a subcommand: skip them (and their values) to find it.
+    size_t i = 0;
+    while (i < args.size() && args[i].rfind("-", 0) == 0) i += optionTakesValue(args[i]) ? 2 : 1;
+    if (i < args.size()) {
+        for (const Command& cmd : kCommands) {
+            if (args[i] != cmd.name) continue;
+            return runCommand(cmd, std::vector<std::string>(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(i)),
+                              std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end()));
+        }
     }
+
     ParseResult parsed = parseOptions(args);
     if (!parsed.error.empty()) {
         std::cerr << parsed.error << "\n";

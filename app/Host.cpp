@@ -15,6 +15,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Capture.h"
+#include "engine/render/RasterCache.h"
 #include "engine/render/Renderer.h"
 
 namespace td::app {
@@ -40,6 +41,9 @@ public:
         AudioDevice::disable("headless run");
         platform::initSdl(SDL_INIT_EVENTS);
         renderer_ = Renderer::createHeadless(o.windowWidth, o.windowHeight);
+        // Nobody looks at a headless frame unless a screenshot or a capture asks for it.
+        if (renderer_) renderer_->setDrawOnRequest(true);
+        lastFrame_ = o.screenshot.empty() ? -1 : o.frames;
         Input::install();
         Input::setScreenSize({static_cast<float>(o.windowWidth), static_cast<float>(o.windowHeight)});
     }
@@ -49,12 +53,27 @@ public:
         platform::quitSdl(SDL_INIT_EVENTS);
     }
     bool ok() const { return renderer_ != nullptr; }
-    bool pumpEvents() override { return true; }  // input comes only from scenarios
+    bool pumpEvents() override {
+        // Input comes only from scenarios. The last of a known number of frames is drawn for
+        // the --screenshot taken when the run stops.
+        if (++framesBegun_ == lastFrame_ && renderer_) renderer_->requestFrame();
+        return true;
+    }
     void pace(std::chrono::steady_clock::time_point) override {}
-    void screenshot(const std::string& path) override { writeScreenshot(path); }
+    void screenshot(const std::string& path) override {
+        if (renderer_ && !renderer_->frameIsCurrent()) {
+            // The run stopped on a frame nobody drew (a script or a quit ended it): the world
+            // as it stands is drawn once more, without time passing.
+            renderer_->requestFrame();
+            World::get().frame(0);
+        }
+        writeScreenshot(path);
+    }
 
 private:
     std::unique_ptr<Renderer> renderer_;
+    int64_t lastFrame_ = -1;
+    int64_t framesBegun_ = 0;
 };
 
 class WindowHost : public Host {
@@ -131,10 +150,11 @@ bool prepareData(const Options& o) {
                 std::filesystem::remove(entry.path(), ec);
         }
     }
-    if (!Prefs::open(dir)) {
-        log::error("Cannot use the data folder " + dir.string());
-        return false;
-    }
+    // A store that cannot be used now does not stop the game: it holds the player's
+    // values in memory, retries, and the player is told.
+    if (!Prefs::open(dir)) log::error("Cannot use the data folder " + dir.string() + " for now");
+    // Rasterised sprites from earlier runs (keyed on their content, scale and the rasteriser).
+    raster_cache::setDirectory(dir / "cache" / "sprites");
     return true;
 }
 

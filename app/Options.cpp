@@ -14,13 +14,22 @@ bool parseNumber(const std::string& s, T& out) {
 }
 }  // namespace
 
+bool optionTakesValue(const std::string& option) {
+    static const std::set<std::string> valued = {"--frames", "--seed",   "--window",     "--data-dir",      "--lang",
+                                                 "--scene",  "--script", "--screenshot", "--screenshot-dir"};
+    return valued.count(option) != 0;
+}
+
 std::string usage() {
     return "Usage: tumbledoll [options]\n"
-           "       tumbledoll prefs list | get KEY | set KEY int|float|text VALUE | delete KEY\n"
-           "       tumbledoll catalogue [--json]\n"
-           "       tumbledoll simulate --level ID --doll ID [--vehicle ID] [--kit ID] [--power P]\n"
-           "                           [--pose K] [--seed N] [--json] [--events]\n"
-           "       tumbledoll simulate --level ID --sweep [--seeds N] [--seed N]   (balance report)\n"
+           "       tumbledoll [--data-dir DIR] [--lang CODE] COMMAND ...\n"
+           "\n"
+           "Commands (each takes --help and --data-dir DIR):\n"
+           "  prefs list [--json] | get KEY | set KEY int|float|text VALUE | delete KEY\n"
+           "  catalogue [--json]\n"
+           "  simulate --level ID --doll ID [--vehicle ID] [--kit ID] [--power P] [--pose K]\n"
+           "           [--seed N] [--json] [--events]\n"
+           "  simulate --level ID --sweep [--seeds N] [--seed N]   (a balance report)\n"
            "\n"
            "Options:\n"
            "  --help               show this text\n"
@@ -36,7 +45,9 @@ std::string usage() {
            "  --script FILE        run an automation scenario (see docs/automation.md)\n"
            "  --screenshot FILE    write the last frame as PNG when the game stops\n"
            "  --screenshot-dir DIR where scenario screenshots go (default: the working folder)\n"
-           "  --mute               no sound\n";
+           "  --mute               no sound\n"
+           "\n"
+           "SIGTERM or SIGINT ends a run cleanly (progress written) with status 128 + the signal.\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {

@@ -31,6 +31,8 @@ struct ParseResult {
 };
 
 ParseResult parseOptions(const std::vector<std::string>& args);
+// True for the options that take a value (--frames N, --data-dir DIR, ...).
+bool optionTakesValue(const std::string& option);
 // The --help text, one line per option.
 std::string usage();
 

@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/base/World.h"
 #include "game/core/GameplayScene.h"
+#include "game/core/SaveNotice.h"
 #include "game/core/SimulateCommand.h"
 #include "game/frontend/Showcase.h"
 #include "game/progress/CatalogueCommand.h"
@@ -34,6 +35,7 @@ void registerScenes() {
 void createRunObjects() {
     PlayerPersistentData::ensure();
     if (!GameFlowData::instance()) createObject("GameFlowData")->addComponent<GameFlowData>();
+    SaveNotice::ensure();
 
     // Every button clicks, while the player's sound switch is on.
     GameObject* ui = createObject("UiSound");

@@ -1,7 +1,12 @@
 // A standard launch (simulate --level 0 --doll 0 --power 1 --seed 1), headless: game
 // seconds simulated per wall second, and how each fixed step divides between the
 // Box2D step and the rest of the game (contacts, damage, ground tests, the camera,
-// the anti-tunnelling rays). Prints the ratio of the whole step to its Box2D part.
+// the anti-tunnelling rays). Prints the ratio of the whole step to its Box2D part. The
+// layer's contact callbacks and contact filter run inside b2World::Step but are game code:
+// they are timed on their own and counted on the game's side. Like the command, it keeps
+// its stored values in a throw-away store in memory, so no time goes to syncing a file
+// nobody keeps.
+#include <box2d/box2d.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,16 +27,54 @@ struct StepTimes {
     BenchClock::time_point start;
     double whole = 0;   // seconds in fixed steps, first fixedUpdate to the end of the physics
     double box2d = 0;   // seconds inside b2World::Step
+    double callbacks = 0;  // of those, seconds in the layer's contact callbacks and filter
+    int64_t callbackCalls = 0;
     int64_t steps = 0;
     bool open = false;
 };
 StepTimes g_times;
+
+// Stands between Box2D and the physics layer, timing every callback it forwards.
+class CallbackTimer : public b2ContactListener, public b2ContactFilter {
+public:
+    b2ContactListener* listener = nullptr;
+    b2ContactFilter* filter = nullptr;
+
+    void install(b2World& w) {
+        const b2ContactManager& cm = w.GetContactManager();
+        if (cm.m_contactListener == this) return;
+        listener = cm.m_contactListener;
+        filter = cm.m_contactFilter;
+        w.SetContactListener(this);
+        w.SetContactFilter(this);
+    }
+    void BeginContact(b2Contact* c) override { timed([&] { listener->BeginContact(c); }); }
+    void EndContact(b2Contact* c) override { timed([&] { listener->EndContact(c); }); }
+    void PreSolve(b2Contact* c, const b2Manifold* m) override { timed([&] { listener->PreSolve(c, m); }); }
+    void PostSolve(b2Contact* c, const b2ContactImpulse* i) override { timed([&] { listener->PostSolve(c, i); }); }
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+        bool r = true;
+        timed([&] { r = filter->ShouldCollide(a, b); });
+        return r;
+    }
+
+private:
+    template <class F>
+    void timed(F f) {
+        const auto t0 = BenchClock::now();
+        f();
+        g_times.callbacks += std::chrono::duration<double>(BenchClock::now() - t0).count();
+        ++g_times.callbackCalls;
+    }
+};
+CallbackTimer g_callbacks;
 
 // Made before every other component of the scene, so its fixedUpdate opens each step.
 class StepStartProbe : public Component {
     TD_COMPONENT(StepStartProbe, Component)
 public:
     void fixedUpdate() override {
+        g_callbacks.install(PhysicsWorld::get().world());  // again, should the world be made anew
         g_times.start = BenchClock::now();
         g_times.open = true;
     }
@@ -77,16 +120,21 @@ void BM_StandardLaunch(benchmark::State& state) {
         gameSeconds += r.endTime;
         benchmark::DoNotOptimize(r.total);
     }
-    const double ratio = td::g_times.box2d > 0 ? td::g_times.whole / td::g_times.box2d : 0;
-    state.counters["game_s_per_wall_s"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
-    state.counters["box2d_share"] = td::g_times.whole > 0 ? td::g_times.box2d / td::g_times.whole : 0;
+    const td::StepTimes& t = td::g_times;
+    // Box2D's own part: its step less the game's callbacks that ran inside it.
+    const double box2dOwn = t.box2d - t.callbacks;
+    const double ratio = box2dOwn > 0 ? t.whole / box2dOwn : 0;
+    const double speed = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
+    state.counters["game_s_per_wall_s"] = speed;
+    state.counters["box2d_share"] = t.whole > 0 ? box2dOwn / t.whole : 0;
     state.counters["step_to_box2d_ratio"] = ratio;
-    state.counters["steps"] = static_cast<double>(td::g_times.steps);
-    std::printf("standard launch: %.1f game s per wall s; a fixed step takes %.1f us, %.1f us of it in Box2D; "
-                "whole step / Box2D step = %.2f (target <= 2)\n",
-                wallSeconds > 0 ? gameSeconds / wallSeconds : 0,
-                td::g_times.steps ? td::g_times.whole / td::g_times.steps * 1e6 : 0,
-                td::g_times.steps ? td::g_times.box2d / td::g_times.steps * 1e6 : 0, ratio);
+    state.counters["steps"] = static_cast<double>(t.steps);
+    const double perStep = t.steps ? 1e6 / static_cast<double>(t.steps) : 0;
+    std::printf("standard launch: %.1f game s per wall s (target >= 300); a fixed step takes %.1f us: %.1f us in "
+                "Box2D itself, %.1f us in the layer's %.1f contact callbacks inside b2World::Step, the rest in the "
+                "game; whole step / Box2D's own part = %.2f (target <= 2)\n",
+                speed, t.whole * perStep, box2dOwn * perStep, t.callbacks * perStep,
+                t.steps ? static_cast<double>(t.callbackCalls) / static_cast<double>(t.steps) : 0, ratio);
 }
 BENCHMARK(BM_StandardLaunch)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -29,6 +29,15 @@ void BM_PrefsSetInt(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefsSetInt);
 
+// The throw-away store simulations and the launch benchmark use.
+void BM_PrefsSetIntInMemory(benchmark::State& state) {
+    td::Prefs::openInMemory();
+    int32_t v = 0;
+    for (auto _ : state) td::Prefs::setInt("Coin", ++v);
+    td::Prefs::close();
+}
+BENCHMARK(BM_PrefsSetIntInMemory);
+
 void BM_PrefsGetInt(benchmark::State& state) {
     ScratchStore s;
     td::Prefs::setInt("Coin", 5);

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
   python3  # content generators (tools/contentgen) and the doll content test
+  libegl1 libegl-mesa0 libgl1-mesa-dri libgles2  # GL with no display: Mesa through EGL
 )
 
 missing=()

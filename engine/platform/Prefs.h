@@ -5,8 +5,19 @@
 // process being killed (only a power loss may drop the last few commits), and a
 // write costs one short transaction on kept prepared statements, so it is cheap
 // enough to do every frame. A key stored with another kind reads as the default.
-// A file that cannot be opened or read as a store is set aside
-// ("prefs.db.corrupt-<timestamp>") with an error line, and a fresh one is made.
+//
+// Faults, by kind:
+// - A file that is not a database, or that SQLite reports corrupt, or that holds
+//   another table layout, is set aside ("prefs.db.corrupt-<timestamp>") and the
+//   last-good backup ("prefs.db.bak") is restored in its place; without a usable
+//   backup a fresh store is started. Either way a notice is queued for the player.
+// - Anything else (a lock held longer than the busy timeout, an I/O error, a full
+//   disk, a read-only file or folder, a file where the folder should be) never
+//   touches the file: the write returns false, the value is held in memory (reads
+//   see it), and later writes and flush() retry; once the file takes writes again
+//   everything held is written. Entering this state queues one notice.
+// - A single row that breaks the table's rules (an unknown kind, a value of the
+//   wrong type) is skipped with one error line; the rest of the store is used.
 // Main thread only.
 #include <cstdint>
 #include <filesystem>
@@ -26,30 +37,68 @@ public:
         std::string value;  // as text: integers and floats in invariant digits
     };
 
+    // Things the player should be told about, each queued once when it happens.
+    enum class Notice {
+        CannotSave,          // writes fail for now; values are kept in memory
+        RestoredFromBackup,  // the store was damaged and the last-good backup restored
+        StartedFresh,        // the store was damaged and there was no usable backup
+    };
+
     // Opens (or re-opens) the store in `dir`. Without a call, the first use opens
-    // the store in Paths::dataDir(). Returns false when no file could be made there
-    // at all: the run then keeps its values in memory only (with an error line).
+    // the store in Paths::dataDir(). Returns false when the file cannot be used right
+    // now (the reason is in lastError()); the run then holds its values in memory and
+    // keeps retrying.
     static bool open(const std::filesystem::path& dir);
-    // Closes the file; the next use opens it again lazily.
+    // A throw-away store in memory (simulations, benchmarks): nothing reaches a file.
+    static void openInMemory();
+    // Closes the file; the next use opens it again lazily. Values still held in
+    // memory are dropped with an error line (call flush() first to try once more).
     static void close();
-    // The file in use (empty while closed).
+    // The file in use (empty while closed, in memory, or while the file is unusable).
     static std::filesystem::path filePath();
+    // The folder of the store (empty while closed or in memory).
+    static std::filesystem::path folder();
+    static bool inMemory();
 
     static int32_t getInt(std::string_view key, int32_t defaultValue = 0);
-    static void setInt(std::string_view key, int32_t value);
     static float getFloat(std::string_view key, float defaultValue = 0.0f);
-    static void setFloat(std::string_view key, float value);
     static std::string getString(std::string_view key, std::string_view defaultValue = {});
-    static void setString(std::string_view key, std::string_view value);
+    // Writes return true when the value reached the store, false when it is held in
+    // memory for a later retry (or was refused: a non-finite float).
+    static bool setInt(std::string_view key, int32_t value);
+    static bool setFloat(std::string_view key, float value);
+    static bool setString(std::string_view key, std::string_view value);
 
     static bool hasKey(std::string_view key);
-    static void deleteKey(std::string_view key);
-    static void deleteAll();
+    static bool deleteKey(std::string_view key);
+    static bool deleteAll();
 
-    // Every stored entry, ordered by key.
+    // Every stored entry, ordered by key (values held in memory included).
     static std::vector<Entry> list();
     // The kind and value of one key, if stored.
     static bool get(std::string_view key, Entry& out);
+
+    // Why the last call could not use the file ("" when it did).
+    static const std::string& lastError();
+    // Values waiting in memory for the file to take them.
+    static size_t pendingCount();
+    // Tries now to write everything held in memory; true when nothing is left.
+    static bool flush();
+    // Retries held values if the retry interval has passed (cheap to call every frame).
+    static void retryIfDue();
+    // Copies the store to "prefs.db.bak" beside it with SQLite's online backup (to a
+    // temporary file that is renamed over the old backup). Only a healthy file store
+    // with nothing held in memory is copied; false otherwise or on failure.
+    static bool backup();
+    static std::filesystem::path backupPath();
+    // The notices queued since the last call.
+    static std::vector<Notice> takeNotices();
+
+    // How long a locked store is waited for before a call fails (default 2000 ms;
+    // while failing, retries wait at most 50 ms so frames do not stall).
+    static void setBusyTimeout(int milliseconds);
+    // How often held values are retried by later writes (default 2000 ms).
+    static void setRetryInterval(int milliseconds);
 
     static const char* kindName(Kind kind);  // "int", "float", "text"
     static bool parseKind(std::string_view name, Kind& out);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "engine/base/AppInfo.h"
 #include "engine/base/Log.h"
@@ -38,7 +39,15 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     const int w = std::clamp(o.width, 1, 16384);
     const int h = std::clamp(o.height, 1, 16384);
     const std::string& title = o.title.empty() ? app_info::title() : o.title;
-    SDL_Window* sw = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    // A GL window for SDL's OpenGL ES 2 renderer; a driver without GL (or a run asked to draw
+    // in software) gets a plain one, and the renderer falls back to software.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = SDL_getenv("TUMBLEDOLL_RENDERER");
+    const bool tryGl = !(driver && std::string_view(driver) == "dummy") && !(wanted && std::string_view(wanted) == "software");
+    SDL_Window* sw = tryGl ? SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                              flags | SDL_WINDOW_OPENGL)
+                           : nullptr;
+    if (!sw) sw = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!sw) {
         log::error(std::string("Window: cannot create a window: ") + SDL_GetError());
         platform::quitSdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

@@ -26,13 +26,18 @@ Camera::~Camera() { std::erase(registry(), this); }
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
+    allCameras(out);
+    return out;
+}
+
+void Camera::allCameras(std::vector<Camera*>& out) {
+    out.clear();
     for (Camera* c : registry())
         if (c->isActiveAndEnabled() && !c->destroyPending() && !c->gameObject()->destroyPending()) out.push_back(c);
     std::sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
         if (a->depth != b->depth) return a->depth < b->depth;
         return a->seq_ < b->seq_;
     });
-    return out;
 }
 
 Camera* Camera::main() {

@@ -36,6 +36,7 @@ public:
     static Camera* main();
     // Enabled cameras in drawing order (depth, then creation).
     static std::vector<Camera*> allCameras();
+    static void allCameras(std::vector<Camera*>& out);  // the same into `out` (kept storage)
 
     // The output this camera draws into: the current renderer, unless set (captures, tests).
     void setTargetSize(int w, int h) {

@@ -40,8 +40,8 @@ void collectDrawables(const Camera& cam, std::vector<Drawable*>& out) {
         float depth;
         uint64_t seq;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(registry().size());
+    static std::vector<Keyed> keyed;  // kept between frames: no allocation once grown
+    keyed.clear();
     for (Drawable* d : registry()) {
         GameObject* g = d->gameObject();
         if (!d->isActiveAndEnabled() || d->destroyPending() || g->destroyPending()) continue;

@@ -52,7 +52,9 @@ bool MeshRenderer::worldBounds(Vec2& lo, Vec2& hi) const {
 void MeshRenderer::draw(RenderContext& ctx) {
     if (vertices.empty() || triangles.size() < 3 || !(color.a > 0)) return;
     const Affine2 xf = ctx.worldToScreen * worldAffine(*transform());
-    std::vector<Vec2> screen(vertices.size());
+    // Scratch kept between draws, so a steady frame allocates nothing.
+    static std::vector<Vec2> screen;
+    screen.resize(vertices.size());
     Vec2 lo(1e30f), hi(-1e30f), tlo(1e30f), thi(-1e30f);
     for (size_t i = 0; i < vertices.size(); ++i) {
         screen[i] = xf.apply(Vec2(vertices[i]));
@@ -88,7 +90,8 @@ void MeshRenderer::draw(RenderContext& ctx) {
         f = ctx.renderer.spriteFrame(*def, need);
     }
     if (!f) return;
-    std::vector<SDL_Vertex> v(vertices.size());
+    static std::vector<SDL_Vertex> v;
+    v.resize(vertices.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
         const Vec2 t = i < uv.size() ? glm::clamp(uv[i], Vec2(0), Vec2(1)) : Vec2(0);
         // Texture v runs down the picture; mesh v = 0 is the bottom of the picture.
@@ -100,8 +103,8 @@ void MeshRenderer::draw(RenderContext& ctx) {
         v[i] = {{screen[i].x, screen[i].y}, {ch(c.r), ch(c.g), ch(c.b), ch(c.a)}, {tc.x, tc.y}};
     }
     // Only whole triangles with indices inside the mesh.
-    std::vector<int> idx;
-    idx.reserve(triangles.size());
+    static std::vector<int> idx;
+    idx.clear();
     const int nv = static_cast<int>(vertices.size());
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
         const int a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];

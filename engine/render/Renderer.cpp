@@ -2,18 +2,23 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <unordered_map>
 
 #include "engine/base/Log.h"
+#include "engine/base/Time.h"
 #include "engine/base/World.h"
 #include "engine/render/Atlas.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Drawable.h"
+#include "engine/render/RasterCache.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/TextEngine.h"
@@ -61,6 +66,7 @@ void initLibraries() {
 }  // namespace
 
 void RenderSystem::render() {
+    if (!renderer_.takeFrameRequest()) return;
     renderer_.beginFrame();
     renderer_.drawScene();
 }
@@ -69,10 +75,24 @@ void RenderSystem::afterGUI() { renderer_.endFrame(); }
 
 struct Renderer::Impl {
     SDL_Renderer* sdl = nullptr;
-    SDL_Window* window = nullptr;
-    SDL_Surface* surface = nullptr;
-    SDL_Texture* frame = nullptr;  // window mode: the frame is drawn here, then shown
+    SDL_Window* window = nullptr;       // the game window (drawn into, shown at the end of a frame)
+    SDL_Window* ownedWindow = nullptr;  // headless GL: a hidden window holding the context
+    bool ownsVideo = false;             // started SDL's video for ownedWindow
+    SDL_Surface* surface = nullptr;     // headless software fallback
+    SDL_Texture* frame = nullptr;       // GL: the frame is drawn here (then shown in a window)
     int frameW = 0, frameH = 0;
+    int outW = 0, outH = 0;             // headless output size
+    std::string backend;                // "opengles2", "opengl", "software"
+    int maxTexture = 16384;
+
+    // Frames: drawn on request only when `onRequest` (headless runs); see requestFrame().
+    bool onRequest = false;
+    bool wanted = false;
+    bool drawing = false;      // between a begun frame and its end, or in an off-screen draw
+    bool haveFrame = false;    // a finished frame is there to read
+    bool skipped = false;      // the last frame of the world was not drawn
+    bool reportedNoArea = false;
+    std::atomic<int> reset{0};  // 1: target textures lost, 2: every texture lost
     std::unique_ptr<Atlas> atlas;
     std::unique_ptr<TextEngine> text;
     std::unique_ptr<RenderSystem> system;
@@ -83,6 +103,7 @@ struct Renderer::Impl {
     };
     struct SpriteCache {
         uint64_t version = 0;
+        uint64_t artHash = 0;  // of the vector art, for the on-disk raster cache
         std::unordered_map<int, Level> levels;
     };
     std::unordered_map<std::string, SpriteCache> sprites;
@@ -101,8 +122,14 @@ struct Renderer::Impl {
     std::vector<Overlay> overlays;
     OverlayId nextOverlay = 1;
     int drawCalls = 0, drawCallsLast = 0;
+    int triangles = 0, trianglesLast = 0;
     bool software = false;
     SubmissionSink sink;
+    std::vector<Camera*> cameras;
+    std::vector<std::pair<int, OverlayId>> overlayOrder;
+    std::vector<std::vector<Drawable*>> drawLists;
+    int cameraDepth = 0;
+    bool toBackend = true;
 
     void applyClip() {
         if (clips.empty())
@@ -115,17 +142,95 @@ struct Renderer::Impl {
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 
 namespace {
+
+// SDL posts these when the GL context loses its targets or every texture (a reset driver, a
+// phone's context loss); they are acted on at the start of the next frame.
+int SDLCALL watchResets(void* userdata, SDL_Event* e) {
+    auto* flag = static_cast<std::atomic<int>*>(userdata);
+    if (e->type == SDL_RENDER_DEVICE_RESET) flag->store(2);
+    else if (e->type == SDL_RENDER_TARGETS_RESET && flag->load() < 1) flag->store(1);
+    return 1;
+}
+
+std::string glDescription() {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString || !SDL_GL_GetCurrentContext()) return {};
+    const unsigned char* renderer = getString(0x1F01);  // GL_RENDERER
+    const unsigned char* version = getString(0x1F02);   // GL_VERSION
+    std::string out;
+    if (renderer) out += reinterpret_cast<const char*>(renderer);
+    if (version) out += std::string(out.empty() ? "" : ", ") + reinterpret_cast<const char*>(version);
+    return out;
+}
+
+// Keeps the GL driver's libraries loaded once a GL renderer has been made: another renderer
+// later in the run (captures, tests) does not load Mesa again, and leak checkers can still
+// name the driver's own allocations at exit.
+void pinGlDriver() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
+            for (const char* part : {"_dri.so", "/libEGL", "/libGL", "/libGLES", "/libglapi", "/libgallium", "/libLLVM"})
+                if (path.find(part) != std::string_view::npos) {
+                    dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+                    break;
+                }
+            return 0;
+        },
+        nullptr);
+}
+
+int driverIndex(const char* name) {
+    for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::string_view(info.name) == name) return i;
+    }
+    return -1;
+}
+
+// SDL's OpenGL ES 2 renderer, else its desktop OpenGL one; null with the reason in `why`.
+SDL_Renderer* createGlRenderer(SDL_Window* window, std::string& why) {
+    for (const char* name : {"opengles2", "opengl"}) {
+        const int index = driverIndex(name);
+        if (index < 0) continue;
+        if (SDL_Renderer* r = SDL_CreateRenderer(window, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE)) {
+            pinGlDriver();
+            return r;
+        }
+        why += std::string(why.empty() ? "" : "; ") + name + ": " + SDL_GetError();
+    }
+    if (why.empty()) why = "this SDL has no OpenGL renderer";
+    return nullptr;
+}
+
+// What the environment asks for: TUMBLEDOLL_RENDERER=software skips GL (comparisons, debugging).
+bool softwareRequested() {
+    const char* v = SDL_getenv("TUMBLEDOLL_RENDERER");
+    return v && std::string_view(v) == "software";
+}
+
 void setUp(Renderer& r, Renderer::Impl& impl) {
     SDL_SetRenderDrawBlendMode(impl.sdl, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
-    impl.software = SDL_GetRendererInfo(impl.sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (SDL_GetRendererInfo(impl.sdl, &info) == 0) {
+        impl.software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        impl.backend = info.name;
+        if (info.max_texture_width > 0 && info.max_texture_height > 0)
+            impl.maxTexture = std::min(info.max_texture_width, info.max_texture_height);
+    }
     impl.atlas = std::make_unique<Atlas>(impl.sdl, 6);
     impl.atlas->beforeClear = [&r] { r.flush(); };
     impl.text = std::make_unique<TextEngine>(r, *impl.atlas);
     impl.system = std::make_unique<RenderSystem>(r);
     World::get().addSystem(impl.system.get());
     alive().push_back({&r, impl.system.get()});
+    if (SDL_WasInit(SDL_INIT_EVENTS)) SDL_AddEventWatch(watchResets, &impl.reset);
 }
+
 }  // namespace
 
 std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window) {
@@ -137,30 +242,101 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window) {
     std::unique_ptr<Renderer> r(new Renderer());
     Impl& m = *r->impl_;
     m.window = window;
-    m.sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!m.sdl) m.sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!m.sdl) {
-        log::error(std::string("Cannot create a renderer: ") + SDL_GetError());
-        return nullptr;
+    std::string why = softwareRequested() ? "TUMBLEDOLL_RENDERER=software" : "";
+    if (!softwareRequested()) m.sdl = createGlRenderer(window, why);
+    if (m.sdl) {
+        const std::string gl = glDescription();
+        SDL_RendererInfo info;
+        SDL_GetRendererInfo(m.sdl, &info);
+        log::info(std::string("Renderer: ") + info.name + (gl.empty() ? "" : " (" + gl + ")"));
+    } else {
+        m.sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (!m.sdl) {
+            log::error(std::string("Cannot create a renderer: ") + SDL_GetError());
+            return nullptr;
+        }
+        log::info("Renderer: software, no GL context (" + why + ")");
     }
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(m.sdl, &info) == 0) log::info(std::string("Renderer: ") + info.name);
     setUp(*r, m);
     return r;
 }
+
+namespace {
+
+// A hidden window with a GL context: on SDL's offscreen driver (EGL, no display) when video
+// is not running yet, else on the running driver.
+SDL_Window* headlessGlWindow(int w, int h, bool& ownsVideo, std::string& why) {
+    ownsVideo = false;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        const int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (rc != 0) {
+            why = std::string("offscreen video: ") + SDL_GetError();
+            return nullptr;
+        }
+        ownsVideo = true;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string_view(driver) == "dummy") {
+        why = "the dummy video driver has no GL";
+    } else if (SDL_Window* win = SDL_CreateWindow("Tumbledoll headless", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)) {
+        return win;
+    } else {
+        why = std::string("hidden GL window: ") + SDL_GetError();
+    }
+    if (ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ownsVideo = false;
+    return nullptr;
+}
+
+}  // namespace
 
 std::unique_ptr<Renderer> Renderer::createHeadless(int w, int h) {
     initLibraries();
     std::unique_ptr<Renderer> r(new Renderer());
     Impl& m = *r->impl_;
-    m.surface = SDL_CreateRGBSurfaceWithFormat(0, std::clamp(w, 1, 8192), std::clamp(h, 1, 8192), 32,
-                                               SDL_PIXELFORMAT_RGBA32);
-    if (m.surface) m.sdl = SDL_CreateSoftwareRenderer(m.surface);
+    m.outW = std::clamp(w, 1, 8192);
+    m.outH = std::clamp(h, 1, 8192);
+    std::string why = "TUMBLEDOLL_RENDERER=software";
+    if (!softwareRequested()) {
+        why.clear();
+        m.ownedWindow = headlessGlWindow(m.outW, m.outH, m.ownsVideo, why);
+        if (m.ownedWindow) m.sdl = createGlRenderer(m.ownedWindow, why);
+        if (m.sdl) {
+            // The frame lives in a target texture of exactly the asked size.
+            m.frame = SDL_CreateTexture(m.sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, m.outW, m.outH);
+            if (!m.frame) {
+                why = std::string("frame texture: ") + SDL_GetError();
+                SDL_DestroyRenderer(m.sdl);
+                m.sdl = nullptr;
+            } else {
+                m.frameW = m.outW;
+                m.frameH = m.outH;
+            }
+        }
+        if (!m.sdl) {
+            if (m.ownedWindow) SDL_DestroyWindow(m.ownedWindow);
+            m.ownedWindow = nullptr;
+            if (m.ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            m.ownsVideo = false;
+        } else {
+            const std::string gl = glDescription();
+            SDL_RendererInfo info;
+            SDL_GetRendererInfo(m.sdl, &info);
+            log::info(std::string("Renderer: ") + info.name + " headless" + (gl.empty() ? "" : " (" + gl + ")"));
+        }
+    }
     if (!m.sdl) {
-        log::error(std::string("Cannot create a headless renderer: ") + SDL_GetError());
-        if (m.surface) SDL_FreeSurface(m.surface);
-        m.surface = nullptr;
-        return nullptr;
+        m.surface = SDL_CreateRGBSurfaceWithFormat(0, m.outW, m.outH, 32, SDL_PIXELFORMAT_RGBA32);
+        if (m.surface) m.sdl = SDL_CreateSoftwareRenderer(m.surface);
+        if (!m.sdl) {
+            log::error(std::string("Cannot create a headless renderer: ") + SDL_GetError());
+            if (m.surface) SDL_FreeSurface(m.surface);
+            m.surface = nullptr;
+            return nullptr;
+        }
+        log::info("Renderer: software headless, no GL context (" + why + ")");
     }
     setUp(*r, m);
     return r;
@@ -169,43 +345,55 @@ std::unique_ptr<Renderer> Renderer::createHeadless(int w, int h) {
 Renderer::~Renderer() {
     auto& v = alive();
     v.erase(std::remove_if(v.begin(), v.end(), [this](const Live& l) { return l.renderer == this; }), v.end());
+    SDL_DelEventWatch(watchResets, &impl_->reset);
     if (impl_->system) World::get().removeSystem(impl_->system.get());
     impl_->text.reset();
     impl_->atlas.reset();
     if (impl_->frame) SDL_DestroyTexture(impl_->frame);
     if (impl_->sdl) SDL_DestroyRenderer(impl_->sdl);
     if (impl_->surface) SDL_FreeSurface(impl_->surface);
+    if (impl_->ownedWindow) SDL_DestroyWindow(impl_->ownedWindow);
+    if (impl_->ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 Renderer* Renderer::current() { return alive().empty() ? nullptr : alive().back().renderer; }
 
 int Renderer::width() const {
-    if (impl_->surface) return impl_->surface->w;
+    if (!impl_->window) return impl_->outW;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(impl_->sdl, &w, &h);
-    return impl_->frame ? impl_->frameW : w;
+    return w > 0 ? w : impl_->frameW;
 }
 
 int Renderer::height() const {
-    if (impl_->surface) return impl_->surface->h;
+    if (!impl_->window) return impl_->outH;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(impl_->sdl, &w, &h);
-    return impl_->frame ? impl_->frameH : h;
+    return h > 0 ? h : impl_->frameH;
 }
 
 SDL_Renderer* Renderer::sdl() const { return impl_->sdl; }
-bool Renderer::headless() const { return impl_->surface != nullptr; }
+bool Renderer::headless() const { return impl_->window == nullptr; }
+bool Renderer::software() const { return impl_->software; }
+const std::string& Renderer::backendName() const { return impl_->backend; }
+int Renderer::maxTextureSize() const { return impl_->maxTexture; }
+void Renderer::setDrawOnRequest(bool on) { impl_->onRequest = on; }
+bool Renderer::drawsOnRequest() const { return impl_->onRequest; }
+void Renderer::requestFrame() { impl_->wanted = true; }
+bool Renderer::frameIsCurrent() const { return impl_->haveFrame && !impl_->skipped; }
 TextEngine& Renderer::text() { return *impl_->text; }
 void Renderer::recordSubmissions(SubmissionSink sink) { impl_->sink = std::move(sink); }
+void Renderer::setBackendEnabled(bool on) { impl_->toBackend = on; }
 int Renderer::drawCallsThisFrame() const { return impl_->drawCalls; }
 int Renderer::drawCallsLastFrame() const { return impl_->drawCallsLast; }
+int Renderer::trianglesLastFrame() const { return impl_->trianglesLast; }
 
 // ---------------- batching ----------------
 
 void Renderer::submit(SDL_Texture* tex, const SDL_Vertex* v, int vertexCount, const int* indices, int indexCount,
                       BlendMode blend) {
     Impl& m = *impl_;
-    if (vertexCount <= 0) return;
+    if (vertexCount <= 0 || !m.drawing) return;
     if (tex != m.batchTex || blend != m.batchBlend || m.verts.size() + vertexCount > 60000) {
         flush();
         m.batchTex = tex;
@@ -301,15 +489,17 @@ void Renderer::flush() {
         m.verts.clear();
         return;
     }
-    if (m.batchTex)
+    if (m.batchTex && m.toBackend)
         SDL_SetTextureBlendMode(m.batchTex, m.batchBlend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(m.sdl, m.batchTex, m.verts.data(), static_cast<int>(m.verts.size()), m.indices.data(),
-                       static_cast<int>(m.indices.size()));
+    if (m.toBackend)
+        SDL_RenderGeometry(m.sdl, m.batchTex, m.verts.data(), static_cast<int>(m.verts.size()), m.indices.data(),
+                           static_cast<int>(m.indices.size()));
     if (m.sink)
         m.sink(m.batchTex, m.batchBlend, m.verts.data(), static_cast<int>(m.verts.size()), m.indices.data(),
                static_cast<int>(m.indices.size()));
-    if (m.batchTex && m.batchBlend != BlendMode::Alpha) SDL_SetTextureBlendMode(m.batchTex, SDL_BLENDMODE_BLEND);
+    if (m.toBackend && m.batchTex && m.batchBlend != BlendMode::Alpha) SDL_SetTextureBlendMode(m.batchTex, SDL_BLENDMODE_BLEND);
     ++m.drawCalls;
+    m.triangles += static_cast<int>(m.indices.size() / 3);
     m.verts.clear();
     m.indices.clear();
 }
@@ -339,6 +529,7 @@ SpriteFrame Renderer::spriteFrame(const SpriteDef& def, float pixelScale) {
     if (cache.version != def.version) {
         cache.levels.clear();
         cache.version = def.version;
+        cache.artHash = def.art ? raster_cache::contentHash(*def.art) : 0;
     }
     int level = INT_MIN;  // images have one resolution: their own
     float scale = 1;
@@ -352,10 +543,13 @@ SpriteFrame Renderer::spriteFrame(const SpriteDef& def, float pixelScale) {
     const uint64_t gen = m.atlas->generation();
     auto it = cache.levels.find(level);
     if (it == cache.levels.end() || it->second.generation != gen || !it->second.region.texture) {
-        Atlas::Region region = def.image ? m.atlas->add(*def.image) : m.atlas->add(def.art->rasterise(scale));
+        const uint64_t artHash = cache.artHash;
+        Atlas::Region region = def.image ? m.atlas->add(*def.image)
+                                         : m.atlas->add(raster_cache::rasterise(*def.art, artHash, scale));
         // The add may have started the atlas over; the map entry is looked up again.
         Impl::SpriteCache& c = m.sprites[def.name];
         c.version = def.version;
+        c.artHash = artHash;
         c.levels[level] = {region, m.atlas->generation()};
         return {region.texture, region.uv0, region.uv1, &def};
     }
@@ -420,27 +614,29 @@ void Renderer::drawSpriteFrame(const SpriteFrame& f, const Affine2& xf, const Sp
             return c + d * std::min(tx, ty);
         };
         const float end = fill * 2.0f * static_cast<float>(M_PI);
-        std::vector<float> angles{0};
+        float angles[6] = {0};
+        int na = 1;
         // Rectangle corners (clockwise from the top-right) lie on the boundary of the fan.
         const float corner[4] = {std::atan2(half.x, half.y), static_cast<float>(M_PI) - std::atan2(half.x, half.y),
                                  static_cast<float>(M_PI) + std::atan2(half.x, half.y),
                                  2.0f * static_cast<float>(M_PI) - std::atan2(half.x, half.y)};
         for (float a : corner)
-            if (a < end) angles.push_back(a);
-        angles.push_back(end);
-        std::vector<SDL_Vertex> v;
-        std::vector<int> idx;
-        v.push_back(vertex(c, uvAt(c)));
-        for (float a : angles) {
-            const Vec2 p = edgePoint(a);
-            v.push_back(vertex(p, uvAt(p)));
+            if (a < end) angles[na++] = a;
+        angles[na++] = end;
+        SDL_Vertex v[7];
+        int idx[18];
+        int nv = 0, ni = 0;
+        v[nv++] = vertex(c, uvAt(c));
+        for (int k = 0; k < na; ++k) {
+            const Vec2 p = edgePoint(angles[k]);
+            v[nv++] = vertex(p, uvAt(p));
         }
-        for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i) {
-            idx.push_back(0);
-            idx.push_back(i);
-            idx.push_back(i + 1);
+        for (int i = 1; i + 1 < nv; ++i) {
+            idx[ni++] = 0;
+            idx[ni++] = i;
+            idx[ni++] = i + 1;
         }
-        submit(f.texture, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()), blend);
+        submit(f.texture, v, nv, idx, ni, blend);
         return;
     }
 
@@ -560,7 +756,7 @@ Vec2 Renderer::measureText(std::string_view utf8, const TextStyle& s, float wrap
 
 void Renderer::drawTextTransformed(std::string_view utf8, const Rect& box, const TextStyle& s, const Affine2& xf) {
     if (utf8.empty() || !finiteRect(box) || !(s.size > 0)) return;
-    TextEngine::Layout lay = impl_->text->layout(utf8, s, box);
+    const TextEngine::Layout& lay = impl_->text->layoutCached(utf8, s, box);
     if (lay.glyphs.empty()) return;
     // Unrotated, unscaled text lands on whole pixels so it stays sharp.
     const bool snap = xf.b == 0 && xf.c == 0 && xf.a == 1 && xf.d == 1;
@@ -632,25 +828,79 @@ void Renderer::removeOverlay(OverlayId id) {
 
 // ---------------- frames ----------------
 
+bool Renderer::takeFrameRequest() {
+    Impl& m = *impl_;
+    const bool draw = !m.onRequest || m.wanted;
+    m.wanted = false;
+    if (!draw) m.skipped = true;
+    return draw;
+}
+
+void Renderer::recoverFromReset() {
+    Impl& m = *impl_;
+    const int what = m.reset.exchange(0);
+    if (what == 0) return;
+    flush();
+    if (what == 2) {
+        // Every texture is gone: the atlas, the glyphs and sprites on it, and the frame.
+        log::info("Renderer: the GL device was reset; textures are made again");
+        m.text.reset();
+        m.atlas.reset();
+        m.sprites.clear();
+        if (m.frame) SDL_DestroyTexture(m.frame);
+        m.frame = nullptr;
+        m.atlas = std::make_unique<Atlas>(m.sdl, 6);
+        m.atlas->beforeClear = [this] { flush(); };
+        m.text = std::make_unique<TextEngine>(*this, *m.atlas);
+        if (!m.window) {
+            m.frame = SDL_CreateTexture(m.sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, m.outW, m.outH);
+            if (!m.frame) log::error(std::string("Renderer: cannot make the frame again: ") + SDL_GetError());
+        }
+    } else {
+        log::info("Renderer: render targets were reset; the frame is drawn again");
+    }
+    m.haveFrame = false;  // what the frame held is lost until the next one is drawn
+}
+
 void Renderer::beginFrame() {
     Impl& m = *impl_;
+    recoverFromReset();
     m.atlas->collect();
+    m.text->newFrame();
     m.drawCalls = 0;
+    m.triangles = 0;
     m.verts.clear();
     m.indices.clear();
     m.clips.clear();
+    m.drawing = false;
     if (m.window) {
         int w = 0, h = 0;
         SDL_SetRenderTarget(m.sdl, nullptr);
         SDL_GetRendererOutputSize(m.sdl, &w, &h);
-        if (SDL_RenderTargetSupported(m.sdl) && (!m.frame || w != m.frameW || h != m.frameH) && w > 0 && h > 0) {
+        const Uint32 flags = SDL_GetWindowFlags(m.window);
+        if (w <= 0 || h <= 0 || (flags & SDL_WINDOW_MINIMIZED)) {
+            // Nothing to draw into: the frame is skipped (and the last one kept) until there is.
+            if (!m.reportedNoArea) log::info("Renderer: the window has no area; frames wait until it has");
+            m.reportedNoArea = true;
+            m.skipped = true;
+            return;
+        }
+        m.reportedNoArea = false;
+        if (SDL_RenderTargetSupported(m.sdl) && (!m.frame || w != m.frameW || h != m.frameH)) {
             if (m.frame) SDL_DestroyTexture(m.frame);
             m.frame = SDL_CreateTexture(m.sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+            if (!m.frame) log::errorOnce(std::string("Renderer: no frame texture, drawing to the window: ") + SDL_GetError());
             m.frameW = w;
             m.frameH = h;
         }
-        if (m.frame) SDL_SetRenderTarget(m.sdl, m.frame);
     }
+    if (m.frame) SDL_SetRenderTarget(m.sdl, m.frame);
+    else if (!m.window && !m.surface) {
+        log::errorOnce("Renderer: the headless frame is missing; nothing is drawn");
+        m.skipped = true;
+        return;
+    }
+    m.drawing = true;
     m.applyClip();
     SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m.sdl, 0, 0, 0, 255);
@@ -659,14 +909,20 @@ void Renderer::beginFrame() {
 }
 
 void Renderer::drawScene() {
-    for (Camera* cam : Camera::allCameras()) drawCamera(*cam);
-    // Overlays may add or remove overlays while drawing: walk a snapshot.
-    std::vector<Impl::Overlay> list = impl_->overlays;
-    std::stable_sort(list.begin(), list.end(), [](const Impl::Overlay& a, const Impl::Overlay& b) { return a.order < b.order; });
-    for (auto& o : list) {
-        const bool stillThere = std::any_of(impl_->overlays.begin(), impl_->overlays.end(),
-                                            [&](const Impl::Overlay& x) { return x.id == o.id; });
-        if (stillThere && o.draw) o.draw(*this);
+    Impl& m = *impl_;
+    if (!m.drawing) return;
+    Camera::allCameras(m.cameras);
+    for (Camera* cam : m.cameras) drawCamera(*cam);
+    // Overlays may add or remove overlays while drawing: walk a snapshot of (order, id), ids
+    // growing with insertion so equal orders keep theirs.
+    m.overlayOrder.clear();
+    for (const Impl::Overlay& o : m.overlays) m.overlayOrder.push_back({o.order, o.id});
+    std::sort(m.overlayOrder.begin(), m.overlayOrder.end());
+    for (const auto& [order, id] : m.overlayOrder) {
+        auto it = std::find_if(m.overlays.begin(), m.overlays.end(), [id = id](const Impl::Overlay& x) { return x.id == id; });
+        if (it == m.overlays.end() || !it->draw) continue;
+        const std::function<void(Renderer&)> draw = it->draw;  // the list may change while it runs
+        draw(*this);
     }
     flush();
 }
@@ -686,18 +942,31 @@ void Renderer::drawCamera(Camera& cam) {
     }
     RenderContext ctx{*this, &cam, cam.worldToScreenMatrix(), cam.pixelsPerUnit(), {}, {}};
     cam.visibleBounds(ctx.viewLo, ctx.viewHi);
-    std::vector<Drawable*> list;
+    // One list per nesting level (a capture may draw a camera while a camera draws).
+    Impl& m = *impl_;
+    if (m.drawLists.size() <= static_cast<size_t>(m.cameraDepth)) m.drawLists.resize(static_cast<size_t>(m.cameraDepth) + 1);
+    std::vector<Drawable*>& list = m.drawLists[static_cast<size_t>(m.cameraDepth)];
     collectDrawables(cam, list);
+    ++m.cameraDepth;
     for (Drawable* d : list) d->draw(ctx);
+    --m.cameraDepth;
     flush();
     popClip();
 }
 
 void Renderer::endFrame() {
     Impl& m = *impl_;
+    if (!m.drawing) {
+        m.verts.clear();
+        m.indices.clear();
+        m.clips.clear();
+        return;
+    }
     flush();
     m.drawCallsLast = m.drawCalls;
-    if (m.window) {
+    m.trianglesLast = m.triangles;
+    if (!m.toBackend) {
+    } else if (m.window) {
         if (m.frame) {
             SDL_SetRenderTarget(m.sdl, nullptr);
             SDL_RenderSetClipRect(m.sdl, nullptr);
@@ -709,6 +978,9 @@ void Renderer::endFrame() {
         SDL_RenderFlush(m.sdl);
     }
     m.clips.clear();
+    m.drawing = false;
+    m.haveFrame = true;
+    m.skipped = false;
 }
 
 // ---------------- pixels ----------------
@@ -728,13 +1000,18 @@ Image readTarget(SDL_Renderer* sdl, int w, int h) {
 Image Renderer::readFrame() {
     Impl& m = *impl_;
     flush();
+    if (!m.haveFrame) {
+        // Never hand out an empty or stale picture as if it were the frame.
+        log::error("Renderer: no frame has been drawn yet (or it was lost); nothing to read");
+        return {};
+    }
     if (m.surface) {
         SDL_RenderFlush(m.sdl);
         return readTarget(m.sdl, m.surface->w, m.surface->h);
     }
     SDL_Texture* prev = SDL_GetRenderTarget(m.sdl);
     if (m.frame) SDL_SetRenderTarget(m.sdl, m.frame);
-    Image img = readTarget(m.sdl, width(), height());
+    Image img = readTarget(m.sdl, m.frame ? m.frameW : width(), m.frame ? m.frameH : height());
     SDL_SetRenderTarget(m.sdl, prev);
     m.applyClip();
     return img;
@@ -789,6 +1066,11 @@ Image Renderer::renderCamera(Camera& cam, int w, int h) {
 Image Renderer::drawOffscreen(int w, int h, Color background, const char* failure, const std::function<void()>& draw) {
     Impl& m = *impl_;
     flush();
+    if (w > m.maxTexture || h > m.maxTexture) {
+        log::error(std::string(failure) + std::to_string(w) + " x " + std::to_string(h) +
+                   " is larger than the largest texture here (" + std::to_string(m.maxTexture) + ")");
+        return {};
+    }
     SDL_Texture* target = SDL_CreateTexture(m.sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) {
         log::error(std::string(failure) + SDL_GetError());
@@ -804,8 +1086,11 @@ Image Renderer::drawOffscreen(int w, int h, Color background, const char* failur
     SDL_SetRenderDrawColor(m.sdl, bg.r, bg.g, bg.b, bg.a);
     SDL_RenderClear(m.sdl);
     SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_BLEND);
+    const bool wasDrawing = m.drawing;
+    m.drawing = true;
     draw();
     flush();
+    m.drawing = wasDrawing;
     Image img = readTarget(m.sdl, w, h);
     SDL_SetRenderTarget(m.sdl, prev);
     m.clips.swap(savedClips);

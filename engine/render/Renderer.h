@@ -67,9 +67,12 @@ struct SpriteQuad {
 
 class Renderer {
 public:
-    // Accelerated where present, software otherwise. Null (with an error line) on failure.
+    // SDL's OpenGL ES 2 renderer (its OpenGL one where ES 2 is missing); SDL's software renderer
+    // when no GL context can be made (one log line says why). Null (with an error line) on failure.
+    // The environment variable TUMBLEDOLL_RENDERER=software skips GL.
     static std::unique_ptr<Renderer> createForWindow(SDL_Window* window);
-    // Software rendering into an RGBA surface of w x h pixels; needs no display.
+    // w x h pixels with no display: GL on SDL's offscreen video driver (EGL without a display)
+    // into a target texture, or the software renderer on an RGBA surface when GL is missing.
     static std::unique_ptr<Renderer> createHeadless(int w, int h);
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -122,12 +125,27 @@ public:
     // Sees every draw call as it goes to SDL (benchmarks replay the exact triangles); null stops it.
     using SubmissionSink = std::function<void(SDL_Texture*, BlendMode, const SDL_Vertex*, int, const int*, int)>;
     void recordSubmissions(SubmissionSink sink);
-    // Draw calls sent in the current frame so far (and in the last whole frame).
+    // Off: draw calls go to the sink only, never to SDL (benchmarks time the game's own share).
+    void setBackendEnabled(bool on);
+    // Draw calls sent in the current frame so far (and in the last whole frame), and triangles.
     int drawCallsThisFrame() const;
     int drawCallsLastFrame() const;
+    int trianglesLastFrame() const;
 
     // ---- frames ----
-    // Starts a frame: clears the output and resets clipping. RenderSystem calls these.
+    // On request, a frame of the world is drawn only after requestFrame() (headless runs:
+    // simulation goes on, pixels are made only when a screenshot or capture needs them).
+    // Otherwise (the default, and always in a window) every frame is drawn.
+    void setDrawOnRequest(bool on);
+    bool drawsOnRequest() const;
+    // The next frame of the world is drawn.
+    void requestFrame();
+    // Whether the last frame of the world was drawn (so readFrame() shows the world as it is).
+    bool frameIsCurrent() const;
+    // RenderSystem asks once a frame: whether to draw this one (uses up a request).
+    bool takeFrameRequest();
+    // Starts a frame: clears the output and resets clipping. RenderSystem calls these. A window
+    // without area (minimised, 0 x 0) skips the frame: nothing is drawn until it has one.
     void beginFrame();
     // Draws every enabled camera (by depth) with its renderers, then the overlays.
     void drawScene();
@@ -137,7 +155,8 @@ public:
     void drawCamera(Camera& cam);
 
     // ---- pixels ----
-    // The current frame as drawn so far (the last finished one between frames).
+    // The current frame as drawn so far (the last finished one between frames); empty, with an
+    // error line, when no frame has been drawn yet or its pixels were lost.
     Image readFrame();
     // One camera rendered off-screen into w x h pixels (the camera's aspect follows).
     Image renderCamera(Camera& cam, int w, int h);
@@ -148,6 +167,9 @@ public:
 
     SDL_Renderer* sdl() const;
     bool headless() const;
+    bool software() const;              // SDL's software renderer (the fallback)
+    const std::string& backendName() const;  // SDL's name: "opengles2", "opengl", "software"
+    int maxTextureSize() const;         // the largest capture or texture side
     // Glyph and font machinery (Text.cpp).
     TextEngine& text();
 
@@ -157,6 +179,8 @@ private:
     // Draws into a fresh w x h target cleared to `background` and reads it back.
     Image drawOffscreen(int w, int h, Color background, const char* failure, const std::function<void()>& draw);
     void addSoftwareTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth);
+    // Acts on a lost context SDL reported: textures are made again.
+    void recoverFromReset();
     Renderer();
     std::unique_ptr<Impl> impl_;
 };

@@ -333,6 +333,50 @@ TextEngine::Layout TextEngine::layout(std::string_view utf8, const TextStyle& s,
     }
 }
 
+namespace {
+uint64_t fnv(uint64_t h, const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+}  // namespace
+
+const TextEngine::Layout& TextEngine::layoutCached(std::string_view utf8, const TextStyle& s, const Rect& box) {
+    uint64_t h = fnv(14695981039346656037ull, utf8.data(), utf8.size());
+    const int align = static_cast<int>(s.align), valign = static_cast<int>(s.valign);
+    const float nums[6] = {s.size, s.outline, box.x, box.y, box.w, box.h};
+    h = fnv(h, nums, sizeof nums);
+    h = fnv(h, &align, sizeof align);
+    h = fnv(h, &valign, sizeof valign);
+    h = fnv(h, &s.wrap, sizeof s.wrap);
+    CachedLayout& c = layouts_[h];
+    const bool same = c.generation == atlas_.generation() && c.text == utf8 && c.size == s.size &&
+                      c.outline == s.outline && c.align == align && c.valign == valign && c.wrap == s.wrap &&
+                      c.box.x == box.x && c.box.y == box.y && c.box.w == box.w && c.box.h == box.h;
+    if (!same) {
+        Layout fresh = layout(utf8, s, box);
+        CachedLayout& e = layouts_[h];  // the same slot: layout() never touches the map
+        e.text.assign(utf8);
+        e.size = s.size;
+        e.outline = s.outline;
+        e.align = align;
+        e.valign = valign;
+        e.wrap = s.wrap;
+        e.box = box;
+        e.generation = atlas_.generation();
+        e.layout = std::move(fresh);
+    }
+    c.lastUsed = frame_;
+    return c.layout;
+}
+
+void TextEngine::newFrame() {
+    ++frame_;
+    if (frame_ % 60 != 0) return;
+    // Text not drawn for ten seconds goes (changing numbers leave many one-frame layouts).
+    std::erase_if(layouts_, [&](const auto& kv) { return frame_ - kv.second.lastUsed > 600 || kv.second.text.empty(); });
+}
+
 TextEngine::Layout TextEngine::layoutOnce(std::string_view utf8, const TextStyle& s, const Rect& box) {
     Layout out;
     if (utf8.empty() || !(s.size > 0) || !std::isfinite(s.size)) return out;

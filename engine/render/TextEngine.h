@@ -38,6 +38,11 @@ public:
 
     // Lays `utf8` out in `box` (alignment, wrapping at box.w when style.wrap).
     Layout layout(std::string_view utf8, const TextStyle& s, const Rect& box);
+    // The same, kept while it is drawn: text that stays the same from frame to frame is laid
+    // out once (and a steady frame allocates nothing for it). Valid until the next call.
+    const Layout& layoutCached(std::string_view utf8, const TextStyle& s, const Rect& box);
+    // Forgets layouts not drawn for a while (the renderer calls it once a frame).
+    void newFrame();
     // Size of the laid-out block; wrapWidth > 0 wraps (no renderer needed).
     static Vec2 measure(std::string_view utf8, const TextStyle& s, float wrapWidth);
     // Whether some font has a real glyph for the code point.
@@ -61,6 +66,18 @@ private:
 
     Atlas& atlas_;
     std::map<uint64_t, Glyph> glyphs_;
+    struct CachedLayout {
+        std::string text;
+        float size = 0, outline = 0;
+        int align = 0, valign = 0;
+        bool wrap = false;
+        Rect box;
+        uint64_t generation = 0;
+        int64_t lastUsed = 0;
+        Layout layout;
+    };
+    std::unordered_map<uint64_t, CachedLayout> layouts_;
+    int64_t frame_ = 0;
 };
 
 }  // namespace td

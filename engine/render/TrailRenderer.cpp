@@ -53,8 +53,11 @@ void TrailRenderer::draw(RenderContext& ctx) {
     const double now = Time::time();
     const float life = std::max(1e-4f, finiteOr(time, 0));
     // The points, oldest first, and the object itself as the head.
-    std::vector<Vec2> pts;
-    std::vector<float> age;  // 0 at the head, 1 at the end of life
+    // Scratch kept between draws, so a steady frame allocates nothing.
+    static std::vector<Vec2> pts;
+    static std::vector<float> age;  // 0 at the head, 1 at the end of life
+    pts.clear();
+    age.clear();
     for (const Point& p : points_) {
         pts.push_back(p.pos);
         age.push_back(std::clamp(static_cast<float>((now - p.born) / life), 0.0f, 1.0f));
@@ -70,8 +73,10 @@ void TrailRenderer::draw(RenderContext& ctx) {
     const SpriteFrame f = sprite.empty() ? ctx.renderer.whiteFrame() : ctx.renderer.spriteFrame(sprite, 1);
     if (!f) return;
 
-    std::vector<SDL_Vertex> v;
-    std::vector<int> idx;
+    static std::vector<SDL_Vertex> v;
+    static std::vector<int> idx;
+    v.clear();
+    idx.clear();
     const size_t n = pts.size();
     for (size_t i = 0; i < n; ++i) {
         const Vec2 prev = pts[i > 0 ? i - 1 : i], next = pts[i + 1 < n ? i + 1 : i];

@@ -674,6 +674,12 @@ private:
                 if (!outputPath(options.outputDir, s.str, p, err)) return failStep(s, err), Result::Fail;
                 Renderer* r = Renderer::current();
                 if (!r) return failStep(s, "there is no renderer to take a screenshot from"), Result::Fail;
+                if (phase == 0 && !r->frameIsCurrent()) {
+                    // A renderer that draws on request draws this frame for the picture.
+                    r->requestFrame();
+                    nextPhase();
+                    return Result::Wait;
+                }
                 Image img = r->readFrame();
                 if (img.empty()) return failStep(s, "the renderer has no frame to save yet"), Result::Fail;
                 if (!img.savePNG(p.string())) return failStep(s, "cannot write " + q(p.string())), Result::Fail;

@@ -64,12 +64,18 @@ Vec2 Canvas::screenToCanvas(Vec2 q) const {
 }
 
 std::vector<Canvas*> Canvas::all() {
-    std::vector<Canvas*> out = enabledCanvases();
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    std::vector<Canvas*> out;
+    all(out);
+    return out;
+}
+
+void Canvas::all(std::vector<Canvas*>& out) {
+    out = enabledCanvases();
+    // Serials are unique, so the order is total and a plain sort (no scratch buffer) does.
+    std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->serial_ < b->serial_;
     });
-    return out;
 }
 
 void Canvas::onEnable() {

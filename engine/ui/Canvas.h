@@ -35,6 +35,7 @@ public:
 
     // Enabled canvases, lowest sorting order first (creation order among equals).
     static std::vector<Canvas*> all();
+    static void all(std::vector<Canvas*>& out);  // the same into `out` (kept storage)
 
     void onEnable() override;
     void onDisable() override;

@@ -1,5 +1,7 @@
 #include "engine/ui/Screen.h"
 
+#include <map>
+
 #include "engine/assets/Prefab.h"
 #include "engine/base/Log.h"
 #include "engine/base/Transform.h"
@@ -37,12 +39,24 @@ std::vector<std::pair<std::string, std::string>> namedActions(const GameObject* 
     return out;
 }
 
-bool bindActions(GameObject* root, const std::string& source, const UiActionTable& table) {
+bool bindActions(GameObject* root, const std::string& source, const UiActionTable* extra) {
     if (!root) return false;
+    // Each controller's table, asked once.
+    std::map<UiScreenController*, UiActionTable> tables;
+    auto answer = [&](GameObject* from, const std::string& name) -> const UiActionTable::Command* {
+        for (GameObject* g = from; g; g = g == root ? nullptr : (g->transform()->parent() ? g->transform()->parent()->gameObject() : nullptr))
+            for (const auto& c : g->components())
+                if (auto* controller = dynamic_cast<UiScreenController*>(c.get())) {
+                    auto [it, fresh] = tables.try_emplace(controller);
+                    if (fresh) controller->uiActions(it->second);
+                    if (const auto* command = it->second.find(name)) return command;
+                }
+        return extra ? extra->find(name) : nullptr;
+    };
     std::vector<std::pair<Button*, UiActionTable::Command>> wiring;
     for (Button* b : root->getComponentsInChildren<Button>(true)) {
         if (b->action.empty()) continue;
-        const UiActionTable::Command* c = table.find(b->action);
+        const UiActionTable::Command* c = answer(b->gameObject(), b->action);
         if (!c) {
             log::error(source + ": button " + pathBelow(root, b->gameObject()) + ": unknown action \"" + b->action +
                        "\"");
@@ -62,13 +76,8 @@ GameObject* loadScreen(std::string_view path, GameObject* parent, const UiAction
     if (!screen) return nullptr;
     // A screen is the one of its kind: scenarios and code find it by its own name.
     screen->name = templ->name;
-    UiActionTable table;
-    // The caller's commands first, so that the screen's own controller wins over them.
-    if (extra) table = *extra;
-    for (const auto& c : screen->components())
-        if (auto* controller = dynamic_cast<UiScreenController*>(c.get())) controller->uiActions(table);
     const std::string source = "prefabs/" + std::string(path) + ".json";
-    if (!bindActions(screen, source, table)) {
+    if (!bindActions(screen, source, extra)) {
         screen->setActive(false);
         destroy(screen);
         return nullptr;

@@ -1,9 +1,11 @@
 #pragma once
 // Screens are prefabs (content/prefabs/UI/): their buttons name an action ("action":
-// "Eject") instead of being wired by code. The screen's controller (a component on the
-// screen's root that is a UiScreenController) answers those names from its own table of
-// commands; a caller may add commands of its own. A button naming an action nobody
-// answers is a load error naming the file and the button, and the screen is not made.
+// "Eject") instead of being wired by code. The nearest controller above a button (a
+// component that is a UiScreenController, on the button's object or an ancestor within
+// the screen: the screen's root, or a panel with a controller of its own) answers the
+// name from its own table of commands; a caller may add commands of its own for what no
+// controller answers. A button naming an action nobody answers is a load error naming
+// the file and the button, and the screen is not made.
 #include <functional>
 #include <map>
 #include <string>
@@ -37,15 +39,15 @@ namespace ui {
 
 // Copies the screen template at `path` (under content/prefabs) under `parent` (a canvas or
 // a widget; the active scene's root when null) and wires every button that names an
-// action: first to the table of a UiScreenController on the screen's root, then to
-// `extra`. On a missing template or an unknown action it logs one error line and returns
-// nullptr; nothing of the screen is left.
+// action: to its nearest controller's table, else to `extra`. On a missing template or an
+// unknown action it logs one error line and returns nullptr; nothing of the screen is left.
 GameObject* loadScreen(std::string_view path, GameObject* parent, const UiActionTable* extra = nullptr);
 
-// Wires the named actions of every button under `root` (inactive ones too). Returns false
-// after logging "<source>: button <path>: unknown action \"<name>\"" for the first button
-// whose action is in neither table.
-bool bindActions(GameObject* root, const std::string& source, const UiActionTable& table);
+// Wires the named actions of every button under `root` (inactive ones too), as
+// loadScreen does. Returns false after logging
+// "<source>: button <path>: unknown action \"<name>\"" for the first button whose action
+// nothing answers; then no button is wired.
+bool bindActions(GameObject* root, const std::string& source, const UiActionTable* extra = nullptr);
 
 // Buttons under `root` that name an action, with their paths below root (for content checks).
 std::vector<std::pair<std::string, std::string>> namedActions(const GameObject* root);

@@ -129,7 +129,9 @@ private:
             renderer->pushClip(*childClip);
             pushed = true;
         }
-        std::vector<Transform*> kids = g->transform()->children();
+        // Walking draws and hit-tests only (hierarchy changes wait for the end of the frame), so
+        // the children are read in place.
+        const auto& kids = g->transform()->children();
         for (Transform* t : kids) {
             GameObject* k = t->gameObject();
             if (!k->activeSelf() || k->destroyPending()) continue;
@@ -262,7 +264,9 @@ void UiSystem::tick() {
 void UiSystem::drawAll(Renderer& r) {
     Walker w;
     w.renderer = &r;
-    for (Canvas* c : Canvas::all())
+    static std::vector<Canvas*> canvases;  // kept: drawing a steady frame allocates nothing
+    Canvas::all(canvases);
+    for (Canvas* c : canvases)
         if (c->gameObject()->activeInHierarchy()) w.canvas(*c);
 }
 

@@ -24,3 +24,10 @@ void ApplovinBridge::ShowInterAdsApplovin(std::function<void()> onClose) {
 }
 
 }  // namespace td
+
+namespace td {
+void AdsController::ShowRewarAdsApplovin(std::function<void()>, std::function<void()> onFailed) {
+    log::info("Ad not ready");
+    if (onFailed) onFailed();
+}
+}  // namespace td

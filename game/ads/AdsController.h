@@ -22,6 +22,9 @@ public:
     void onDestroy() override { releaseInstance(this, instance); }
     void update() override;
     void ResetCountTime();
+    // A rewarded advert: `onCompleted` runs only when it is watched to its end, `onFailed`
+    // when none can be shown. No advert network is wired yet, so every request fails.
+    void ShowRewarAdsApplovin(std::function<void()> onCompleted, std::function<void()> onFailed);
 };
 
 class ApplovinBridge : public Component {

@@ -13,6 +13,7 @@
 #include "game/ads/AdsController.h"
 #include "game/core/IngameCamera.h"
 #include "game/core/IngameShopUI.h"
+#include "game/progress/ShopCoinUI.h"
 #include "game/core/LaunchBookkeeping.h"
 #include "game/core/RatePrompt.h"
 #include "game/core/UiLink.h"
@@ -61,7 +62,7 @@ void GameController::setState(GAMESTATE s) {
     _currentState = s;
     // A launch, prop placement or a pause takes an open selection list away: choosing from
     // it then would change what the running launch is made of.
-    if (ingameShopUI && ingameShopUI->listShown) ingameShopUI->hideList();
+    if (ingameShopUI && ingameShopUI->isShown()) ingameShopUI->hide();
     OnStateChange(s);
 }
 
@@ -410,7 +411,7 @@ int32_t GameController::GetDoll() {
 
 void GameController::showUIs(bool flag) {
     showObject(UIs, flag);
-    if (ShopCoinUI::instance) ShopCoinUI::instance->gameObject()->setActive(flag);
+    if (ShopCoinUI::instance) ShopCoinUI::instance->SetCoin(flag);
 }
 
 }  // namespace td

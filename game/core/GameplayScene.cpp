@@ -32,6 +32,7 @@
 #include "game/progress/GameFlowData.h"
 #include "game/progress/LangKeys.h"
 #include "game/progress/PlayerPersistentData.h"
+#include "game/progress/ShopCoinUI.h"
 #include "game/progress/ShopType.h"
 
 namespace td {
@@ -117,6 +118,7 @@ GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
     singleton<ApplovinBridge>("ApplovinBridge", ApplovinBridge::instance);
     singleton<VelmaroBridge>("VelmaroBridge", VelmaroBridge::instance);
     singleton<LoadUIAsync>("LoadUIAsync", LoadUIAsync::instance);
+    if (setup.hud) ShopCoinUI::ensure();
 
     GameObject* camObj = createObject("Main Camera");
     camObj->tag = "MainCamera";

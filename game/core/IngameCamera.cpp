@@ -19,7 +19,8 @@ void IngameCamera::reflect(TypeBuilder<IngameCamera>& t) {
         .field("_zoom", &IngameCamera::_zoom)
         .field("cam", &IngameCamera::cam)
         .field("CameraSmoothTime", &IngameCamera::CameraSmoothTime)
-        .field("maxZoom", &IngameCamera::maxZoom);
+        .field("maxZoom", &IngameCamera::maxZoom)
+        .field("resultsShift", &IngameCamera::resultsShift);
 }
 
 void IngameCameraEditorMode::reflect(TypeBuilder<IngameCameraEditorMode>& t) {
@@ -128,8 +129,12 @@ void IngameCamera::followStep(float dt) {
     Transform* target = dollTarget();
     if (!target) return;
     Transform* t = transform();
-    const Vec3 targetPos = target->position();
+    Vec3 targetPos = target->position();
     if (!isFinite(targetPos)) return;
+    GameController* c = gc ? gc.get() : GameController::instance;
+    if (c && c->State() == GAMESTATE::POSTGAME)
+        if (auto* cam = getComponent<Camera>(); cam && std::isfinite(resultsShift))
+            targetPos.x += resultsShift * 2 * orthoSize() * cam->aspect();
     const Vec3 p = followPosition(t->position(), targetPos, dt);
     _newPosition = Vec3(p.x, p.y, t->position().z);
     if (_shakeStrength > 0 && Time::timeScale() > 0) {

@@ -37,6 +37,9 @@ public:
     float CameraSmoothTime = 0.01f;
     std::vector<Ref<GameObject>> loadedPropPlacers;
     float maxZoom = 40;
+    // After a launch the view slides this share of its width to the right of the doll, so
+    // the wreck stays in sight beside the results panel.
+    float resultsShift = 0.22f;
 
     float TimeZoom() const { return _time; }
     void setTimeZoom(float t) { _time = t; }

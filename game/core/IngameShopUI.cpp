@@ -1,27 +1,53 @@
 #include "game/core/IngameShopUI.h"
 
 #include "engine/assets/Prefab.h"
-#include "engine/ui/UiBuilder.h"
-#include "game/core/UiLink.h"
+#include "engine/base/Log.h"
+#include "engine/base/Transform.h"
+#include "engine/render/Capture.h"
+#include "engine/render/SpriteLibrary.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Dialog.h"
+#include "engine/ui/Grid.h"
+#include "engine/ui/ScrollView.h"
 #include "game/core/GameController.h"
+#include "game/core/ShopItemUI.h"
+#include "game/core/UiLink.h"
+#include "game/objects/Kit.h"
 #include "game/objects/Level.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/LangKeys.h"
+#include "game/progress/PlayerPersistentData.h"
+#include "game/progress/ShopCoinUI.h"
+#include "game/progress/UiSounds.h"
+#include "game/objects/Prop.h"
+#include "game/shared/Doll.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/shared/Vehicle.h"
 
 namespace td {
 
 TD_REGISTER_COMPONENT(IngameShopUI)
-TD_REGISTER_COMPONENT(ShopCoinUI)
 
 void IngameShopUI::reflect(TypeBuilder<IngameShopUI>& t) {
-    t.field("panel", &IngameShopUI::panel).field("content", &IngameShopUI::content).field("title", &IngameShopUI::title);
+    t.field("grid", &IngameShopUI::grid)
+        .field("lbBanner", &IngameShopUI::lbBanner)
+        .field("shopItemUIPrefab", &IngameShopUI::shopItemUIPrefab)
+        .field("dialog", &IngameShopUI::dialog);
 }
 
-void IngameShopUI::uiActions(UiActionTable& t) {
-    t.add("Close", [this] { hideList(); });
+void IngameShopUI::awake() {
+    gameFlowData.reset(GameFlowData::instance());
+    playerPersistentData.reset(PlayerPersistentData::ensure());
+    gameController.reset(GameController::instance);
+}
+
+void IngameShopUI::uiActions(UiActionTable& table) {
+    table.add("Close", [this] { hide(); });
 }
 
 namespace {
+
 std::string_view titleKey(SHOP_TYPE t) {
     switch (t) {
         case SHOP_TYPE::VEHICLE: return langkey::selectvehicle;
@@ -30,71 +56,140 @@ std::string_view titleKey(SHOP_TYPE t) {
         default: return langkey::selectdoll;
     }
 }
+
+// Item pictures are drawn from the items' own templates the first time a list needs them.
+constexpr int kPictureW = 150, kPictureH = 100;
+
+void ensurePicture(const CatalogueItem& item) {
+    const std::string name = itemPictureName(item.type, item.id);
+    if (SpriteLibrary::get().has(name)) return;
+    GameObject* templ = item.getTemplate();
+    if (!templ) return;
+    // A sleeping copy dressed as the item looks in play: a doll's parts get the colours its
+    // start gives them, and its launch arrow is left out.
+    GameObject* copy = instantiateAsleep(templ);
+    if (!copy) return;
+    if (auto* doll = copy->getComponent<Doll>()) {
+        // Its parts are its bodies (they become DollParts when the doll wakes).
+        for (Rigidbody* part : copy->getComponentsInChildren<Rigidbody>(true)) {
+            const Color c = part->gameObject()->name.find("Left") != std::string::npos ? doll->alterColor : doll->mainColor;
+            // The part's own skin, not its outline, its bone or the parts below it.
+            for (Transform* child : part->transform()->children())
+                if (child->gameObject()->name == "Skin")
+                    if (auto* sr = child->gameObject()->getComponent<SpriteRenderer>()) sr->color = c;
+        }
+        if (GameObject* arrow = copy->find("PushStart/Arrow"))
+            for (SpriteRenderer* sr : arrow->getComponentsInChildren<SpriteRenderer>(true)) sr->color.a = 0;
+    }
+    registerPictureOf(name, *copy, kPictureW, kPictureH);
+    destroy(copy);
+}
+
+void clearRows(GameObject* grid) {
+    if (!grid) return;
+    auto children = grid->transform()->children();
+    // Last first; each leaves the layout at once and goes at the end of the frame.
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        (*it)->gameObject()->setActive(false);
+        destroy((*it)->gameObject());
+    }
+}
+
 }  // namespace
 
-void IngameShopUI::showList(SHOP_TYPE t, PropPlacer* placer) {
-    shownList = t;
+int32_t IngameShopUI::currentId(SHOP_TYPE type) const {
+    const GameController* gc = gameController.get() ? gameController.get() : GameController::instance;
+    if (!gc) return -1;
+    switch (type) {
+        case SHOP_TYPE::DOLL: return gc->currentDoll ? gc->lastDollID : -1;
+        case SHOP_TYPE::VEHICLE: return gc->currentVehicle ? gc->lastVehicleID : -1;
+        case SHOP_TYPE::KIT: return gc->currentKit ? gc->lastKitID : -1;
+        case SHOP_TYPE::PROP:
+            return placerProccessing && placerProccessing->currentProp ? placerProccessing->currentProp->id : -1;
+        default: return -1;
+    }
+}
+
+void IngameShopUI::showList(SHOP_TYPE type, PropPlacer* placer) {
+    if (type != SHOP_TYPE::DOLL && type != SHOP_TYPE::VEHICLE && type != SHOP_TYPE::KIT && type != SHOP_TYPE::PROP)
+        return;
+    if (!gameController) gameController.reset(GameController::instance);
+    if (dialog) {
+        if (auto* d = dialog->getComponent<Dialog>()) d->show();
+        else dialog->setActive(true);
+    }
     placerProccessing.reset(placer);
-    listShown = true;
-    if (!panel || !content) return;
-    for (Transform* child : content->transform()->children()) {
-        // Gone from the layout at once; the object itself goes at the end of the frame.
-        child->gameObject()->setActive(false);
-        destroy(child->gameObject());
-    }
-    struct Row {
-        int32_t id;
-        std::string name;
-        bool available;
+    t = type;
+    if (lbBanner) ui_link::setText(lbBanner.get(), langText(titleKey(type)));
+    clearRows(grid.get());
+    GameObject* rowTemplate = shopItemUIPrefab.get();
+    GameFlowData* data = gameFlowData.get() ? gameFlowData.get() : GameFlowData::instance();
+    if (!grid || !rowTemplate || !data) return;
+    const int32_t inUse = currentId(type);
+    auto addRow = [&](int32_t id, const std::string& name, int32_t price) {
+        GameObject* row = instantiate(rowTemplate, grid->transform());
+        row->name = "Item" + std::to_string(id);
+        row->transform()->setLocalScale({1, 1, 1});
+        auto* item = row->getComponent<ShopItemUI>();
+        if (!item) return;
+        item->setItem(id, name, price, type, this);
+        item->markCurrent(id == inUse);
+        if (auto* b = row->getComponent<Button>()) b->onClick.subscribe(item, [item] { item->clickItem(); });
     };
-    std::vector<Row> rows;
-    if (t != SHOP_TYPE::DOLL) rows.push_back({-1, langText(langkey::none), true});
-    if (GameFlowData* g = GameFlowData::instance())
-        if (const auto* pool = g->pool(t))
-            for (const CatalogueItem& item : *pool) rows.push_back({item.id, item.itemName, item.getTemplate() != nullptr});
-    GameObject* rowTemplate = Resources::load("UI/SelectionRow");
-    for (const Row& r : rows) {
-        if (!rowTemplate) break;
-        GameObject* row = instantiate(rowTemplate, content->transform());
-        row->name = "Item" + std::to_string(r.id);
-        if (auto* sprite = row->getComponent<UiSprite>()) sprite->sprite = r.available ? "btn_xanh" : "btn_xam";
-        if (Label* l = findLabel(row)) l->setText(r.name);
-        Button* b = row->getComponent<Button>();
-        if (!b) continue;
-        if (r.available) {
-            const int32_t id = r.id;
-            b->onClick.subscribe(b, [this, id] { choose(id); });
-        } else {
-            b->setTouchable(false);
+    if (type != SHOP_TYPE::DOLL) addRow(-1, langText(langkey::none), 0);
+    if (const auto* pool = data->pool(type))
+        for (const CatalogueItem& item : *pool) {
+            ensurePicture(item);
+            addRow(item.id, data->itemName(item), item.price);
         }
-    }
-    if (title) ui_link::setText(title.get(), langText(titleKey(t)));
-    if (auto* grid = content->getComponent<Grid>()) grid->relayout();
-    if (auto* scroll = panel->getComponentInChildren<ScrollView>()) scroll->resetPosition();
-    panel->setActive(true);
+    if (auto* g = grid->getComponent<Grid>()) g->relayout();
+    if (auto* scroll = grid->getComponentInParent<ScrollView>()) scroll->resetPosition();
 }
 
-void IngameShopUI::hideList() {
-    listShown = false;
-    if (panel && panel->activeSelf()) {
-        if (auto* d = panel->getComponent<Dialog>()) d->hide();
-        else panel->setActive(false);
-    }
+void IngameShopUI::showUnlockDiaglog(const std::string& itemString, int32_t price, ShopItemUI* row) {
+    ShopCoinUI* coins = ShopCoinUI::instance;
+    const bool enough = coins ? coins->CheckEnoughCoin(price) : PlayerPersistentData::ensure()->Coin() >= price;
+    if (!enough) return;
+    iString = itemString;
+    iPrice = price;
+    iProccessing.reset(row);
+    unlockItem(itemString, price, row);
 }
 
-void IngameShopUI::choose(int32_t id) {
-    GameController* gc = GameController::instance;
-    hideList();
+void IngameShopUI::unlockItem(const std::string& itemString, int32_t price, ShopItemUI* row) {
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
+    // The store refuses a second payment for what is already recorded (a double tap pays once).
+    if (data->hasShopItem(itemString, row ? row->id : 0)) return;
+    if (!data->checkBuy(price)) return;
+    data->unlockItem(itemString);
+    log::info("Buy item " + itemString);
+    if (row) row->unlock();
+    UiSounds::play("coin");
+}
+
+void IngameShopUI::useItem(int32_t id, SHOP_TYPE type) {
+    GameController* gc = gameController.get() ? gameController.get() : GameController::instance;
+    PropPlacer* slot = placerProccessing.get();
+    hide();
     if (!gc) return;
-    switch (shownList) {
+    switch (type) {
         case SHOP_TYPE::DOLL: gc->createDoll(id); break;
         case SHOP_TYPE::VEHICLE: gc->createVehicle(id); break;
         case SHOP_TYPE::KIT: gc->createKit(id); break;
         case SHOP_TYPE::PROP:
-            if (placerProccessing) gc->placeProp(id, placerProccessing.get());
+            if (slot) gc->placeProp(id, slot);
             break;
         default: break;
     }
 }
+
+void IngameShopUI::hide() {
+    clearRows(grid.get());
+    if (!dialog || !dialog->activeSelf()) return;
+    if (auto* d = dialog->getComponent<Dialog>()) d->hide();
+    else dialog->setActive(false);
+}
+
+bool IngameShopUI::isShown() const { return dialog && dialog->activeInHierarchy(); }
 
 }  // namespace td

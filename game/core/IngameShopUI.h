@@ -1,9 +1,14 @@
 #pragma once
-// The in-game selection list (the screen prefab UI/SelectionList, rows UI/SelectionRow)
-// and the coin display as the launch uses them. The list shows every item of the asked
-// pool (and "none" for vehicles, kits and props) in a scrolling grid; choosing one makes
-// it at once. It closes on its close button, a tap outside it, Escape, and whenever the
-// game's state changes. Prices, locks and buying come with the shops.
+// The in-game shop: the picker of the gameplay scene (the screen prefab UI/SelectionList,
+// one UI/ShopItem row per item). It lists the dolls, vehicles, kits or props of one kind
+// in a scrolling grid, with pictures, names, prices and locks; an owned item is used at
+// once (the controller swaps the doll, vehicle or kit, or fills the prop slot being
+// chosen), a locked one is bought on a tap when the coins cover it (no confirmation; a
+// further tap uses it). The list closes on its close button, a tap outside it, Escape,
+// and whenever the game's state changes.
+#include <cstdint>
+#include <string>
+
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
 #include "engine/ui/Screen.h"
@@ -12,35 +17,42 @@
 namespace td {
 
 class PropPlacer;
+class ShopItemUI;
+class GameController;
+class GameFlowData;
+class PlayerPersistentData;
 
 class IngameShopUI : public Component, public UiScreenController {
     TD_COMPONENT(IngameShopUI, Component)
 public:
-    SHOP_TYPE shownList = SHOP_TYPE::DOLL;
+    Ref<GameFlowData> gameFlowData;
+    Ref<PlayerPersistentData> playerPersistentData;
+    Ref<GameController> gameController;
+    SHOP_TYPE t = SHOP_TYPE::DOLL;
+    Ref<GameObject> grid;      // the rows' grid, the content of a scroll view
+    Ref<GameObject> lbBanner;  // the title label
     Ref<PropPlacer> placerProccessing;
-    bool listShown = false;
-    // The panel the rows go in (a widget under the HUD canvas); none: nothing is drawn.
-    Ref<GameObject> panel;
-    Ref<GameObject> content;
-    // The list's caption ("Select a doll", ...).
-    Ref<GameObject> title;
-
-    void showList(SHOP_TYPE t, PropPlacer* placer);
-    void hideList();
-    // Picks a row: makes the item (or removes it for id -1) and closes the list.
-    void choose(int32_t id);
-
-    void uiActions(UiActionTable& table) override;
+    Ref<GameObject> shopItemUIPrefab;  // the row template
+    Ref<GameObject> dialog;
+    // The last item whose purchase was attempted.
+    std::string iString;
+    int32_t iPrice = 0;
+    Ref<ShopItemUI> iProccessing;
 
     static void reflect(TypeBuilder<IngameShopUI>& t);
-};
 
-class ShopCoinUI : public Component {
-    TD_COMPONENT(ShopCoinUI, Component)
-public:
-    static inline ShopCoinUI* instance = nullptr;
-    void awake() override { claimInstance(this, instance, true); }
-    void onDestroy() override { releaseInstance(this, instance); }
+    void awake() override;
+    void uiActions(UiActionTable& table) override;
+
+    void showList(SHOP_TYPE type, PropPlacer* placer);
+    void showUnlockDiaglog(const std::string& itemString, int32_t price, ShopItemUI* row);
+    void unlockItem(const std::string& itemString, int32_t price, ShopItemUI* row);
+    void useItem(int32_t id, SHOP_TYPE type);
+    void hide();
+    bool isShown() const;
+    // The id in use now for the open kind (the current doll, vehicle or kit; a slot's
+    // prop), so its row can be marked; -1 for none.
+    int32_t currentId(SHOP_TYPE type) const;
 };
 
 }  // namespace td

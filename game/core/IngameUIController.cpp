@@ -1,6 +1,11 @@
 #include "game/core/IngameUIController.h"
 
+#include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
+#include "game/core/EndgameUIController.h"
+#include "game/core/IngameMultilang.h"
+#include "game/editor/GameDataEditorMode.h"
+#include "game/shared/GameData.h"
 #include "game/core/GameController.h"
 #include "game/core/PowerBar.h"
 #include "game/core/SceneNavigator.h"
@@ -20,9 +25,11 @@ void IngameUIController::reflect(TypeBuilder<IngameUIController>& t) {
         .field("groupBottomPropPlacing", &IngameUIController::groupBottomPropPlacing)
         .field("groupBottomSimulating", &IngameUIController::groupBottomSimulating)
         .field("buttonGrid", &IngameUIController::buttonGrid)
+        .field("simulatingGrid", &IngameUIController::simulatingGrid)
+        .field("endgameController", &IngameUIController::endgameController)
         .field("lbScore", &IngameUIController::lbScore)
         .field("lbBest", &IngameUIController::lbBest)
-        .field("lbEndTotal", &IngameUIController::lbEndTotal);
+        .field("iMultilang", &IngameUIController::iMultilang);
 }
 
 void IngameUIController::uiActions(UiActionTable& t) {
@@ -63,6 +70,9 @@ void IngameUIController::show(const Ref<GameObject>& g, bool on) {
 
 void IngameUIController::start() {
     gameController.reset(GameController::instance);
+    data.reset(GameFlowData::instance());
+    playerData.reset(PlayerPersistentData::ensure());
+    if (iMultilang && data) iMultilang->ChangeLanguage(data->selectedLangpack);
     GameController* gc = gameController.get();
     if (!gc) return;
     gc->OnStateChange.subscribe(this, [this](GAMESTATE s) { OnGameStateChange(s); });
@@ -70,6 +80,13 @@ void IngameUIController::start() {
     OnGameStateChange(gc->State());
     ShowScore(gc->score.totalScore);
 }
+
+namespace {
+void relayout(const Ref<GameObject>& g) {
+    if (g)
+        if (auto* grid = g->getComponentInChildren<Grid>()) grid->relayout();
+}
+}  // namespace
 
 void IngameUIController::OnGameStateChange(GAMESTATE state) {
     switch (state) {
@@ -83,6 +100,8 @@ void IngameUIController::OnGameStateChange(GAMESTATE state) {
             show(groupBottomPropPlacing, state == GAMESTATE::PREGAME_PROPS);
             show(groupBottomSimulating, state == GAMESTATE::SIMULATING);
             show(buttonGrid, state == GAMESTATE::PREGAME_READY);
+            if (state == GAMESTATE::PREGAME_READY) relayout(buttonGrid);
+            if (state == GAMESTATE::SIMULATING) relayout(simulatingGrid);
             if (pBar) {
                 if (state == GAMESTATE::PREGAME_READY) pBar->prepare();
                 else if (state == GAMESTATE::PREGAME_PROPS) pBar->propsplacing();
@@ -93,7 +112,13 @@ void IngameUIController::OnGameStateChange(GAMESTATE state) {
             show(simulating, false);
             show(endgame, true);
             show(pause, false);
-            if (gameController) ShowScore(gameController->score.totalScore);
+            if (GameController* gc = gameController.get()) {
+                const Score& s = gc->score;
+                if (endgameController)
+                    endgameController->show(s.totalScore, s.damageScore, s.airScore, s.flipScore, s.boneBreakScore,
+                                            s.vehicleScore, s.dismemberScore);
+                ShowScore(s.totalScore);
+            }
             break;
         case GAMESTATE::PAUSE:
             show(simulating, false);
@@ -104,11 +129,22 @@ void IngameUIController::OnGameStateChange(GAMESTATE state) {
     }
 }
 
+int64_t IngameUIController::GetBestScoreLevelEditor() {
+    for (const LevelEditor& e : GameDataEditorMode::GetLevelEditor())
+        if (e.id == GameDataEditorMode::id_level_current) return e.bestScore;
+    return 0;
+}
+
 void IngameUIController::ShowScore(int64_t total) {
-    if (lbScore) lbScore->text = std::to_string(total);
-    if (lbEndTotal) lbEndTotal->text = std::to_string(total);
-    if (lbBest && gameController && gameController->currentLevel)
-        lbBest->text = std::to_string(PlayerPersistentData::ensure()->getBestScore(gameController->currentLevel->levelID));
+    if (lbScore) lbScore->setText(std::to_string(total));
+    if (!lbBest) return;
+    // Read again at every change, so a best stored by the results shows at once.
+    if (GameData::gameMode == GameMode::EDITOR) {
+        lbBest->setText(std::to_string(GetBestScoreLevelEditor()));
+    } else if (gameController && gameController->currentLevel) {
+        PlayerPersistentData* p = playerData ? playerData.get() : PlayerPersistentData::ensure();
+        lbBest->setText(std::to_string(p->getBestScore(gameController->currentLevel->levelID)));
+    }
 }
 
 }  // namespace td

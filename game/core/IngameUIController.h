@@ -1,8 +1,7 @@
 #pragma once
-// The in-game HUD's state wiring: panels and the power bar's buttons follow the
-// controller's state, the score label follows the ledger. The results screen belongs
-// to the results issue; until then the end panel shows the total and a play-again
-// button.
+// The in-game HUD (the screen prefab UI/Hud): panels and the power bar's buttons follow
+// the controller's state, the score and best labels follow the ledger, and the results
+// panel opens when a launch ends.
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
 #include "engine/ui/Screen.h"
@@ -13,11 +12,17 @@ namespace td {
 class GameController;
 class PowerBar;
 class Label;
+class EndgameUIController;
+class IngameMultilang;
+class GameFlowData;
+class PlayerPersistentData;
 
 class IngameUIController : public Component, public UiScreenController {
     TD_COMPONENT(IngameUIController, Component)
 public:
     Ref<GameController> gameController;
+    Ref<PlayerPersistentData> playerData;
+    Ref<GameFlowData> data;
     Ref<PowerBar> pBar;
     Ref<GameObject> simulating;
     Ref<GameObject> pause;
@@ -25,13 +30,17 @@ public:
     Ref<GameObject> groupBottomPropPlacing;
     Ref<GameObject> groupBottomSimulating;
     Ref<GameObject> buttonGrid;
+    Ref<GameObject> simulatingGrid;
+    Ref<EndgameUIController> endgameController;
     Ref<Label> lbScore;
     Ref<Label> lbBest;
-    Ref<Label> lbEndTotal;
+    Ref<IngameMultilang> iMultilang;
 
     void start() override;
     void OnGameStateChange(GAMESTATE state);
     void ShowScore(int64_t total);
+    // The best score of the saved map being played (0 when none).
+    static int64_t GetBestScoreLevelEditor();
     // The HUD's buttons: selection lists, poses, props, the launch group, pause.
     void uiActions(UiActionTable& table) override;
 

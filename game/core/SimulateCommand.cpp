@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <iostream>
 #include <sstream>
-#include <unistd.h>
 
 #include "engine/assets/Prefab.h"
 #include "engine/audio/AudioDevice.h"
@@ -24,6 +23,8 @@
 #include "game/core/GameController.h"
 #include "game/editor/GameDataEditorMode.h"
 #include "game/core/GameplayScene.h"
+#include "game/objects/Kit.h"
+#include "game/objects/Level.h"
 #include "game/shared/Vehicle.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
@@ -49,36 +50,32 @@ bool parseFloat(const std::string& s, float& out) {
     return true;
 }
 
-// Isolates the run's stored values from the player's: a fresh store in a temporary
-// folder, removed afterwards; the previous store is reopened.
+// Isolates the run's stored values from the player's: a throw-away store in memory
+// (nothing to sync to disk), the previous store reopened afterwards.
 class ScratchPrefs {
 public:
-    ScratchPrefs() {
-        previous_ = Prefs::filePath();
-        static int serial = 0;
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tumbledoll-simulate-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-        std::filesystem::create_directories(dir_);
-        Prefs::open(dir_);
-    }
+    ScratchPrefs() : previous_(Prefs::folder()) { Prefs::openInMemory(); }
     ~ScratchPrefs() {
-        Prefs::close();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-        if (!previous_.empty()) Prefs::open(previous_.parent_path());
+        if (!previous_.empty()) Prefs::open(previous_);
+        else Prefs::close();
     }
 
 private:
-    std::filesystem::path previous_, dir_;
+    std::filesystem::path previous_;
 };
 
+}  // namespace
+
 // The ids are checked against the catalogue's pools (and the template must exist).
-std::string checkIds(const SimulateOptions& o) {
+std::string checkSimulateOptions(const SimulateOptions& o) {
     GameFlowData* g = GameFlowData::instance();
     if (!g) return "simulate: no catalogue";
     const CatalogueLevel* level = g->findLevel(o.level);
     if (!level) return "simulate: --level " + std::to_string(o.level) + " is not in the level list";
-    if (!level->getTemplate()) return "simulate: level " + std::to_string(o.level) + " has no template";
+    GameObject* levelTemplate = level->getTemplate();
+    if (!levelTemplate) return "simulate: level " + std::to_string(o.level) + " has no template";
+    if (!levelTemplate->getComponent<Level>())
+        return "simulate: level " + std::to_string(o.level) + "'s template " + level->prefab + " is not a level";
     struct Pool {
         const char* option;
         SHOP_TYPE type;
@@ -90,8 +87,17 @@ std::string checkIds(const SimulateOptions& o) {
         if (!g->findItem(p.type, p.id))
             return std::string("simulate: ") + p.option + " " + std::to_string(p.id) + " is not in the " +
                    shopTypeName(p.type) + " pool";
-        if (!g->getPrefab(p.type, p.id))
-            return std::string("simulate: ") + p.option + " " + std::to_string(p.id) + " has no template yet";
+        GameObject* t = g->getPrefab(p.type, p.id);
+        if (!t) return std::string("simulate: ") + p.option + " " + std::to_string(p.id) + " has no template yet";
+        // A template of another kind would run to the time limit and report nothing useful.
+        const bool right = p.type == SHOP_TYPE::DOLL      ? t->getComponent<Doll>() != nullptr
+                           : p.type == SHOP_TYPE::VEHICLE ? t->getComponent<Vehicle>() != nullptr
+                                                          : t->getComponent<Kit>() != nullptr;
+        if (!right) {
+            const CatalogueItem* item = g->findItem(p.type, p.id);
+            return std::string("simulate: ") + p.option + " " + std::to_string(p.id) + "'s template " +
+                   (item ? item->prefab : std::string()) + " is not a " + shopTypeName(p.type) + " template";
+        }
     }
     std::string prefix = "NoVehicle";
     if (o.vehicle >= 0)
@@ -106,6 +112,8 @@ std::string checkIds(const SimulateOptions& o) {
     return {};
 }
 
+namespace {
+
 void setUpRun(const SimulateOptions& o) {
     World::get().reset();
     Random::seed(o.seed);
@@ -117,26 +125,61 @@ void setUpRun(const SimulateOptions& o) {
 
 }  // namespace
 
+const char* simulateUsage() {
+    return "usage: tumbledoll simulate --level ID --doll ID [--vehicle ID] [--kit ID] [--power P]\n"
+           "                           [--pose K] [--seed N] [--json] [--events] [--data-dir DIR]\n"
+           "       tumbledoll simulate --level ID --sweep [--seeds N] [--seed N]\n"
+           "Runs one launch headless and prints its score breakdown, when it ended and why.\n"
+           "It never touches the saves (its store lives in memory); --data-dir is accepted\n"
+           "for symmetry with the other commands. --sweep prints a balance report instead: every\n"
+           "doll at powers 0.25, 0.5, 0.75 and 1, on foot and on a few vehicles, over N seeds\n"
+           "(3 unless --seeds says), per row the score quartiles and the shares of launches that\n"
+           "break a bone, tear a part, break a vehicle part, reach the mission, hit the time limit.\n"
+           "Exit status: 0 done, 2 bad options or ids.\n";
+}
+
 std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::string>& args, std::string& error) {
     SimulateOptions o;
     bool haveLevel = false, haveDoll = false;
+    // Flags, then options with a value: one row each, so a new option is one line.
+    struct Flag {
+        const char* name;
+        bool SimulateOptions::*field;
+    };
+    static const Flag flags[] = {
+        {"--json", &SimulateOptions::json}, {"--events", &SimulateOptions::events}, {"--help", &SimulateOptions::help},
+        {"--sweep", &SimulateOptions::sweep}};
+    struct Valued {
+        const char* name;
+        std::function<bool(SimulateOptions&, const std::string&)> set;
+    };
+    const Valued valued[] = {
+        {"--level", [&](SimulateOptions& so, const std::string& v) { return haveLevel = true, parseInt(v, so.level); }},
+        {"--doll", [&](SimulateOptions& so, const std::string& v) { return haveDoll = true, parseInt(v, so.doll); }},
+        {"--vehicle", [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.vehicle); }},
+        {"--kit", [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.kit); }},
+        {"--pose", [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.pose); }},
+        {"--seed", [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.seed); }},
+        {"--seeds",
+         [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.seeds) && so.seeds >= 1 && so.seeds <= 100; }},
+        {"--power",
+         [](SimulateOptions& so, const std::string& v) { return parseFloat(v, so.power) && std::isfinite(so.power); }},
+        {"--data-dir", [](SimulateOptions& so, const std::string& v) { return so.dataDir = v, !v.empty(); }},
+    };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--json") {
-            o.json = true;
+        if (a == "-h") {
+            o.help = true;
             continue;
         }
-        if (a == "--events") {
-            o.events = true;
-            continue;
-        }
-        if (a == "--sweep") {
-            o.sweep = true;
-            continue;
-        }
-        const bool takesValue = a == "--level" || a == "--doll" || a == "--vehicle" || a == "--kit" ||
-                                a == "--power" || a == "--pose" || a == "--seed" || a == "--seeds";
-        if (!takesValue) {
+        bool matched = false;
+        for (const Flag& f : flags)
+            if (a == f.name) o.*(f.field) = matched = true;
+        if (matched) continue;
+        const Valued* opt = nullptr;
+        for (const Valued& v : valued)
+            if (a == v.name) opt = &v;
+        if (!opt) {
             error = "simulate: unknown option " + a;
             return std::nullopt;
         }
@@ -145,26 +188,16 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
             return std::nullopt;
         }
         const std::string& v = args[++i];
-        bool ok = true;
-        if (a == "--level") ok = parseInt(v, o.level), haveLevel = true;
-        else if (a == "--doll") ok = parseInt(v, o.doll), haveDoll = true;
-        else if (a == "--vehicle") ok = parseInt(v, o.vehicle);
-        else if (a == "--kit") ok = parseInt(v, o.kit);
-        else if (a == "--pose") ok = parseInt(v, o.pose);
-        else if (a == "--seed") ok = parseInt(v, o.seed);
-        else if (a == "--seeds") ok = parseInt(v, o.seeds) && o.seeds >= 1 && o.seeds <= 100;
-        else if (a == "--power") {
-            ok = parseFloat(v, o.power) && std::isfinite(o.power);
-            if (ok && (o.power < 0 || o.power > 1)) {
-                error = "simulate: --power " + v + " is outside 0..1";
-                return std::nullopt;
-            }
-        }
-        if (!ok) {
+        if (!opt->set(o, v)) {
             error = "simulate: " + a + " " + v + " is not a valid value";
             return std::nullopt;
         }
+        if (a == "--power" && (o.power < 0 || o.power > 1)) {
+            error = "simulate: --power " + v + " is outside 0..1";
+            return std::nullopt;
+        }
     }
+    if (o.help) return o;
     if (!haveLevel) error = "simulate: --level is required";
     else if (!haveDoll && !o.sweep) error = "simulate: --doll is required";
     if (o.sweep && !haveDoll) o.doll = 0;
@@ -174,7 +207,8 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
 
 SimulateResult runSimulation(const SimulateOptions& o) {
     SimulateResult r;
-    ScratchPrefs scratch;
+    std::optional<ScratchPrefs> scratch;
+    if (!o.keepStore) scratch.emplace();
     setUpRun(o);
     GameFlowData* flow = GameFlowData::instance();
     if (const CatalogueLevel* l = flow ? flow->findLevel(o.level) : nullptr) flow->levelPrefab.reset(l->getTemplate());
@@ -197,6 +231,9 @@ SimulateResult runSimulation(const SimulateOptions& o) {
 
     constexpr double dt = 1.0 / 60.0;
     World::get().frame(dt);  // scene start: level, doll, vehicle, kit
+    // The first game's vehicle set-up loads its pose prefix with index 0 (the doll came
+    // with another prefix), so the asked-for pose is applied once the set-up is done.
+    if (Doll* d = gc->currentDoll.get(); d && d->currentPose != o.pose) d->loadPose(d->savedPrefix, o.pose);
     if (Doll* d = gc->currentDoll.get()) {
         d->OnBoneBreakEvent.subscribe(d, [&](const std::string& part, int32_t dmg) {
             r.events.push_back({now(), "bonebreak", part, dmg});
@@ -449,13 +486,17 @@ int runSimulateCommand(const std::vector<std::string>& args) {
         std::cerr << error << "\n";
         return 2;
     }
+    if (opts->help) {
+        std::cout << simulateUsage();
+        return 0;
+    }
     log::setConsoleEcho(false);
     LogCapture capture;
     AudioDevice::disable("simulate runs silent");
     {
         ScratchPrefs scratch;
         setUpRun(*opts);
-        error = checkIds(*opts);
+        error = checkSimulateOptions(*opts);
         World::get().reset();
     }
     if (!error.empty()) {

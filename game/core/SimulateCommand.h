@@ -25,6 +25,11 @@ struct SimulateOptions {
     // on a few vehicles, over `seeds` seeds (from `seed` on).
     bool sweep = false;
     int32_t seeds = 3;
+    bool help = false;    // --help: print the usage and run nothing
+    std::string dataDir;  // --data-dir (accepted; a simulation never touches the saves)
+    // Writes to the store that is open instead of a throw-away one in memory (the store
+    // soak test kills launches that write to a real file).
+    bool keepStore = false;
     // Runs before the scene is built (benchmarks install their probes here).
     std::function<void()> beforeBuild;
     // Runs right after the launch (tests push the doll to extremes here).
@@ -36,6 +41,7 @@ struct SimulateEvent {
     std::string kind;   // "state", "award", "bonebreak", "tear"
     std::string what;   // state name, score type or part name
     int64_t amount = 0;
+    bool operator==(const SimulateEvent&) const = default;
 };
 
 struct SimulateResult {
@@ -51,6 +57,12 @@ struct SimulateResult {
 
 // Parses the arguments after "simulate"; on a bad one returns nullopt with `error` naming it.
 std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::string>& args, std::string& error);
+// The usage text of --help (ends with a newline).
+const char* simulateUsage();
+// Checks ids and templates against the live catalogue (GameFlowData::instance()): each id
+// in its pool, its template present and of the right kind, the pose one of the prefix's.
+// An error naming the option, or "".
+std::string checkSimulateOptions(const SimulateOptions& o);
 // Runs one launch in the current process (resets the engine first and after).
 SimulateResult runSimulation(const SimulateOptions& o);
 // Formats a result as the command prints it.

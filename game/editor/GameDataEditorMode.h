@@ -28,6 +28,9 @@ struct GameDataEditorMode {
     static inline bool isBackToLevelCurrent = false;
     static inline const std::vector<std::string>& prefixPoseNotDefault = GameData::prefixPoseNotDefault;
     static std::vector<LevelEditor> GetLevelEditor();
+    // Writes one saved map's record back. Until the editor's map files exist there is no
+    // record to write (GetLevelEditor() lists none), so this only logs.
+    static void WriteLevelEditor(const LevelEditor& level);
 };
 
 }  // namespace td

@@ -1,5 +1,7 @@
 #include "game/progress/GameFlowData.h"
 
+#include <cctype>
+
 #include "engine/assets/Prefab.h"
 #include "engine/base/Log.h"
 #include "game/progress/PlayerPersistentData.h"
@@ -88,6 +90,22 @@ void GameFlowData::loadCatalogue() {
 }
 
 std::string GameFlowData::text(std::string_view key) const { return packText(selectedLangpack, key); }
+
+std::string itemNameKey(SHOP_TYPE type, int32_t id) {
+    std::string word = shopTypeName(type);
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return "name_" + word + std::to_string(id);
+}
+
+std::string GameFlowData::itemName(const CatalogueItem& item) const {
+    std::string t = text(itemNameKey(item.type, item.id));
+    return t.empty() ? item.itemName : t;
+}
+
+std::string GameFlowData::levelName(const CatalogueLevel& level) const {
+    std::string t = text(itemNameKey(SHOP_TYPE::LEVEL, level.levelID));
+    return t.empty() ? level.levelName : t;
+}
 
 const std::vector<CatalogueItem>* GameFlowData::pool(SHOP_TYPE t) const {
     switch (t) {

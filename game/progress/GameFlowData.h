@@ -72,6 +72,10 @@ public:
     const CatalogueItem* findItem(SHOP_TYPE t, int32_t id) const;
     // Its template, or nullptr (no such id, or no template file yet).
     GameObject* getPrefab(SHOP_TYPE t, int32_t id) const;
+    // An item's name in the selected language: the pack's text under itemNameKey(), else
+    // the catalogue's own itemName.
+    std::string itemName(const CatalogueItem& item) const;
+    std::string levelName(const CatalogueLevel& level) const;
     // The first level entry with that id, or nullptr.
     const CatalogueLevel* findLevel(int32_t levelID) const;
 
@@ -84,6 +88,9 @@ private:
     Language selected_ = Language::EN;
     static inline GameFlowData* instance_ = nullptr;
 };
+
+// The language-pack key of a catalogue item's or level's name: "name_doll3", "name_level2".
+std::string itemNameKey(SHOP_TYPE type, int32_t id);
 
 // The text of `key` in the live catalogue's selected pack ("" without a catalogue).
 std::string langText(std::string_view key);

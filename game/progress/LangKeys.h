@@ -72,6 +72,16 @@ inline constexpr std::string_view breakvehicleparts = "breakvehicleparts";
 inline constexpr std::string_view earncoins = "earncoins";
 inline constexpr std::string_view watchvideostime = "watchvideostime";
 
+// The results panel's banner and buttons.
+inline constexpr std::string_view newbest = "newbest";
+inline constexpr std::string_view unlocklevel = "unlocklevel";
+inline constexpr std::string_view trymore = "trymore";
+inline constexpr std::string_view toeditor = "toeditor";
+// Notices about the saved progress.
+inline constexpr std::string_view savefailing = "savefailing";
+inline constexpr std::string_view saverestored = "saverestored";
+inline constexpr std::string_view savereset = "savereset";
+
 // The rate dialog: its two messages (the second offers the coin reward) and its buttons.
 inline constexpr std::string_view ratequestion = "ratequestion";
 inline constexpr std::string_view rateforcoins = "rateforcoins";
@@ -88,6 +98,8 @@ inline constexpr std::string_view all[] = {
     unlockmissionscore, unlockmissionscorewithvehicle, collect, completed, completeskeddle,
     scorepoints, breakbonetimes, dismemberparts, onairfor, doflips, breakvehicleparts,
     earncoins, watchvideostime, ratequestion, rateforcoins, ratenow, ratelater, neverrate,
+    newbest, unlocklevel, trymore, toeditor,
+    savefailing, saverestored, savereset,
 };
 
 }  // namespace td::langkey

@@ -38,12 +38,12 @@ std::string PanelMission::rewardText(const UnlockMission& um) {
         case SHOP_TYPE::PROP:
             if (flow)
                 for (const auto& item : *flow->pool(um.unlockType))
-                    if (item.id == um.unlockSID) s += item.itemName;
+                    if (item.id == um.unlockSID) s += flow->itemName(item);
             break;
         case SHOP_TYPE::LEVEL:
             if (flow)
                 for (const auto& level : flow->levelList)
-                    if (level.levelID == um.unlockSID) s += " " + level.levelName;
+                    if (level.levelID == um.unlockSID) s += " " + flow->levelName(level);
             break;
         default:
             s += std::to_string(um.unlockSID) + " " + langText(langkey::coinamount);

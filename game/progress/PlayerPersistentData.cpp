@@ -91,6 +91,8 @@ void PlayerPersistentData::onDestroy() { releaseInstance(this, instance_); }
 int32_t PlayerPersistentData::Coin() const {
     int32_t c = Prefs::getInt(prefkey::Coin, 0);
     if (c < 0) {
+        // No path pays below zero: a negative balance was written by hand, and reads as none.
+        log::error("Coin was stored as " + std::to_string(c) + "; it reads as 0");
         Prefs::setInt(prefkey::Coin, 0);
         c = 0;
     }

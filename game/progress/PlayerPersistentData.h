@@ -5,6 +5,11 @@
 // disagree. The key names and value formats are fixed; stored data must stay readable
 // by every later version of the game.
 //
+// When the file cannot take a write for now (a lock, a full disk, a read-only file), the
+// preference store holds the value in memory, so these properties keep reading what was
+// last written, and writes it once it can; the save notice tells the player. A damaged
+// store is replaced by its last-good backup when the store is opened.
+//
 // Stored texts that a player or a broken earlier write left malformed never throw:
 // each reader takes what it can parse, treats the rest as absent and logs one error
 // line; the next write of that text stores only well-formed pieces.

@@ -80,7 +80,7 @@ TEST_F(ControllerTest, AnOpenSelectionListClosesWhenTheStateChanges) {
         ASSERT_TRUE(list->activeSelf());
         change();
         EXPECT_FALSE(list->activeSelf());
-        EXPECT_FALSE(scene.gc->ingameShopUI->listShown);
+        EXPECT_FALSE(scene.gc->ingameShopUI->isShown());
         if (scene.gc->State() == GAMESTATE::PAUSE) scene.gc->resumeGame();
     }
 }

@@ -12,7 +12,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiBuilder.h"
+#include "game/core/EndgameUIController.h"
 #include "game/core/IngameUIController.h"
+#include "engine/ui/Grid.h"
 #include "game/core/PowerBar.h"
 #include "game/core/RatePrompt.h"
 
@@ -79,6 +81,20 @@ TEST_P(HudLayoutTest, NoControlCoversAnotherInAnyState) {
                   {GAMESTATE::SIMULATING, "simulating"}, {GAMESTATE::POSTGAME, "results"}, {GAMESTATE::PAUSE, "pause"}};
     for (const auto& s : states) {
         c->OnGameStateChange(s.state);
+        if (s.state == GAMESTATE::POSTGAME) {
+            // The results as they stand once the count-up has run, for an owned level...
+            auto* results = hud->find("Endgame")->getComponent<EndgameUIController>();
+            results->show(9000, 3000, 2000, 1000, 1500, 1000, 500);
+            for (int i = 0; i < 240 && results->counting; ++i) World::get().frame(1.0 / 60);
+            EXPECT_FALSE(results->counting);
+            expectTidy(hud, GetParam(), size() + " results, owned level");
+            // ...and for one the player does not own: unlock, one more launch, level list.
+            results->replayButton->setActive(false);
+            results->buttonUnlock->setActive(true);
+            results->buttonAdsTryMore->setActive(true);
+            results->x2Group->setActive(true);
+            results->grdButton->getComponent<Grid>()->relayout();
+        }
         if (s.state == GAMESTATE::SIMULATING) {
             // The worst case of a launch: riding with a kit, and the reset offered.
             for (const char* p : {"Simulating/GroupBottomSimulating/Eject", "Simulating/GroupBottomSimulating/UseKit",

@@ -5,6 +5,7 @@
 #include "CoreTestKit.h"
 #include "engine/base/Log.h"
 #include "game/core/PowerBar.h"
+#include "game/objects/Level.h"
 
 namespace td {
 namespace {
@@ -89,15 +90,28 @@ TEST(PowerBarTest, PreparingCancelsAPendingResetButton) {
 }
 
 TEST(PowerBarTest, ResetAndReadyReachTheController) {
+    coretest::registerLevel();
     GameplayScene scene;
     Bar b;
     GameplayScene::frame();
+    // Ready leaves prop placement.
     scene.gc->selectProps();
+    ASSERT_EQ(scene.gc->State(), GAMESTATE::PREGAME_PROPS);
     b.bar->readySkeddle();
     EXPECT_EQ(scene.gc->State(), GAMESTATE::PREGAME_READY);
-    LogCapture log;
+
+    // Reset ends a running launch: a new game on a fresh copy of the level.
+    b.bar->skeddleDown();
+    GameplayScene::frame();
+    b.bar->skeddleUp();
+    ASSERT_EQ(scene.gc->State(), GAMESTATE::SIMULATING);
+    const Ref<Level> before = scene.gc->currentLevel;
+    ASSERT_TRUE(before);
     b.bar->resetSkeddle();
-    EXPECT_TRUE(log.contains("Reset Simulate"));
+    GameplayScene::frame();
+    EXPECT_EQ(scene.gc->State(), GAMESTATE::PREGAME_READY);
+    EXPECT_FALSE(before) << "the old level copy stays";
+    EXPECT_TRUE(scene.gc->currentLevel);
 }
 
 }  // namespace

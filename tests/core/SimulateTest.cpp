@@ -5,9 +5,15 @@
 #include <cstdlib>
 
 #include "CoreTestKit.h"
+#include "game/shared/Doll.h"
 #include "game/core/SimulateCommand.h"
+#include "game/progress/GameFlowData.h"
 
 namespace td {
+
+// Failure messages show events as the command prints them.
+void PrintTo(const SimulateEvent& e, std::ostream* os) { *os << e.t << " " << e.kind << " " << e.what << " " << e.amount; }
+
 namespace {
 
 TEST(SimulateTest, BadOptionsAreRefusedWithTheirName) {
@@ -64,11 +70,77 @@ TEST(SimulateTest, AStandardLaunchEndsFiniteAndReplaysTheSame) {
     EXPECT_GT(a.total, 0);
     EXPECT_LE(a.endTime, 90.1);
     EXPECT_EQ(a.total, a.damage + a.air + a.flip + a.boneBreak + a.vehicle + a.dismember);
+    ASSERT_GT(a.events.size(), 3u);
     const SimulateResult b = runSimulation(o);
+    // The same events, in order, at the same times with the same amounts: not just as many.
+    EXPECT_EQ(a.events, b.events);
+    EXPECT_EQ(formatSimulateResult(o, a), formatSimulateResult(o, b));
     EXPECT_EQ(a.total, b.total);
     EXPECT_EQ(a.endTime, b.endTime);
-    EXPECT_EQ(a.events.size(), b.events.size());
+    EXPECT_EQ(a.brokenParts, b.brokenParts);
     EXPECT_EQ(a.tornParts, b.tornParts);
+    EXPECT_EQ(a.physicsSteps, b.physicsSteps);
+}
+
+TEST(SimulateTest, PoseOptionLaunchesInThatPose) {
+    for (int32_t pose : {0, 1, 2}) {
+        SimulateOptions o;
+        o.level = 0;
+        o.doll = 0;
+        o.pose = pose;
+        int32_t atLaunch = -1;
+        std::string prefix;
+        o.afterLaunch = [&](GameController& gc) {
+            if (Doll* d = gc.currentDoll.get()) {
+                atLaunch = d->currentPose;
+                prefix = d->savedPrefix;
+            }
+        };
+        runSimulation(o);
+        EXPECT_EQ(atLaunch, pose);
+        EXPECT_EQ(prefix, "NoVehicle");
+    }
+}
+
+TEST(SimulateTest, HelpAndDataDirAreAccepted) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runSimulateCommand({"--help"}), 0);
+    const std::string help = testing::internal::GetCapturedStdout();
+    EXPECT_NE(help.find("--level"), std::string::npos);
+    EXPECT_EQ(help.back(), '\n');
+    std::string err;
+    auto o = parseSimulateOptions({"--data-dir", "/tmp/x", "--level", "0", "--doll", "0"}, err);
+    ASSERT_TRUE(o.has_value()) << err;
+    EXPECT_EQ(o->dataDir, "/tmp/x");
+}
+
+TEST(SimulateTest, TemplatesOfTheWrongKindAreRefused) {
+    struct Case {
+        const char* name;
+        void (*spoil)(GameFlowData& g);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a level as a doll", [](GameFlowData& g) { g.dollPoolPrefab[0].prefab = "Levels/Level0"; }, "is not a DOLL"},
+        {"a doll as a level", [](GameFlowData& g) { g.levelList[0].prefab = "Dolls/Doll1"; }, "is not a level"},
+    };
+    for (const Case& c : cases) {
+        World::get().reset();
+        World::get().newScene("Gameplay");
+        auto* g = createObject("GameFlowData")->addComponent<GameFlowData>();
+        SimulateOptions o;
+        o.level = 0;
+        o.doll = 0;
+        EXPECT_EQ(checkSimulateOptions(o), "") << c.name;
+        c.spoil(*g);
+        World::get().reset();  // templates are loaded once per catalogue entry
+        World::get().newScene("Gameplay");
+        g = createObject("GameFlowData")->addComponent<GameFlowData>();
+        c.spoil(*g);
+        const std::string err = checkSimulateOptions(o);
+        EXPECT_NE(err.find(c.expected), std::string::npos) << c.name << ": " << err;
+    }
+    World::get().reset();
 }
 
 }  // namespace

@@ -175,7 +175,8 @@ TEST_F(PrefsTest, BrokenFilesAreSetAsideAndReplaced) {
         td::LogCapture log;
         Prefs::open(dir);
         EXPECT_TRUE(log.contains("set aside")) << c.name;
-        EXPECT_EQ(log.errorCount(), 1);
+        EXPECT_TRUE(log.contains("no usable backup")) << c.name;
+        EXPECT_EQ(log.errorCount(), 2);
         EXPECT_EQ(setAsideCount(), 1);
         EXPECT_EQ(Prefs::getInt("Coin", 3), 3);
         Prefs::setInt("Coin", 8);

@@ -218,6 +218,13 @@ std::set<std::string> placeholders(const std::string& s) {
 TEST(LangPacks, EveryPackHoldsExactlyTheKeysTheGameUses) {
     std::set<std::string> used(std::begin(langkey::all), std::end(langkey::all));
     EXPECT_EQ(used.size(), std::size(langkey::all)) << "a key is listed twice";
+    // Every catalogue item and level is named in every language too.
+    const Json items = Json::parse(*Resources::loadText("catalogue/items.json"));
+    for (const auto& [pool, type] : {std::pair{"dolls", SHOP_TYPE::DOLL}, std::pair{"vehicles", SHOP_TYPE::VEHICLE},
+                                     std::pair{"kits", SHOP_TYPE::KIT}, std::pair{"props", SHOP_TYPE::PROP}})
+        for (const Json& e : items.at(pool)) used.insert(itemNameKey(type, e.at("id").get<int32_t>()));
+    for (const Json& e : Json::parse(*Resources::loadText("catalogue/levels.json")))
+        used.insert(itemNameKey(SHOP_TYPE::LEVEL, e.at("levelID").get<int32_t>()));
     std::string err;
     Json english = parsePack(*Resources::loadText("lang/en.json"), err);
     ASSERT_TRUE(err.empty());

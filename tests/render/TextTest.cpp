@@ -184,3 +184,33 @@ TEST_F(TextTest, WorldTextFollowsItsObject) {
 
 }  // namespace
 }  // namespace td::test
+
+namespace td::test {
+namespace {
+
+// Kept layouts: the same text at the same place draws the same, and a change of text or
+// alignment shows at once, also after many other texts have filled the atlas.
+TEST_F(TextTest, KeptLayoutsFollowEveryChange) {
+    TextStyle s;
+    s.size = 30;
+    const Image ones = draw("111", s);
+    EXPECT_EQ(draw("111", s).rgba, ones.rgba);
+    const Image eights = draw("888", s);
+    EXPECT_NE(eights.rgba, ones.rgba);
+    EXPECT_GT(inked(eights), inked(ones));
+    s.align = TextStyle::Left;
+    int x0 = 0, x1 = 0;
+    inkBox(draw("111", s), x0, x1);
+    EXPECT_LT(x0, 10) << "a new alignment is laid out anew";
+    // Many other glyphs later, the first text still draws as it did.
+    for (int size = 40; size < 200; size += 2) {
+        TextStyle big;
+        big.size = static_cast<float>(size);
+        draw("布娃娃飞起来了", big);
+    }
+    s.align = TextStyle::Center;
+    EXPECT_EQ(draw("111", s).rgba, ones.rgba);
+}
+
+}  // namespace
+}  // namespace td::test

@@ -203,8 +203,8 @@ def level0():
     for i in range(90):
         lv.add(decor("Pebble%d" % i, "pebble", lv.rng.uniform(-63, 143), lv.rng.uniform(-11.5, -7.1),
                      lv.rng.uniform(0.5, 0.9), lv.rng.uniform(0.35, 0.6), order=2))
-    # The launch tower: bricks on a wide earth foot, the deck on top.
-    lv.piece(box("Tower", -46, 2.5, 12, 17, look="bricks"))
+    # The launch tower: a mound of earth, the deck on top.
+    lv.piece(box("Tower", -46, 2.5, 12, 17))
     lv.piece(box("Deck", -46, 11.4, 16, 1.2, look="plank"))
     ramp = lv.piece(polygon("Ramp", [(-14, -6), (4, -6), (4, 1.5)], "#e9a25a", strips=[("plank", 2, 0, 0.45)]))
     for i, x in enumerate([-8.5, -3.5, 1.0, 3.55]):

@@ -1,0 +1,14 @@
+#pragma once
+// SIGTERM and SIGINT end a run cleanly: the handler only records the signal; the frame
+// loop reads it, finishes the frame, writes what is pending and exits with 128 + the
+// signal's number. A second signal, or a run that has not ended 2 s after the first,
+// ends the process at once with that status.
+namespace td::app::signals {
+
+void install();
+// The signal received (0 when none).
+int received();
+// Back to the default actions (the watchdog is disarmed).
+void uninstall();
+
+}  // namespace td::app::signals

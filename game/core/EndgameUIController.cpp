@@ -1,0 +1,263 @@
+#include "game/core/EndgameUIController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Time.h"
+#include "engine/ui/Grid.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Tween.h"
+#include "game/ads/AdsController.h"
+#include "game/core/CoinFlight.h"
+#include "game/core/GameController.h"
+#include "game/core/SceneNavigator.h"
+#include "game/editor/GameDataEditorMode.h"
+#include "game/objects/Level.h"
+#include "game/progress/PanelMission.h"
+#include "game/progress/PlayerPersistentData.h"
+#include "game/progress/ShopCoinUI.h"
+#include "game/progress/UiSounds.h"
+#include "game/shared/GameData.h"
+
+namespace td {
+
+void EndgameUIController::reflect(TypeBuilder<EndgameUIController>& t) {
+    t.field("damage", &EndgameUIController::damage)
+        .field("air", &EndgameUIController::air)
+        .field("flip", &EndgameUIController::flip)
+        .field("bone", &EndgameUIController::bone)
+        .field("vehicle", &EndgameUIController::vehicle)
+        .field("dismember", &EndgameUIController::dismember)
+        .field("coin", &EndgameUIController::coin)
+        .field("moreCoin", &EndgameUIController::moreCoin)
+        .field("lbLevelPrice", &EndgameUIController::lbLevelPrice)
+        .field("coinExchangeRate", &EndgameUIController::coinExchangeRate)
+        .field("highScoreExchangeRate", &EndgameUIController::highScoreExchangeRate)
+        .field("scoreCeilValue", &EndgameUIController::scoreCeilValue)
+        .field("timeRun", &EndgameUIController::timeRun)
+        .field("x2Group", &EndgameUIController::x2Group)
+        .field("x2Button", &EndgameUIController::x2Button)
+        .field("highScoreBonus", &EndgameUIController::highScoreBonus)
+        .field("buttonAgain", &EndgameUIController::buttonAgain)
+        .field("buttonUnlock", &EndgameUIController::buttonUnlock)
+        .field("buttonAdsTryMore", &EndgameUIController::buttonAdsTryMore)
+        .field("replayButton", &EndgameUIController::replayButton)
+        .field("tomenuButton", &EndgameUIController::tomenuButton)
+        .field("toEditroButton", &EndgameUIController::toEditroButton)
+        .field("grdButton", &EndgameUIController::grdButton)
+        .field("total", &EndgameUIController::total);
+}
+TD_REGISTER_COMPONENT(EndgameUIController)
+
+namespace {
+
+void showObj(const Ref<GameObject>& g, bool on) {
+    if (g) g->setActive(on);
+}
+
+Level* level() {
+    GameController* gc = GameController::instance;
+    return gc ? gc->currentLevel.get() : nullptr;
+}
+
+void setNumber(const Ref<Label>& l, int64_t v) {
+    if (Label* label = l.get()) label->setText(std::to_string(v));
+}
+
+}  // namespace
+
+int32_t EndgameUIController::coinsFor(int64_t total, bool best, float rate, float bonusShare, int32_t ceil,
+                                      int32_t capBonus) {
+    // The total as a 32-bit integer, as the coin arithmetic has always taken it.
+    const int64_t clamped = std::clamp<int64_t>(total, std::numeric_limits<int32_t>::min(),
+                                                std::numeric_limits<int32_t>::max());
+    const double r = std::isfinite(rate) && rate > 0 ? rate : 30.0;
+    int64_t c = static_cast<int64_t>(std::trunc(static_cast<double>(clamped) / r));
+    if (c < 0) c = 0;
+    if (c > ceil) c = static_cast<int64_t>(ceil) + capBonus;
+    if (best) {
+        const double share = std::isfinite(bonusShare) ? bonusShare : 0.0;
+        int64_t bonus = static_cast<int64_t>(std::trunc(share * static_cast<double>(c)));
+        // At least one coin for a new best (also when the launch earned none), else at most
+        // doubling: the lower bound is tested first.
+        if (bonus < 1) bonus = 1;
+        else if (bonus > c) bonus = c;
+        c += bonus;
+    }
+    return static_cast<int32_t>(std::min<int64_t>(c, std::numeric_limits<int32_t>::max()));
+}
+
+void EndgameUIController::show(int64_t totalscore, int64_t damagescore, int64_t airscore, int64_t flipscore,
+                               int64_t bonescore, int64_t vehiclescore, int64_t dismemberscore) {
+    Level* lv = level();
+    showObj(replayButton, false);
+    showObj(buttonAgain, false);
+    showObj(tomenuButton, false);
+    showObj(toEditroButton, false);
+    showObj(buttonUnlock, false);
+    showObj(buttonAdsTryMore, false);
+    if (Label* l = lbLevelPrice.get()) l->setText(std::to_string(lv ? lv->price : 0));
+    showObj(x2Group, false);
+    if (TweenAlpha* banner = highScoreBonus.get()) banner->gameObject()->setActive(false);
+    doubled_ = false;
+
+    const bool editor = GameData::gameMode == GameMode::EDITOR;
+    if (editor) bestScore = isBestScore(totalscore);
+    else bestScore = PlayerPersistentData::ensure()->setBestScore(lv ? lv->levelID : 0, totalscore);
+
+    int32_t c = coinsFor(totalscore, bestScore, coinExchangeRate, highScoreExchangeRate, scoreCeilValue,
+                         Random::range(11, 1000));
+    if (editor) c = 0;
+    coinEarnedAmount = c;
+
+    setNumber(total, totalscore);
+    // The doubling offer's amount reads right while the count-up runs too.
+    if (Label* l = moreCoin.get()) l->setText("+" + std::to_string(c));
+    targets_ = {damagescore, airscore, flipscore, bonescore, vehiclescore, dismemberscore, c};
+    for (const Ref<Label>* l : {&damage, &air, &flip, &bone, &vehicle, &dismember, &coin}) setNumber(*l, 0);
+    if (cRunAnimated) stopRoutine(cRunAnimated);
+    cRunAnimated = 0;
+    if (lv && lv->specialUnlock.amount > 0 && !lv->specialUnlock.doneFromStart)
+        if (GameController* gc = GameController::instance; gc && gc->pMission) gc->pMission->ShowMission(lv->specialUnlock);
+    counting = true;
+    cRunAnimated = startRoutine(countUp());
+    showObj(x2Group, c != 0);
+}
+
+Routine EndgameUIController::countUp() {
+    const Ref<Label>* labels[] = {&damage, &air, &flip, &bone, &vehicle, &dismember, &coin};
+    for (size_t i = 0; i < 7; ++i) {
+        const double target = static_cast<double>(targets_[i]);
+        double v = 0;
+        const double run = timeRun > 0 && std::isfinite(timeRun) ? timeRun : 0.18;
+        // One tick a line: the count-up's sound.
+        UiSounds::play("button_click", 0.35f);
+        do {
+            const double step = Time::fixedDeltaTime() * target / run;
+            v = std::clamp(v + step, std::min(v, target), std::max(v, target));
+            setNumber(*labels[i], static_cast<int64_t>(std::trunc(v)));
+            co_await nextPhysicsStep();
+        } while (v != target);
+    }
+    // The launch's coins are paid now, and fly into the coin display.
+    PlayerPersistentData::ensure()->addCoin(coinEarnedAmount);
+    if (coinEarnedAmount > 0) {
+        UiSounds::play("coin");
+        if (Label* from = coin.get()) CoinFlight::launch(*from, std::min(12, 3 + coinEarnedAmount / 100));
+    }
+    co_await seconds(0.15f);
+    if (coinEarnedAmount > 100) {
+        if (Label* l = moreCoin.get()) l->setText("+" + std::to_string(coinEarnedAmount));
+        showObj(x2Group, true);
+        if (TweenScale* tw = x2Button.get()) {
+            tw->resetToBeginning();
+            tw->playForward();
+        }
+    } else {
+        showObj(x2Group, false);
+    }
+    if (TweenAlpha* banner = highScoreBonus.get()) {
+        if (bestScore) {
+            banner->gameObject()->setActive(true);
+            banner->setEnabled(true);
+            banner->resetToBeginning();
+            banner->playForward();
+        } else {
+            banner->setEnabled(false);
+            banner->gameObject()->setActive(false);
+        }
+    }
+    co_await seconds(0.1f);
+    const bool editor = GameData::gameMode == GameMode::EDITOR;
+    showObj(tomenuButton, !editor);
+    showObj(toEditroButton, editor);
+    Level* lv = level();
+    const bool owned = editor || !lv ||
+                       PlayerPersistentData::ensure()->hasShopItem(itemString(SHOP_TYPE::LEVEL, lv->levelID), lv->levelID) ||
+                       lv->price <= 0;
+    showObj(buttonUnlock, !owned);
+    showObj(buttonAdsTryMore, !owned);
+    showObj(replayButton, owned);
+    showObj(buttonAgain, owned);
+    if (grdButton)
+        if (auto* g = grdButton->getComponent<Grid>()) g->relayout();
+    counting = false;
+    cRunAnimated = 0;
+}
+
+void EndgameUIController::X2Coin() {
+    AdsController* ads = AdsController::instance;
+    if (!ads || doubled_) return;
+    ads->ShowRewarAdsApplovin(
+        [this, self = Ref<EndgameUIController>(this)] {
+            if (!self || doubled_) return;
+            doubled_ = true;
+            PlayerPersistentData::ensure()->addCoin(coinEarnedAmount);
+            showObj(x2Group, false);
+        },
+        nullptr);
+}
+
+void EndgameUIController::UnlockLevel() {
+    Level* lv = level();
+    if (!lv) return;
+    ShopCoinUI* coins = ShopCoinUI::instance;
+    const bool enough = coins ? coins->CheckEnoughCoin(lv->price) : PlayerPersistentData::ensure()->Coin() >= lv->price;
+    if (!enough) return;
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
+    const std::string item = itemString(SHOP_TYPE::LEVEL, lv->levelID);
+    if (data->hasShopItem(item, lv->levelID)) return;
+    if (!data->checkBuy(lv->price)) return;
+    data->unlockItem(item);
+    UiSounds::play("coin");
+    showObj(buttonUnlock, false);
+    showObj(buttonAdsTryMore, false);
+    showObj(replayButton, true);
+    showObj(buttonAgain, true);
+    if (grdButton)
+        if (auto* g = grdButton->getComponent<Grid>()) g->relayout();
+}
+
+void EndgameUIController::WatchAdTryOnceMore() {
+    AdsController* ads = AdsController::instance;
+    if (!ads) return;
+    ads->ShowRewarAdsApplovin(
+        [] {
+            if (GameController* gc = GameController::instance) gc->resetSimulate();
+        },
+        nullptr);
+}
+
+bool EndgameUIController::isBestScore(int64_t score) {
+    for (LevelEditor entry : GameDataEditorMode::GetLevelEditor()) {
+        if (entry.isDelete || entry.id != GameDataEditorMode::id_level_current) continue;
+        if (entry.bestScore >= score) return false;
+        entry.bestScore = score;
+        GameDataEditorMode::WriteLevelEditor(entry);
+        return true;
+    }
+    return false;
+}
+
+void EndgameUIController::uiActions(UiActionTable& t) {
+    auto nav = [](void (SceneNavigator::*op)()) {
+        return [op] {
+            if (GameController* gc = GameController::instance)
+                if (auto* n = gc->getComponent<SceneNavigator>()) (n->*op)();
+        };
+    };
+    t.add("Again",
+          [] {
+              if (GameController* gc = GameController::instance) gc->ClickResetSimulate();
+          })
+        .add("ToLevels", nav(&SceneNavigator::toLevels))
+        .add("ToEditor", nav(&SceneNavigator::toEditor))
+        .add("UnlockLevel", [this] { UnlockLevel(); })
+        .add("X2Coin", [this] { X2Coin(); })
+        .add("TryOnceMore", [this] { WatchAdTryOnceMore(); });
+}
+
+}  // namespace td

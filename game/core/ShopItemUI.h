@@ -1,0 +1,47 @@
+#pragma once
+// One row of the in-game shop: the item's picture, name and price, a lock while it is not
+// owned, a mark on the one in use, and a price button tinted green while the balance is
+// above the price (grey otherwise) that follows every change of the balance.
+#include <cstdint>
+#include <string>
+
+#include "engine/base/Reflect.h"
+#include "engine/base/World.h"
+#include "game/progress/ShopType.h"
+
+namespace td {
+
+class IngameShopUI;
+class Label;
+class UiSprite;
+class PlayerPersistentData;
+
+class ShopItemUI : public Component {
+    TD_COMPONENT(ShopItemUI, Component)
+public:
+    Ref<PlayerPersistentData> playerPersistentData;
+    int32_t id = 0;
+    int32_t price = 0;
+    Ref<Label> labelName;
+    Ref<Label> labelPrice;
+    Ref<UiSprite> sprItem;
+    Ref<UiSprite> sprPrice;
+    Ref<GameObject> locker;
+    Ref<GameObject> current;  // the mark on the item in use
+    SHOP_TYPE t = SHOP_TYPE::DOLL;
+    Ref<IngameShopUI> ingameShopUI;
+    std::string itemString;
+
+    static void reflect(TypeBuilder<ShopItemUI>& t);
+
+    void setItem(int32_t id, const std::string& name, int32_t price, SHOP_TYPE type, IngameShopUI* shop);
+    void OnCoinAmountChange(int32_t coin);
+    void unlock();
+    void clickItem();
+    void markCurrent(bool on);
+};
+
+// The sprite name of an item's picture: "doll3", "vehicle0", "kit2", "prop5".
+std::string itemPictureName(SHOP_TYPE type, int32_t id);
+
+}  // namespace td

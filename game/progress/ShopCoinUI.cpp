@@ -1,0 +1,68 @@
+#include "game/progress/ShopCoinUI.h"
+
+#include "engine/base/Transform.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Tween.h"
+#include "engine/ui/UiBuilder.h"
+#include "game/progress/PlayerPersistentData.h"
+
+namespace td {
+
+void ShopCoinUI::reflect(TypeBuilder<ShopCoinUI>& t) {
+    t.field("lbCoin", &ShopCoinUI::lbCoin).field("coin", &ShopCoinUI::coin).field("icon", &ShopCoinUI::icon);
+}
+TD_REGISTER_COMPONENT(ShopCoinUI)
+
+ShopCoinUI* ShopCoinUI::ensure() {
+    if (instance) return instance;
+    // Its own canvas, above every scene's screens, kept with the display.
+    Canvas* canvas = ui::makeCanvas("CoinCanvas", 40);
+    dontDestroyOnLoad(canvas->gameObject());
+    GameObject* screen = ui::loadScreen("UI/CoinDisplay", canvas->gameObject());
+    if (!screen) {
+        destroy(canvas->gameObject());
+        return nullptr;
+    }
+    return instance;
+}
+
+void ShopCoinUI::awake() {
+    // The canvas above is what survives loads: the display lives and dies with it.
+    GameObject* keep = gameObject();
+    while (keep->transform()->parent()) keep = keep->transform()->parent()->gameObject();
+    if (instance && instance != this) {
+        destroy(keep);
+        return;
+    }
+    instance = this;
+    dontDestroyOnLoad(keep);
+}
+
+void ShopCoinUI::start() {
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
+    showCoin(data->Coin());
+    data->OnCoinChange.subscribe(this, [this](int32_t c) { showCoin(c); });
+}
+
+void ShopCoinUI::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void ShopCoinUI::showCoin(int32_t amount) {
+    Label* l = lbCoin.get();
+    if (!l) return;
+    l->setText(std::to_string(amount));
+    for (Tween* t : l->gameObject()->getComponents<Tween>()) {
+        t->resetToBeginning();
+        t->playForward();
+    }
+}
+
+bool ShopCoinUI::CheckEnoughCoin(int32_t price) const { return PlayerPersistentData::ensure()->Coin() >= price; }
+
+void ShopCoinUI::SetCoin(bool active) {
+    if (coin) coin->setActive(active);
+}
+
+}  // namespace td

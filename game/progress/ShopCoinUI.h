@@ -1,0 +1,38 @@
+#pragma once
+// The coin display: the player's balance in every scene (one instance kept across scene
+// loads, on a canvas of its own above the scenes' screens), with a small jump on every
+// change. Shops, the results and the level list ask it whether the coins suffice.
+#include <cstdint>
+
+#include "engine/base/Event.h"
+#include "engine/base/Reflect.h"
+#include "engine/base/World.h"
+
+namespace td {
+
+class Label;
+
+class ShopCoinUI : public Component {
+    TD_COMPONENT(ShopCoinUI, Component)
+public:
+    static inline ShopCoinUI* instance = nullptr;
+
+    Ref<Label> lbCoin;      // carries a position tween and a rotation tween
+    Ref<GameObject> coin;   // the part that SetCoin hides
+    Ref<GameObject> icon;   // where flying coins land
+
+    static void reflect(TypeBuilder<ShopCoinUI>& t);
+    // The live display, made from the screen prefab UI/CoinDisplay when there is none.
+    static ShopCoinUI* ensure();
+
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+    void showCoin(int32_t amount);
+    // The balance covers `price`.
+    bool CheckEnoughCoin(int32_t price) const;
+    void SetCoin(bool active);
+};
+
+}  // namespace td

@@ -1,0 +1,254 @@
+// The loop of play, earn and buy: the results' coin arithmetic, count-up, payment and
+// buttons, and the in-game shop's rows, buying and using.
+#include <gtest/gtest.h>
+
+#include "CoreTestKit.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/UiBuilder.h"
+#include "engine/ui/UiSprite.h"
+#include "game/core/EndgameUIController.h"
+#include "game/core/IngameShopUI.h"
+#include "game/core/IngameMultilang.h"
+#include "game/core/IngameUIController.h"
+#include "game/core/ShopItemUI.h"
+#include "game/objects/Level.h"
+#include "game/progress/GameFlowData.h"
+#include "game/progress/PlayerPersistentData.h"
+#include "game/shared/GameData.h"
+#include "game/shared/Vehicle.h"
+
+namespace td {
+namespace {
+
+using coretest::GameplayScene;
+
+TEST(ResultsCoins, ScoreBecomesCoinsWithTheCapAndTheBestScoreBonus) {
+    const struct {
+        int64_t total;
+        bool best;
+        int32_t capBonus;
+        int32_t coins;
+    } cases[] = {
+        {29, false, 11, 0},         {29, true, 11, 1},          {3030, false, 11, 101}, {3000, false, 11, 100},
+        {9000, false, 11, 300},     {9000, true, 11, 315},      {600000, false, 11, 15011},
+        {600000, false, 999, 15999}, {600000, true, 11, 15761}, {0, false, 11, 0},
+        {-500, false, 11, 0},  // a negative total never takes coins
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EndgameUIController::coinsFor(c.total, c.best, 30, 0.05f, 15000, c.capBonus), c.coins)
+            << c.total << (c.best ? " best" : "");
+}
+
+// The gameplay scene with the real HUD prefab over a code-made level.
+class LoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        coretest::registerLevel();
+        coretest::registerDoll(0);
+        coretest::registerVehicle(0, "Bicycle");
+        coretest::registerVehicle(1, "SportBike");
+        scene = std::make_unique<GameplayScene>(false);
+        createObject("GameFlowData")->addComponent<GameFlowData>();
+        canvas = ui::makeCanvas("UIs", 10)->gameObject();
+        hud = ui::loadScreen("UI/Hud", canvas);
+        ASSERT_NE(hud, nullptr);
+        results = hud->find("Endgame")->getComponent<EndgameUIController>();
+        data = PlayerPersistentData::ensure();
+        GameplayScene::frame();
+    }
+    void TearDown() override { GameData::gameMode = GameMode::NORMAL; }
+    void countUp() {
+        for (int i = 0; i < 600 && results->counting; ++i) GameplayScene::frame();
+        GameplayScene::run(0.5);
+    }
+    bool shown(const char* path) { return hud->find(path)->activeInHierarchy(); }
+    std::unique_ptr<GameplayScene> scene;
+    GameObject* canvas = nullptr;
+    GameObject* hud = nullptr;
+    EndgameUIController* results = nullptr;
+    PlayerPersistentData* data = nullptr;
+};
+
+TEST_F(LoopTest, CoinsArePaidWhenTheCountUpEndsAndTheOfferNeedsMoreThan100) {
+    hud->find("Endgame")->setActive(true);
+    for (auto [total, coins, offer] : {std::tuple{3030, 101, true}, std::tuple{3000, 100, false}}) {
+        data->setCoin(0);
+        data->setBestScore(0, 1'000'000);  // no new best
+        results->show(total, total, 0, 0, 0, 0, 0);
+        GameplayScene::frame();
+        EXPECT_EQ(data->Coin(), 0) << "paid before the count-up ended";
+        countUp();
+        EXPECT_EQ(data->Coin(), coins);
+        EXPECT_EQ(shown("Endgame/X2Group"), offer) << total;
+        EXPECT_EQ(findLabel(hud->find("Endgame/Coins/Value"))->getText(), std::to_string(coins));
+    }
+}
+
+TEST_F(LoopTest, AZeroLineShowsForOneStepBeforeTheNext) {
+    hud->find("Endgame")->setActive(true);
+    Label* air = findLabel(hud->find("Endgame/Lines/Air/Value"));
+    // A zero damage line holds "0" for one physics step, then the air line counts; a
+    // damage line with points keeps the air line waiting longer.
+    for (auto [damage, airCounting] : {std::pair{0, true}, std::pair{600, false}}) {
+        results->show(600 + damage, damage, 600, 0, 0, 0, 0);
+        EXPECT_EQ(air->getText(), "0");
+        GameplayScene::frame();
+        EXPECT_EQ(air->getText() != "0", airCounting) << damage;
+    }
+}
+
+TEST_F(LoopTest, ButtonsFollowOwnershipAndTheEditorPaysNothing) {
+    hud->find("Endgame")->setActive(true);
+    Level* level = scene->gc->currentLevel.get();
+    ASSERT_NE(level, nullptr);
+    // A level the player does not own: unlock or one more launch, no replay.
+    level->levelID = 5;
+    level->price = 500;
+    data->setBestScore(5, 1'000'000);
+    data->setCoin(499);
+    results->show(3000, 3000, 0, 0, 0, 0, 0);
+    countUp();
+    EXPECT_TRUE(shown("Endgame/Buttons/Unlock"));
+    EXPECT_TRUE(shown("Endgame/Buttons/TryOnceMore"));
+    EXPECT_FALSE(shown("Endgame/Buttons/Again"));
+    EXPECT_TRUE(shown("Endgame/Buttons/ToLevels"));
+    // 499 + 100 paid: now it can be bought, which brings replay back.
+    results->UnlockLevel();
+    EXPECT_EQ(data->Coin(), 99);
+    EXPECT_TRUE(data->hasShopItem("LEVEL5", 5));
+    EXPECT_TRUE(shown("Endgame/Buttons/Again"));
+    EXPECT_FALSE(shown("Endgame/Buttons/Unlock"));
+    results->UnlockLevel();  // a second tap pays nothing
+    EXPECT_EQ(data->Coin(), 99);
+
+    GameData::gameMode = GameMode::EDITOR;
+    data->setCoin(0);
+    results->show(9000, 9000, 0, 0, 0, 0, 0);
+    countUp();
+    EXPECT_EQ(data->Coin(), 0);
+    EXPECT_TRUE(shown("Endgame/Buttons/ToEditor"));
+    EXPECT_FALSE(shown("Endgame/Buttons/ToLevels"));
+}
+
+TEST_F(LoopTest, TheBestLabelIsReadAgainAtEveryScoreChange) {
+    auto* ui = hud->getComponent<IngameUIController>();
+    Label* best = findLabel(hud->find("Simulating/ScoreBox/lbBest"));
+    data->setBestScore(0, 1234);
+    ui->ShowScore(5);
+    EXPECT_EQ(best->getText(), "1234");
+    // A played saved map shows its own best (no saved maps yet: 0), not the level's.
+    GameData::gameMode = GameMode::EDITOR;
+    ui->ShowScore(5);
+    EXPECT_EQ(best->getText(), "0");
+}
+
+TEST_F(LoopTest, AResetFromReadyChangesNoPanelAndPauseResumeRestoreTheLaunchGroup) {
+    auto* ui = hud->getComponent<IngameUIController>();
+    ui->start();
+    scene->gc->resetSimulate();
+    GameplayScene::frame();
+    ASSERT_EQ(scene->gc->State(), GAMESTATE::PREGAME_READY);
+    hud->find("Simulating/ScoreBox")->setActive(false);  // a marker no state row touches
+    scene->gc->resetSimulate();
+    EXPECT_FALSE(hud->find("Simulating/ScoreBox")->activeSelf());
+    hud->find("Simulating/ScoreBox")->setActive(true);
+    scene->gc->startSimulate(1);
+    EXPECT_TRUE(shown("Simulating/GroupBottomSimulating"));
+    scene->gc->pauseGame();
+    EXPECT_FALSE(shown("Simulating"));
+    EXPECT_TRUE(shown("Pause"));
+    scene->gc->resumeGame();
+    EXPECT_TRUE(shown("Simulating/GroupBottomSimulating"));
+    EXPECT_FALSE(shown("Pause"));
+}
+
+TEST_F(LoopTest, AMissingCaptionKeyLeavesThatCaptionEmpty) {
+    Json pack = {{"doll", "Puppe"}};
+    hud->getComponent<IngameMultilang>()->ChangeLanguage(pack);
+    EXPECT_EQ(findLabel(hud->find("Simulating/GroupBottomSimulating/Eject/Caption"))->getText(), "");
+    EXPECT_EQ(findLabel(hud->find("Simulating/ButtonGrid/Selection/Dolls/Caption"))->getText(), "Puppe");
+    EXPECT_EQ(findLabel(hud->find("Simulating/ScoreBox/ScoreCaption"))->getText(), ":");
+}
+
+class ShopTest : public LoopTest {
+protected:
+    void SetUp() override {
+        LoopTest::SetUp();
+        GameObject* list = ui::loadScreen("UI/SelectionList", canvas);
+        ASSERT_NE(list, nullptr);
+        shop = list->getComponent<IngameShopUI>();
+        scene->gc->ingameShopUI.reset(shop);
+        scene->gc->resetSimulate();
+        GameplayScene::frame();
+    }
+    std::vector<ShopItemUI*> rows() const {
+        std::vector<ShopItemUI*> out;
+        for (Transform* t : shop->grid->transform()->children())
+            if (t->gameObject()->activeSelf()) out.push_back(t->gameObject()->getComponent<ShopItemUI>());
+        return out;
+    }
+    ShopItemUI* row(int32_t id) const {
+        for (ShopItemUI* r : rows())
+            if (r->id == id) return r;
+        return nullptr;
+    }
+    IngameShopUI* shop = nullptr;
+};
+
+TEST_F(ShopTest, OnlyTheDollListLacksTheNothingRowWhichIsNeverLocked) {
+    shop->showList(SHOP_TYPE::DOLL, nullptr);
+    EXPECT_EQ(row(-1), nullptr);
+    EXPECT_EQ(rows().size(), GameFlowData::instance()->dollPoolPrefab.size());
+    for (SHOP_TYPE t : {SHOP_TYPE::VEHICLE, SHOP_TYPE::KIT, SHOP_TYPE::PROP}) {
+        shop->showList(t, nullptr);
+        ASSERT_FALSE(rows().empty());
+        EXPECT_EQ(rows().front()->id, -1);
+        EXPECT_FALSE(rows().front()->locker->activeSelf());
+    }
+}
+
+TEST_F(ShopTest, BuyingNeedsTheWholePriceAndTurnsEveryOpenRowGrey) {
+    shop->showList(SHOP_TYPE::VEHICLE, nullptr);
+    ShopItemUI* bike = row(0);  // the Bicycle, 250 coins
+    ASSERT_NE(bike, nullptr);
+    ASSERT_EQ(bike->price, 250);
+    data->setCoin(249);
+    bike->clickItem();
+    EXPECT_EQ(data->Coin(), 249);
+    EXPECT_TRUE(bike->locker->activeSelf());
+    data->setCoin(251);
+    EXPECT_EQ(bike->sprPrice->sprite, "btn_xanh");  // strictly below the balance
+    data->setCoin(250);
+    EXPECT_EQ(bike->sprPrice->sprite, "btn_xam");  // equal: grey, yet it can be bought
+    bike->clickItem();
+    bike->clickItem();  // a double tap pays once: the second uses it
+    EXPECT_EQ(data->Coin(), 0);
+    EXPECT_TRUE(data->hasShopItem("VEHICLE0", 0));
+    EXPECT_FALSE(shop->isShown());
+    shop->showList(SHOP_TYPE::VEHICLE, nullptr);
+    for (ShopItemUI* r : rows())
+        if (r->id > 0) {
+            EXPECT_EQ(r->sprPrice->sprite, "btn_xam") << r->id;
+        }
+    EXPECT_FALSE(row(0)->locker->activeSelf());
+}
+
+TEST_F(ShopTest, AnOwnedVehicleReplacesTheCurrentOneAndNothingRemovesIt) {
+    data->unlockItem("VEHICLE1");
+    shop->showList(SHOP_TYPE::VEHICLE, nullptr);
+    row(1)->clickItem();
+    GameplayScene::frame();
+    ASSERT_TRUE(scene->gc->currentVehicle);
+    EXPECT_EQ(scene->gc->lastVehicleID, 1);
+    EXPECT_FALSE(shop->isShown());
+    shop->showList(SHOP_TYPE::VEHICLE, nullptr);
+    EXPECT_TRUE(row(1)->current->activeSelf()) << "the vehicle in use is marked";
+    row(-1)->clickItem();
+    GameplayScene::frame();
+    EXPECT_FALSE(scene->gc->currentVehicle);
+}
+
+}  // namespace
+}  // namespace td
