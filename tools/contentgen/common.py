@@ -279,7 +279,7 @@ LOOKS = {
     "crate": ("crate", None, None),
     "hazard": ("hazard", None, None),
     "girder": ("girder", None, None),
-    "stone": ("stone_block", None, 2.75),
+    "stone": ("stone_block", None, 1.7),
     "lava": ("lava", None, None),
 }
 

@@ -138,8 +138,10 @@ class Level:
 
     def hazard(self, prefab, name, x, y, rot=0, scale=None):
         """A built-in hazard, once its template exists (the props issue writes them)."""
-        if prefab_exists(prefab):
-            self.hazards.append(placed(prefab, name, x, y, rot, scale))
+        if not prefab_exists(prefab):
+            return False
+        self.hazards.append(placed(prefab, name, x, y, rot, scale))
+        return True
 
     def slot(self, x, y):
         name = "PropSlot%d" % (len(self.slots) + 1)
@@ -236,11 +238,14 @@ def level0():
     return lv
 
 
+STEPS, STEP_W = 14, 3.4
+
+
 def stair_top(x):
     """The tread height of the Stairway's steps at x (the terrace above x = -34)."""
     if x < -34:
         return 24
-    k = min(13, int((x + 34) // 5.5))
+    k = min(STEPS - 1, int((x + 34) // STEP_W))
     return 22 - 2 * k
 
 
@@ -253,7 +258,7 @@ def level1():
     lv.replace("Floor", box("Floor", 40, -11, 210, 10, look="stone"))
     lv.walls("stone")
     lv.spawns((-44, 25.62), (-50, 26.5))
-    lv.bounds((-20, 60), (8, 26))
+    lv.bounds((-20, 60), (10, 28))
     lv.add(decor("Sun", "sun", 100, 16, 5, 5, "#ffc48a", -45))
     clouds(lv, [(-30, 34, 8), (20, 38, 10), (70, 33, 7), (120, 36, 9)], color="#ffd9c4")
     lv.hills("City", "skyline", "#8a7fb8", -6.5, (18, 26), (5, 9), -34)
@@ -261,26 +266,27 @@ def level1():
     # The terrace and the steps: each step a stone block from the floor to its tread.
     lv.piece(box("Terrace", -50, 9, 32, 30, look="stone"))
     top, x = 24, -34
-    for i in range(14):
+    for i in range(STEPS):
         top -= 2
-        lv.piece(box("Step%d" % i, x + 2.75, (top - 6) / 2, 5.5, top + 6, look="stone"))
-        x += 5.5
+        lv.piece(box("Step%d" % i, x + STEP_W / 2, (top - 6) / 2, STEP_W, top + 6, look="stone"))
+        x += STEP_W
     # At the foot: a square, a fountain basin and a low wall at the far end.
     lv.piece(box("Basin", 88, -5, 10, 2, look="stone"))
     lv.piece(box("Balustrade", 130, -3.5, 2, 5, look="stone"))
-    for i, x in enumerate([-31, -14.5, 8, 24.5]):
+    for i, x in enumerate([-31, -19.5, -5.5, 8.5]):
         lv.add(decor("Lamp%d" % i, "lantern", x, stair_top(x) + 2.6, 1.2, 1.2, order=-5))
     for i, x in enumerate([70, 100, 112, 140]):
         lv.add(decor("Tree%d" % i, "tree", x, -6.2, 1.8, 1.6, order=-30))
-    lv.hazard("Hazards/Bumper", "Bumper1", -4, stair_top(-4) + 3.5)
-    lv.hazard("Hazards/Bumper", "Bumper2", 24, stair_top(24) + 3.5)
-    lv.hazard("Hazards/Piston", "Piston", 56, -0.5)
-    lv.add(decor("Chain", "square", 56, 14, 0.15, 29, LINE, -3))
+    lv.hazard("Hazards/Bumper", "Bumper1", -16, stair_top(-16) + 3)
+    lv.hazard("Hazards/Bumper", "Bumper2", 2, stair_top(2) + 3)
+    if lv.hazard("Hazards/Piston", "Piston", 40, -0.5):
+        lv.add(decor("Chain", "square", 40, 14, 0.15, 29, LINE, -3))
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", 76, -5.25)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 100, -5.25)
-    lv.slot(-12.5, stair_top(-12.5) + 1.5)
-    lv.slot(14, stair_top(14) + 1.5)
-    lv.slot(68, -4.5)
+    lv.slot(-24, stair_top(-24) + 2)
+    lv.slot(-7, stair_top(-7) + 2)
+    lv.slot(24, -4)
+    lv.slot(68, -4)
     return lv
 
 

@@ -32,14 +32,15 @@ def outlined(shape, fill, width=6):
 
 
 def stars_sprite():
+    """Small stars: drawn over 32 x 16 units, so a dot of 1 reference pixel is a fleck."""
     rng = random.Random(3)
     shapes = []
-    for _ in range(70):
-        x, y, r = rng.uniform(0, 400), rng.uniform(0, 200), rng.choice([1.5, 2, 2.5, 3.5])
+    for _ in range(90):
+        x, y, r = rng.uniform(0, 400), rng.uniform(0, 200), rng.choice([0.5, 0.7, 0.9, 1.2])
         shapes.append({"circle": [round(x, 1), round(y, 1), r], "fill": "#ffffff", "opacity": round(rng.uniform(0.5, 1), 2)})
-    for _ in range(5):
+    for _ in range(4):
         x, y = rng.uniform(20, 380), rng.uniform(20, 180)
-        shapes.append({"star": [round(x, 1), round(y, 1), 7, 2.5, 4], "fill": "#fff6c8"})
+        shapes.append({"star": [round(x, 1), round(y, 1), 3, 1, 4], "fill": "#fff6c8"})
     return {"size": [400, 200], "shapes": shapes}
 
 
