@@ -478,9 +478,9 @@ def level6():
     lv.replace("WallRight", box("WallRight", 146, 0, 4, 74, look="coal"))
     lv.under("#2a2018", -31)
     lv.spawns((-44, -4.38), (-48, -3.5))
-    lv.bounds((-20, 110), (-4, 8))
+    lv.bounds((-20, 110), (-3, 14))
     # The rock above the tunnel, the tunnel floor in two parts around the shaft.
-    lv.piece(box("Ceiling", 40, 20, 210, 16, look="coal"))
+    lv.piece(box("Ceiling", 40, 28, 210, 20, look="coal"))
     lv.piece(box("FloorLeft", -12, -18.5, 108, 25, look="coal"))
     lv.piece(box("FloorRight", 104, -18.5, 84, 25, look="coal"))
     for i in range(27):
@@ -492,22 +492,22 @@ def level6():
         x = 62 + i * 4 + 2
         lv.add(sprite_node("RailR%d" % i, "rail", (x, -6.2), (4.05, 1.25), 3))
     for i, x in enumerate([-56, -30, -4, 26, 72, 98, 124]):
-        lv.add(decor("Timber%d" % i, "timber", x, -6, 3, 9, order=-5))
-        lv.add(decor("Lantern%d" % i, "lantern", x + 2, 10.4, 1.2, 1.2, order=-4))
-    lv.add(decor("Back", "square", 40, 1, 210, 14, "#3a2c22", -45))
+        lv.add(decor("Timber%d" % i, "timber", x, -6, 3, 12, order=-5))
+        lv.add(decor("Lantern%d" % i, "lantern", x + 2, 16.4, 1.2, 1.2, order=-4))
+    lv.add(decor("Back", "square", 40, 6, 210, 24, "#3a2c22", -45))
     for i in range(30):
-        lv.add(decor("Ore%d" % i, "pebble", lv.rng.uniform(-63, 143), lv.rng.uniform(-5, 11),
+        lv.add(decor("Ore%d" % i, "pebble", lv.rng.uniform(-63, 143), lv.rng.uniform(-5, 17),
                      lv.rng.uniform(0.5, 1.1), lv.rng.uniform(0.35, 0.7), "#7d6450", -44))
     lv.piece(box("Cart", 12, -4.6, 4, 2.2, look="metal"))
     lv.add(sprite_node("CartLook", "minecart", (12, -4.3), (2.7, 2.7), 4))
-    lv.piece(box("Beam", 40, 6, 1.2, 12, look="planks"))
+    lv.piece(box("Beam", 40, 9, 1.2, 18, look="planks"))
     lv.piece(box("Ramp", 30, -5.3, 6, 0.8, rot=12, look="plank"))
     lv.piece(box("OreHeap", 90, -5, 6, 2, look="coal"))
     lv.hazard("Hazards/TNT", "TNT1", 48, -30.4)
     lv.hazard("Hazards/TNT", "TNT2", 52, -30.4)
     lv.hazard("Hazards/TNT", "TNT3", 56, -30.4)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel", 78, -5.25)
-    lv.hazard("Hazards/Piston", "Piston", 70, 11)
+    lv.hazard("Hazards/Piston", "Piston", 70, 17)
     lv.slot(-10, -4.5)
     lv.slot(52, -20)
     lv.slot(110, -4.5)
