@@ -47,9 +47,9 @@ def stars_sprite():
 def picture(sky_top, sky_bottom, ground, extra):
     """A level's picture for the level list: 320 x 180 reference pixels, outlined."""
     return {"size": [320, 180], "shapes": [
-        {"box": [0, 0, 320, 180], "radius": 18, "fill": {"linear": [sky_top, sky_bottom]}},
+        {"box": [0, 0, 320, 180], "radius": 8, "fill": {"linear": [sky_top, sky_bottom]}},
     ] + extra + ground + [
-        {"box": [0, 0, 320, 180], "radius": 18, "fill": None, "outline": 8, "outlineColor": LINE},
+        {"box": [0, 0, 320, 180], "radius": 8, "fill": None, "outline": 8, "outlineColor": LINE},
     ]}
 
 
