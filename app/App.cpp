@@ -61,6 +61,7 @@ int runGame(const Options& o) {
     }
     if (o.seed) Random::seed(*o.seed);
     if (!prepareData(o)) return 2;
+    installServices(o);
     applyLanguage(o.lang);
 
     // The game's own handlers end the run cleanly (SDL's would only post a quit event,
@@ -134,7 +135,10 @@ struct Command {
     int (*run)(const std::vector<std::string>&);
 };
 
-constexpr Command kCommands[] = {{"prefs", runPrefs}, {"catalogue", catalogueCommand}, {"simulate", runSimulate}};
+constexpr Command kCommands[] = {{"prefs", runPrefs},
+                                 {"catalogue", catalogueCommand},
+                                 {"simulate", runSimulate},
+                                 {"analytics", runAnalytics}};
 
 // Runs a subcommand; `globals` are the options written before its name.
 int runCommand(const Command& cmd, const std::vector<std::string>& globals, std::vector<std::string> rest) {

@@ -7,4 +7,5 @@ namespace td::app {
 int runPrefs(const std::vector<std::string>& args);
 int runCatalogue(const std::vector<std::string>& args);
 int runSimulate(const std::vector<std::string>& args);
+int runAnalytics(const std::vector<std::string>& args);
 }  // namespace td::app

@@ -25,6 +25,9 @@ std::unique_ptr<Host> makeWindowHost(const Options& o);
 // Data folder override and --fresh-data; false when the folder cannot be used.
 bool prepareData(const Options& o);
 void applyLanguage(const std::string& code);
+// The local advert, analytics and remote-settings services, from the data folder's settings
+// (a scenario's own "<script>.services.json" when it has one).
+void installServices(const Options& o);
 // The objects that live for the whole run (player data, catalogue), made once at start-up.
 void createRunObjects();
 // Registers every scene of the game with the engine.

@@ -146,7 +146,8 @@ bool prepareData(const Options& o) {
         for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
             const std::string name = entry.path().filename().string();
             if (name.rfind("prefs.db", 0) == 0 || name.rfind("LevelEditor", 0) == 0 ||
-                name.rfind("LevelItemPlusEditor", 0) == 0 || name.rfind("ScreenShotLevel", 0) == 0)
+                name.rfind("LevelItemPlusEditor", 0) == 0 || name.rfind("ScreenShotLevel", 0) == 0 ||
+                name == "analytics.jsonl" || name == "attribution.jsonl")
                 std::filesystem::remove(entry.path(), ec);
         }
     }

@@ -1,4 +1,8 @@
 // Connects the command line to the game's parts.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "app/Commands.h"
 #include "app/Frontend.h"
 #include "engine/base/Log.h"
@@ -7,6 +11,12 @@
 #include "engine/ui/Automation.h"
 #include "engine/ui/Button.h"
 #include "engine/base/World.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Services.h"
+#include "engine/platform/Web.h"
+#include "game/ads/AdsApplovinManager.h"
+#include "game/ads/AnalyticsCommand.h"
+#include "game/ads/HouseAdPresenter.h"
 #include "game/core/GameplayScene.h"
 #include "game/core/SaveNotice.h"
 #include "game/core/SimulateCommand.h"
@@ -24,6 +34,33 @@ int runCatalogue(const std::vector<std::string>& args) { return runCatalogueComm
 
 int runSimulate(const std::vector<std::string>& args) { return runSimulateCommand(args); }
 
+int runAnalytics(const std::vector<std::string>& args) { return runAnalyticsCommand(args); }
+
+void installServices(const Options& o) {
+    const std::filesystem::path data = Paths::dataDir();
+    ServiceSettings settings = ServiceSettings::load(data);
+    if (!o.script.empty()) {
+        // A scenario brings its own advert settings beside it; one that brings none runs
+        // without adverts, so nothing it did not expect covers the screen.
+        std::filesystem::path side = o.script;
+        side.replace_extension(".services.json");
+        std::error_code ec;
+        if (std::filesystem::exists(side, ec)) {
+            std::ifstream in(side, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            settings = ServiceSettings::parse(text.str(), side.string());
+            // A remote-settings file named relative to the scenario.
+            const std::string& url = settings.remote.url;
+            if (!url.empty() && url.find("://") == std::string::npos)
+                settings.remote.url = web::fileUrl(std::filesystem::absolute(side.parent_path() / url).string());
+        } else {
+            settings.ads.fillRate = 0;
+        }
+    }
+    Services::installLocal(data, std::move(settings));
+}
+
 void applyLanguage(const std::string& code) {
     if (!code.empty()) setLanguageOverride(parseLanguage(code));
 }
@@ -36,6 +73,11 @@ void createRunObjects() {
     PlayerPersistentData::ensure();
     if (!GameFlowData::instance()) createObject("GameFlowData")->addComponent<GameFlowData>();
     SaveNotice::ensure();
+    ensureAdObjects();
+    // The start-up app-open advert, asked for once the network has one.
+    GameObject* aoa = createObject("CheckAOA");
+    dontDestroyOnLoad(aoa);
+    aoa->addComponent<CheckAOA>()->destroyWhenDone = true;
 
     // Every button clicks, while the player's sound switch is on.
     GameObject* ui = createObject("UiSound");

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <system_error>
@@ -137,7 +138,27 @@ AudioClipPtr AudioClip::fromSamples(std::string name, std::vector<int16_t> sampl
     clip->samples_ = std::move(samples);
     clip->channels_ = channels;
     clip->rate_ = rate;
+    // The peak still ahead of each block, so the mixer can bound what a voice can add.
+    const size_t frames = clip->frames(), blocks = (frames + kPeakBlock - 1) / kPeakBlock;
+    clip->peaks_.assign(blocks, 0.0f);
+    float ahead = 0;
+    for (size_t b = blocks; b-- > 0;) {
+        const size_t from = b * kPeakBlock * static_cast<size_t>(channels);
+        const size_t to = std::min(clip->samples_.size(), (b + 1) * kPeakBlock * static_cast<size_t>(channels));
+        int m = 0;
+        for (size_t i = from; i < to; ++i) m = std::max(m, std::abs(static_cast<int>(clip->samples_[i])));
+        ahead = std::max(ahead, static_cast<float>(m) / 32768.0f);
+        clip->peaks_[b] = ahead;
+    }
     return clip;
+}
+
+float AudioClip::peakFrom(double seconds) const {
+    if (peaks_.empty()) return 0;
+    if (!(seconds > 0)) return peaks_.front();  // also NaN
+    const double frame = seconds * rate_;
+    if (frame >= static_cast<double>(frames())) return 0;
+    return peaks_[std::min(peaks_.size() - 1, static_cast<size_t>(frame) / kPeakBlock)];
 }
 
 void AudioClip::clearCache() { cache().clear(); }

@@ -33,6 +33,10 @@ public:
     // Seconds at pitch 1.
     float length() const { return static_cast<float>(frames()) / static_cast<float>(rate_); }
     const std::vector<int16_t>& samples() const { return samples_; }
+    // The loudest sample (0..1 of full scale) from `seconds` into the clip to its end; 0
+    // past the end. Looping clips should ask for 0: their whole length lies ahead again.
+    float peakFrom(double seconds) const;
+    float peak() const { return peakFrom(0); }
 
     // The OpenAL buffer, uploaded on first use; 0 when audio is silent.
     unsigned alBuffer();
@@ -42,6 +46,9 @@ private:
     std::string name_;
     std::vector<int16_t> samples_;
     int channels_ = 1, rate_ = 22050;
+    // peaks_[k]: the loudest sample from frame k × kPeakBlock on.
+    std::vector<float> peaks_;
+    static constexpr size_t kPeakBlock = 256;
     unsigned buffer_ = 0;
     uint64_t bufferEpoch_ = 0;
 };

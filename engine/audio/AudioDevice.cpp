@@ -73,7 +73,7 @@ void AudioDevice::open() {
     context_ = ctx;
     const ALCchar* n = alcGetString(dev, ALC_DEVICE_SPECIFIER);
     name_ = n ? n : "";
-    alListenerf(AL_GAIN, masterVolume_);
+    applyListener();
     log::info("Audio: " + (name_.empty() ? std::string("device open") : name_));
 }
 
@@ -172,7 +172,24 @@ void AudioDevice::deleteBuffer(unsigned id, uint64_t ofEpoch) {
 void AudioDevice::setMasterVolume(float v) {
     if (!std::isfinite(v)) return;
     masterVolume_ = std::clamp(v, 0.0f, 1.0f);
-    if (context_) alListenerf(AL_GAIN, masterVolume_);
+    applyListener();
+}
+
+void AudioDevice::setMuted(bool on) {
+    muted_ = on;
+    applyListener();
+}
+
+void AudioDevice::setMixGain(float g) {
+    if (!std::isfinite(g)) return;
+    g = std::clamp(g, 0.0f, 1.0f);
+    if (g == mixGain_) return;
+    mixGain_ = g;
+    applyListener();
+}
+
+void AudioDevice::applyListener() {
+    if (context_) alListenerf(AL_GAIN, listenerGain());
 }
 
 }  // namespace td

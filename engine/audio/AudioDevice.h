@@ -39,6 +39,14 @@ public:
     // The listener's gain, 0..1.
     void setMasterVolume(float v);
     float masterVolume() const { return masterVolume_; }
+    // Silences everything at once (the game's sound switch); the master volume is kept.
+    void setMuted(bool on);
+    bool muted() const { return muted_; }
+    // The mix limiter's share of the listener gain, 0..1 (set by the sources every frame).
+    void setMixGain(float g);
+    float mixGain() const { return mixGain_; }
+    // What OpenAL's listener gets: master × mix, 0 when muted.
+    float listenerGain() const { return muted_ ? 0.0f : masterVolume_ * mixGain_; }
 
     ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
@@ -54,6 +62,9 @@ private:
     std::string name_;
     std::vector<unsigned> free_, all_, buffers_;
     float masterVolume_ = 1;
+    float mixGain_ = 1;
+    bool muted_ = false;
+    void applyListener();
 };
 
 }  // namespace td

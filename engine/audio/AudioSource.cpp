@@ -30,6 +30,7 @@ public:
     void render() override {
         auto list = liveSources();
         for (AudioSource* s : list) s->sync();
+        AudioSource::updateMix(Time::unscaledDeltaTime());
     }
 };
 
@@ -121,7 +122,7 @@ std::vector<unsigned> AudioSource::alSources() const {
 
 void AudioSource::applyTo(const Voice& v, bool isMain) {
     if (!valid(v)) return;
-    alSourcef(v.id, AL_GAIN, effectiveGain(volume, mute, v.scale));
+    alSourcef(v.id, AL_GAIN, effectiveGain(volume, mute, v.scale * v.crowd));
     alSourcef(v.id, AL_PITCH, effectivePitch(pitch));
     if (isMain) alSourcei(v.id, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
@@ -169,9 +170,12 @@ void AudioSource::play() {
         return;
     }
     alSourceStop(id);
+    main_.clip = c;
+    main_.crowd = makeRoom(c.get());
     alSourcei(id, AL_BUFFER, static_cast<ALint>(buffer));
     applyTo(main_, true);
     alSourcePlay(id);
+    updateMix(0);
 }
 
 void AudioSource::stop() {
@@ -204,16 +208,95 @@ void AudioSource::playOneShot(const AudioClipPtr& c, float volumeScale) {
         d->releaseSource(shots_.front().id, shots_.front().epoch);
         shots_.erase(shots_.begin());
     }
+    const float crowd = makeRoom(c.get());
     Voice v;
     v.id = d->acquireSource();
     v.epoch = AudioDevice::epoch();
     v.scale = std::isfinite(volumeScale) ? std::max(volumeScale, 0.0f) : 1.0f;
+    v.crowd = crowd;
     v.clip = c;
     if (!v.id) return;
     alSourcei(v.id, AL_BUFFER, static_cast<ALint>(buffer));
     applyTo(v, false);
     alSourcePlay(v.id);
     shots_.push_back(v);
+    updateMix(0);
+}
+
+void AudioSource::pause() {
+    if (valid(main_)) alSourcePause(main_.id);
+}
+
+void AudioSource::unpause() {
+    if (!valid(main_)) return;
+    ALint state = AL_STOPPED;
+    alGetSourcei(main_.id, AL_SOURCE_STATE, &state);
+    if (state == AL_PAUSED) alSourcePlay(main_.id);
+}
+
+bool AudioSource::isPaused() const {
+    if (!valid(main_)) return false;
+    ALint state = AL_STOPPED;
+    alGetSourcei(main_.id, AL_SOURCE_STATE, &state);
+    return state == AL_PAUSED;
+}
+
+template <class F>
+void AudioSource::forEachPlaying(F&& f) {
+    auto visit = [&](Voice& v, bool isMain) {
+        if (!valid(v) || !v.clip) return;
+        ALint state = AL_STOPPED;
+        alGetSourcei(v.id, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING) f(v, isMain);
+    };
+    visit(main_, true);
+    for (Voice& v : shots_) visit(v, false);
+}
+
+float AudioSource::makeRoom(const AudioClip* c) {
+    if (!c) return 1;
+    struct Playing {
+        unsigned id;
+        float offset;
+    };
+    std::vector<Playing> same;
+    for (AudioSource* s : liveSources())
+        s->forEachPlaying([&](Voice& v, bool) {
+            if (v.clip.get() != c) return;
+            ALfloat at = 0;
+            alGetSourcef(v.id, AL_SEC_OFFSET, &at);
+            same.push_back({v.id, std::isfinite(at) ? at : 0});
+        });
+    // The longest-playing give way until the new one fits; their sources free themselves
+    // (one-shots at the next sync, a main clip simply stops).
+    std::sort(same.begin(), same.end(), [](const Playing& a, const Playing& b) { return a.offset > b.offset; });
+    size_t left = same.size();
+    for (const Playing& p : same) {
+        if (left < audiomix::kVoicesPerClip) break;
+        alSourceStop(p.id);
+        --left;
+    }
+    return audiomix::crowdScale(left);
+}
+
+std::vector<audiomix::Voice> AudioSource::mixVoices() {
+    std::vector<audiomix::Voice> out;
+    for (AudioSource* s : liveSources())
+        s->forEachPlaying([&](Voice& v, bool isMain) {
+            ALfloat at = 0;
+            alGetSourcef(v.id, AL_SEC_OFFSET, &at);
+            const bool looping = isMain && s->loop;
+            const float gain = effectiveGain(s->volume, s->mute, v.scale * v.crowd);
+            out.push_back({gain, looping ? v.clip->peak() : v.clip->peakFrom(at)});
+        });
+    return out;
+}
+
+void AudioSource::updateMix(float dt) {
+    AudioDevice* d = AudioDevice::tryGet();
+    if (!d || !d->available()) return;
+    const float target = audiomix::limiterGain(mixVoices());
+    d->setMixGain(audiomix::follow(d->mixGain(), target, dt));
 }
 
 void AudioSource::setVolume(float v) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMix.h"
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
 
@@ -37,6 +38,10 @@ public:
     // Plays `clip` from its start (restarting it when already playing).
     void play();
     void stop();
+    // Holds the main clip where it is / carries on from there (a paused game's music).
+    void pause();
+    void unpause();
+    bool isPaused() const;
     // The main clip is playing (one-shots are not counted). Without a device the clip
     // still "plays" for its length, so game logic behaves the same when silent.
     bool isPlaying() const;
@@ -64,6 +69,12 @@ public:
     static float effectiveGain(float volume, bool mute, float scale = 1);
     static float effectivePitch(float pitch);
 
+    // The mix: every voice playing now, as the limiter sees it (gain sent to OpenAL and
+    // the clip's peak still ahead), and a pass of the limiter over them (the audio system
+    // runs it every frame with the frame's real time; a new voice runs it at once with 0).
+    static std::vector<audiomix::Voice> mixVoices();
+    static void updateMix(float dtSeconds);
+
     ~AudioSource() override;
     void onEnable() override;
     void onDisable() override;
@@ -74,12 +85,19 @@ private:
         unsigned id = 0;
         uint64_t epoch = 0;
         float scale = 1;  // one-shots: the volume scale
+        float crowd = 1;  // softer when it joined other voices of its clip
         AudioClipPtr clip;  // kept alive while it plays
     };
     bool valid(const Voice& v) const;
     void applyTo(const Voice& v, bool isMain);
     void releaseAll();
     void registerSelf();
+    // Before a voice of `c` starts: the oldest voice of that clip gives way when the clip
+    // already plays its maximum; returns the new voice's crowd scale.
+    static float makeRoom(const AudioClip* c);
+    // Voices of this source that are playing, with the clip each plays.
+    template <class F>
+    void forEachPlaying(F&& f);
 
     Voice main_;
     std::vector<Voice> shots_;

@@ -1,41 +1,84 @@
 #pragma once
-// The advert facade and the advert network bridge as the launch sees them. Pacing,
-// the house advert and the network wiring belong to the advertising subsystem; these
-// keep the launch's side of the contract: the interstitial count-down flag, and an
-// interstitial request that, with no network yet, shows nothing and closes at once.
-#include <functional>
+// The interstitial countdowns. While a launch is simulated (or the editor is in use) an
+// interval counts down in game time; when it runs out and an interstitial may show, a
+// five-step on-screen countdown ("Ads in 4 seconds" ... "Ads in 0 seconds") runs, the
+// game freezes and the interstitial shows. `AdsController` is the gameplay one,
+// `AdsControllerEditor` the map editor's, with its own interval.
+#include <string>
 
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
+#include "engine/ui/Label.h"
+#include "game/ads/ApplovinBridge.h"
 
 namespace td {
 
-class AdsController : public Component {
+class AdsCountdown : public Component {
+public:
+    Ref<Label> labelCount;    // the countdown text
+    Ref<Label> labelWaiting;  // shown while the advert loads
+    Ref<GameObject> bg;       // full-screen backdrop
+    bool countTime = false;   // the interval runs while true
+
+    void SetCountTime(bool flag) { countTime = flag; }
+    void ContinueCountTime() { countTime = true; }
+    // Stops counting, refills the interval, hides the backdrop and labels and stops a
+    // running on-screen countdown. Every way off the screen goes through here.
+    void ResetCountTime();
+    // Freezes the game and shows an interstitial now (no countdown), if one may show.
+    virtual void CheckShowAds();
+    bool countdownRunning() const { return routine_ != 0; }
+
+    // The seconds left in the interval (its preference key) and the full interval.
+    virtual const char* rangeKey() const = 0;
+    virtual float interval() const = 0;
+    float timeRange() const;
+    void setTimeRange(float v);
+
+    void start() override;
+    void update() override;
+
+protected:
+    Routine countdown();
+    void showWaiting(bool on);
+    RoutineId routine_ = 0;
+};
+
+class AdsController : public AdsCountdown {
     TD_COMPONENT(AdsController, Component)
 public:
     static inline AdsController* instance = nullptr;
-    // The interstitial count-down runs while a launch is in play.
-    bool countTime = false;
-    float countedTime = 0;
-
-    void awake() override { claimInstance(this, instance, true); }
+    static void reflect(TypeBuilder<AdsController>& t);
+    // "Applovin_TimeRange", refilled from "Applovin_TimeShowAdsSpam".
+    static float TimeRange();
+    const char* rangeKey() const override;
+    float interval() const override;
+    void awake() override { claimInstance(this, instance, false); }
     void onDestroy() override { releaseInstance(this, instance); }
-    void update() override;
-    void ResetCountTime();
-    // A rewarded advert: `onCompleted` runs only when it is watched to its end, `onFailed`
-    // when none can be shown. No advert network is wired yet, so every request fails.
-    void ShowRewarAdsApplovin(std::function<void()> onCompleted, std::function<void()> onFailed);
+    // The results screen asks here; the facade shows it (no gate): `onCompleted` runs only
+    // when it is watched to its end, and with none ready neither action runs.
+    bool ShowRewarAdsApplovin(AdAction onCompleted, AdAction onFailed = {});
 };
 
-class ApplovinBridge : public Component {
-    TD_COMPONENT(ApplovinBridge, Component)
+class AdsControllerEditor : public AdsCountdown {
+    TD_COMPONENT(AdsControllerEditor, Component)
 public:
-    static inline ApplovinBridge* instance = nullptr;
-    int requests = 0;
-
-    void awake() override { claimInstance(this, instance, true); }
+    static inline AdsControllerEditor* instance = nullptr;
+    static void reflect(TypeBuilder<AdsControllerEditor>& t);
+    // "Applovin_TimeRangeEditor", refilled from "TimeShowAdsSpamEditor".
+    static float TimeRangeEditor();
+    const char* rangeKey() const override;
+    float interval() const override;
+    // The editor's immediate variant restores time on close or failure and leaves
+    // `countTime` alone.
+    void CheckShowAds() override;
+    void awake() override { claimInstance(this, instance, false); }
     void onDestroy() override { releaseInstance(this, instance); }
-    void ShowInterAdsApplovin(std::function<void()> onClose);
 };
+
+// The countdown's own overlay in the active scene: a canvas above the HUD with the
+// backdrop and the two labels, and the countdown component on it.
+AdsController* buildAdsCountdown();
+AdsControllerEditor* buildAdsCountdownEditor();
 
 }  // namespace td

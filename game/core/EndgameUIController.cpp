@@ -10,7 +10,7 @@
 #include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Tween.h"
-#include "game/ads/AdsController.h"
+#include "game/ads/ApplovinBridge.h"
 #include "game/core/CoinFlight.h"
 #include "game/core/GameController.h"
 #include "game/core/SceneNavigator.h"
@@ -189,7 +189,7 @@ Routine EndgameUIController::countUp() {
 }
 
 void EndgameUIController::X2Coin() {
-    AdsController* ads = AdsController::instance;
+    ApplovinBridge* ads = ApplovinBridge::instance;
     if (!ads || doubled_) return;
     ads->ShowRewarAdsApplovin(
         [this, self = Ref<EndgameUIController>(this)] {
@@ -222,7 +222,7 @@ void EndgameUIController::UnlockLevel() {
 }
 
 void EndgameUIController::WatchAdTryOnceMore() {
-    AdsController* ads = AdsController::instance;
+    ApplovinBridge* ads = ApplovinBridge::instance;
     if (!ads) return;
     ads->ShowRewarAdsApplovin(
         [] {

@@ -27,11 +27,26 @@
 #include "game/shared/GameParticlesManager.h"
 #include "game/shared/GameTimeManager.h"
 #include "game/shared/GroundDetector.h"
+#include "game/shared/ProgressLink.h"
 #include "game/shared/Vehicle.h"
 
 namespace td {
 
 TD_REGISTER_COMPONENT(GameController)
+
+namespace {
+// The controller's own sounds (the launch's whoosh, the count-down beeps) play on a
+// source of its object, made when first needed; the sound switch silences them.
+void playSound(GameController& gc, const char* clip, float volume) {
+    if (!progress_link::soundOn()) return;
+    auto* source = gc.getComponent<AudioSource>();
+    if (!source) {
+        source = gc.gameObject()->addComponent<AudioSource>();
+        source->playOnAwake = false;
+    }
+    source->playOneShot(clip, volume);
+}
+}  // namespace
 
 void GameController::reflect(TypeBuilder<GameController>& t) {
     t.field("propsButton", &GameController::propsButton)
@@ -256,6 +271,7 @@ void GameController::startSimulate(float amount) {
     showObject(useKitButton, static_cast<bool>(currentKit));
     showObject(ejectButton, static_cast<bool>(currentVehicle));
     lastEndReason = EndReason::None;
+    playSound(*this, "whoosh", 0.45f + 0.55f * amount);
     setState(GAMESTATE::SIMULATING);
 }
 
@@ -337,6 +353,7 @@ Routine GameController::countRoutine() {
     for (const char* n : {"3", "2", "1"}) {
         ui_link::setText(lbCount.get(), n);
         ui_link::replayTween(lbCount.get());
+        playSound(*this, "countdown", 0.7f);
         co_await seconds(1);
     }
     showObject(lbCount, false);

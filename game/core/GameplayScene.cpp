@@ -5,6 +5,7 @@
 
 #include "engine/assets/Prefab.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/ui/Widget.h"
 #include "engine/base/Transform.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/ads/AdsController.h"
+#include "game/ads/HouseAdPresenter.h"
 #include "game/core/DebugKeys.h"
 #include "game/core/GameController.h"
 #include "game/core/LaunchBookkeeping.h"
@@ -25,7 +27,9 @@
 #include "game/core/IngameShopUI.h"
 #include "game/core/IngameUIController.h"
 #include "game/frontend/LoadUIAsync.h"
+#include "game/core/PlayMusic.h"
 #include "game/core/PowerBar.h"
+#include "game/core/ScorePopups.h"
 #include "game/editor/PrefabMap.h"
 #include "game/ads/VelmaroBridge.h"
 #include "game/objects/Level.h"
@@ -84,6 +88,12 @@ void buildHud(Scene& scene, GameController* gc) {
     Canvas* canvas = ui::makeCanvas("UIs", 10, &scene);
     GameObject* root = canvas->gameObject();
     gc->UIs.reset(root);
+    // Score pop-ups sit under the HUD (its pause panel dims them) and the launch's music.
+    GameObject* pops = createObject("ScorePopups");
+    pops->transform()->setParent(root->transform(), false);
+    pops->addComponent<Widget>()->stretchToParent();
+    pops->addComponent<ScorePopups>()->gc.reset(gc);
+    createObject("PlayMusic")->addComponent<PlayMusic>()->gc.reset(gc);
     if (GameObject* hud = ui::loadScreen("UI/Hud", root)) {
         gc->propsButton.reset(hud->find("Simulating/ButtonGrid/Selection/Props"));
         gc->ejectButton.reset(hud->find("Simulating/GroupBottomSimulating/Eject"));
@@ -114,9 +124,9 @@ GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
     setupGameLayers();
     PlayerPersistentData::ensure();
     if (!GameFlowData::instance()) createObject("GameFlowData")->addComponent<GameFlowData>();
-    singleton<AdsController>("AdsController", AdsController::instance);
-    singleton<ApplovinBridge>("ApplovinBridge", ApplovinBridge::instance);
-    singleton<VelmaroBridge>("VelmaroBridge", VelmaroBridge::instance);
+    // The run's advert objects, and this scene's interstitial countdown with its own overlay.
+    ensureAdObjects();
+    if (!AdsController::instance) buildAdsCountdown();
     singleton<LoadUIAsync>("LoadUIAsync", LoadUIAsync::instance);
     if (setup.hud) ShopCoinUI::ensure();
 

@@ -7,6 +7,7 @@
 #include "game/editor/GameDataEditorMode.h"
 #include "game/shared/GameData.h"
 #include "game/core/GameController.h"
+#include "game/core/PauseSwitches.h"
 #include "game/core/PowerBar.h"
 #include "game/core/SceneNavigator.h"
 #include "game/objects/Level.h"
@@ -62,6 +63,14 @@ void IngameUIController::uiActions(UiActionTable& t) {
         .add("ReadyLaunch", [this] {
             if (pBar) pBar->readySkeddle();
         });
+    // The pause panel's switches (sound, slow motion): the store holds them.
+    auto switches = [this](void (PauseSwitches::*op)()) {
+        return [this, op] {
+            if (pause)
+                if (auto* s = pause->getComponent<PauseSwitches>()) (s->*op)();
+        };
+    };
+    t.add("ToggleSound", switches(&PauseSwitches::toggleSound)).add("ToggleSlow", switches(&PauseSwitches::toggleSlow));
 }
 
 void IngameUIController::show(const Ref<GameObject>& g, bool on) {

@@ -5,7 +5,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/platform/Prefs.h"
 #include "engine/ui/UiSprite.h"
+#include "engine/ui/Widget.h"
 #include "game/ads/AdsController.h"
 #include "game/core/GameController.h"
 
@@ -18,7 +20,48 @@ void PowerBar::reflect(TypeBuilder<PowerBar>& t) {
     t.field("imageSprite", &PowerBar::imageSprite)
         .field("skeddle", &PowerBar::skeddle)
         .field("reset", &PowerBar::reset)
-        .field("ready", &PowerBar::ready);
+        .field("ready", &PowerBar::ready)
+        .field("fullMark", &PowerBar::fullMark)
+        .field("hint", &PowerBar::hint);
+}
+
+bool PowerBar::hintSeen() { return Prefs::getInt(kHintSeenKey, 0) == 1; }
+
+bool PowerBar::hintShown() const { return hint && hint->activeSelf(); }
+
+float PowerBar::alpha() const {
+    auto* w = getComponent<Widget>();
+    return w ? w->alpha : 1.0f;
+}
+
+void PowerBar::showHint(bool on) {
+    if (hint && hint->activeSelf() != on) hint->setActive(on);
+}
+
+void PowerBar::animate(float dt) {
+    // The pulses advance at most a 60th of a second a frame: a stalled frame does not make
+    // them jump, and a given frame looks the same in a window and headless.
+    clock_ += std::min(dt, 1.0f / 60.0f);
+    if (auto* w = getComponent<Widget>()) {
+        const float step = dt / kFadeSeconds;
+        w->alpha = w->alpha < targetAlpha_ ? std::min(targetAlpha_, w->alpha + step) : std::max(targetAlpha_, w->alpha - step);
+    }
+    // The hint: before the first real launch while a launch is awaited, and for a moment
+    // after every tap too short to launch.
+    if (tapHintLeft_ > 0) tapHintLeft_ = std::max(0.0f, tapHintLeft_ - dt);
+    showHint(ready_ && !down && (tapHintLeft_ > 0 || !hintSeen()));
+    if (hintShown()) {
+        const float pulse = 1 + 0.08f * std::sin(clock_ * 6.0f);
+        hint->transform()->setLocalScale({pulse, pulse, 1});
+    }
+    // The full mark flashes while the fill touches the top.
+    fullLit_ = down && Value() >= 0.97f;
+    if (fullMark) {
+        const float flash = fullLit_ ? 0.5f + 0.5f * std::fabs(std::sin(clock_ * 18.0f)) : 0.0f;
+        const float sc = 1 + 0.35f * flash;
+        fullMark->transform()->setLocalScale({sc, sc, 1});
+        if (auto* sprite = fullMark->getComponent<UiSprite>()) sprite->color = Color(1, 0.92f + 0.08f * flash, 0.35f + 0.65f * flash, 0.75f + 0.25f * flash);
+    }
 }
 
 float PowerBar::Value() const { return imageSprite ? imageSprite->fillAmount : value_; }
@@ -37,14 +80,23 @@ void PowerBar::start() {
 }
 
 void PowerBar::update() {
-    if (!down) return;
-    setValue(Value() + Time::deltaTime() * static_cast<float>(side) * 1.8f);
-    if (Value() >= 1) side = -1;
-    else if (Value() <= 0) side = 1;
+    if (down) {
+        setValue(Value() + Time::deltaTime() * static_cast<float>(side) * 1.8f);
+        if (Value() >= 1) {
+            side = -1;
+            reachedTop_ = true;
+        } else if (Value() <= 0) {
+            side = 1;
+        }
+    }
+    // The look runs in real time: a paused or slowed game still shows the hint moving.
+    animate(Time::unscaledDeltaTime());
 }
 
 void PowerBar::prepare() {
     setValue(0);
+    targetAlpha_ = 1;
+    ready_ = true;
     if (pendingReset_) stopRoutine(pendingReset_);
     pendingReset_ = 0;
     if (skeddle) skeddle->setActive(true);
@@ -53,6 +105,7 @@ void PowerBar::prepare() {
 }
 
 void PowerBar::propsplacing() {
+    ready_ = false;
     if (skeddle) skeddle->setActive(false);
     if (reset) reset->setActive(false);
     if (ready) ready->setActive(true);
@@ -68,6 +121,9 @@ void PowerBar::simulating() {
     if (AdsController::instance) AdsController::instance->countTime = true;
     if (skeddle) skeddle->setActive(false);
     if (ready) ready->setActive(false);
+    ready_ = false;
+    targetAlpha_ = 0;  // the power is spent: the bar fades away during the flight
+    showHint(false);
     if (pendingReset_) stopRoutine(pendingReset_);
     pendingReset_ = startRoutine(showResetLater());
     log::info("Start Simulate");
@@ -77,10 +133,24 @@ void PowerBar::ShowReset() {
     if (reset) reset->setActive(true);
 }
 
-void PowerBar::skeddleDown() { down = true; }
+void PowerBar::skeddleDown() {
+    down = true;
+    reachedTop_ = false;
+    tapHintLeft_ = 0;
+    showHint(false);
+}
 
 void PowerBar::skeddleUp() {
     down = false;
+    if (!reachedTop_ && Value() < kMinLaunch) {
+        // A tap: no 0-point flop, but the hint that the button must be held.
+        setValue(0);
+        side = 0;
+        tapHintLeft_ = kTapHintSeconds;
+        showHint(ready_);
+        return;
+    }
+    if (!hintSeen()) Prefs::setInt(kHintSeenKey, 1);
     if (gc) gc->startSimulate(Value());
 }
 

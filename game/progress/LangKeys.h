@@ -89,6 +89,21 @@ inline constexpr std::string_view ratenow = "ratenow";
 inline constexpr std::string_view ratelater = "ratelater";
 inline constexpr std::string_view neverrate = "neverrate";
 
+// The launch button's hint until the player's first real launch.
+inline constexpr std::string_view holdtolaunch = "holdtolaunch";
+
+// Adverts: the interstitial countdown ({0} seconds), the house adverts ({0} an item or level name).
+inline constexpr std::string_view adsin = "adsin";
+inline constexpr std::string_view adloading = "adloading";
+inline constexpr std::string_view adclosein = "adclosein";
+inline constexpr std::string_view adrewardin = "adrewardin";
+inline constexpr std::string_view adrewardearned = "adrewardearned";
+inline constexpr std::string_view adtry = "adtry";
+inline constexpr std::string_view adplaynow = "adplaynow";
+inline constexpr std::string_view adwelcome = "adwelcome";
+inline constexpr std::string_view adcontinue = "adcontinue";
+inline constexpr std::string_view adlabel = "adlabel";
+
 inline constexpr std::string_view all[] = {
     again, airtimescore, best, bonebreakingscore, clearprop, coinearned, damagescore,
     dismemberscore, skeddle, skeddlecomplete, doll, eject, flipscore, kit, nextpose, pause,
@@ -100,6 +115,8 @@ inline constexpr std::string_view all[] = {
     earncoins, watchvideostime, ratequestion, rateforcoins, ratenow, ratelater, neverrate,
     newbest, unlocklevel, trymore, toeditor,
     savefailing, saverestored, savereset,
+    holdtolaunch,
+    adsin, adloading, adclosein, adrewardin, adrewardearned, adtry, adplaynow, adwelcome, adcontinue, adlabel,
 };
 
 }  // namespace td::langkey

@@ -56,6 +56,7 @@ void Doll::reflect(TypeBuilder<Doll>& t) {
         .field("dollAudioPrefab", &Doll::dollAudioPrefab)
         .field("ouchClip", &Doll::ouchClip)
         .field("screamClip", &Doll::screamClip)
+        .field("tearClip", &Doll::tearClip)
         .field("allowSound", &Doll::allowSound)
         .field("savedPrefix", &Doll::savedPrefix)
         .field("dollCustomFace", &Doll::dollCustomFace)
@@ -196,8 +197,16 @@ void Doll::OnGameTimeChange(float timeScale) {
     }
 }
 
+bool Doll::hardHit(const std::string& partName, int32_t damage) const {
+    // Only blows that would make anyone cry out: a hard knock to the head or chest, or a
+    // hit strong enough to break a bone anywhere.
+    const bool core = partName == "Head" || partName == "Chest";
+    return core ? damage * 2 >= partBreakForce : damage > partBreakForce;
+}
+
 void Doll::OnPartHit(int32_t damage, DollPart* part) {
-    if (progress_link::soundOn() && allowSound && ouch && (part->name() == "Head" || part->name() == "Chest"))
+    // One cry at a time: a pile of hits in one crash is one "ow", not a stutter.
+    if (progress_link::soundOn() && allowSound && ouch && hardHit(part->name(), damage) && !ouch->isPlaying())
         ouch->play();
     OnPartHitEvent(part->name(), damage);
     if (Launch* l = launch()) l->score.addScore(damage, SCORE_TYPE::DAMAGE);
@@ -212,6 +221,7 @@ void Doll::OnPartBreak(int32_t damage, DollPart* part) {
 
 void Doll::OnPartTear(DollPart* part) {
     if (part->name() == "Head") StopScream();
+    if (progress_link::soundOn() && allowSound && ouch && !tearClip.empty()) ouch->playOneShot(tearClip);
     appendOnce(listTearedPart, part->name());
     OnTearEvent(part->name());
     const double points = part->partDamageMulti * 75.0 * (static_cast<double>(listTearedPart.size()) + 4);
@@ -360,6 +370,7 @@ void Doll::StartSimulate(float amount, Vehicle* vehicle) {
         startAirTime = Time::time();
     }
     startSimulateTime = Time::time();
+    Scream();  // the cry as the doll leaves
 }
 
 void Doll::startHoldVehicle() {

@@ -68,6 +68,7 @@ public:
     Ref<GameObject> dollAudioPrefab;
     std::string ouchClip = "ouch";
     std::string screamClip = "scream";
+    std::string tearClip = "tear";  // a limb ripping off
     bool allowSound = true;
     std::string savedPrefix;
     Ref<GameObject> dollCustomFace;
@@ -132,6 +133,7 @@ public:
 
 private:
     void OnPartHit(int32_t damage, DollPart* part);
+    bool hardHit(const std::string& partName, int32_t damage) const;
     void OnPartBreak(int32_t damage, DollPart* part);
     void OnPartTear(DollPart* part);
     void simulateStep();

@@ -21,6 +21,13 @@ const ClipCase kClips[] = {
     {"SawActive", 0.2f, 1},      {"Bounce", 0.2f, 1},         {"bounce", 0.2f, 1},
     {"arrow_shoot", 0.2f, 1},    {"arrow_hit", 0.2f, 1},      {"coin", 0.2f, 1},
     {"button_click", 0.03f, 0.2f}, {"menu_music", 15, 20},
+    {"whoosh", 0.3f, 1},         {"countdown", 0.1f, 0.5f},   {"count_tick", 0.02f, 0.1f},
+    {"buy", 0.3f, 1},            {"tear", 0.2f, 1},           {"play_music", 8, 20},
+    {"ouch_0", 0.2f, 1},         {"ouch_1", 0.2f, 1},         {"ouch_2", 0.2f, 1},
+    {"ouch_3", 0.2f, 1},         {"ouch_4", 0.2f, 1},         {"ouch_5", 0.2f, 1},
+    {"ouch_6", 0.2f, 1},         {"scream_0", 0.6f, 2},       {"scream_1", 0.6f, 2},
+    {"scream_2", 0.6f, 2},       {"scream_3", 0.6f, 2},       {"scream_4", 0.6f, 2},
+    {"scream_5", 0.6f, 2},       {"scream_6", 0.6f, 2},
 };
 
 TEST(ClipContent, EveryGameClipLoadsAndIsAudible) {
@@ -41,7 +48,7 @@ TEST(ClipContent, EveryGameClipLoadsAndIsAudible) {
 }
 
 TEST(ClipContent, LoopsRunIntoTheirStartWithoutAJump) {
-    for (const char* name : {"engine_loop", "saw", "menu_music"}) {
+    for (const char* name : {"engine_loop", "saw", "menu_music", "play_music"}) {
         AudioClipPtr clip = AudioClip::load(name);
         ASSERT_NE(clip, nullptr) << name;
         const auto& s = clip->samples();

@@ -4,6 +4,8 @@
 
 #include "CoreTestKit.h"
 #include "engine/base/Log.h"
+#include "engine/platform/Prefs.h"
+#include "engine/ui/Widget.h"
 #include "game/core/PowerBar.h"
 #include "game/objects/Level.h"
 
@@ -14,15 +16,26 @@ using coretest::GameplayScene;
 
 struct Bar {
     PowerBar* bar;
-    GameObject *skeddle, *reset, *ready;
+    GameObject *skeddle, *reset, *ready, *hint, *mark;
     Bar() {
-        bar = createObject("PowerBar")->addComponent<PowerBar>();
+        GameObject* g = createObject("PowerBar");
+        g->addComponent<Widget>();
+        bar = g->addComponent<PowerBar>();
         skeddle = createObject("Skeddle");
         reset = createObject("Reset");
         ready = createObject("Ready");
+        hint = createObject("Hint");
+        mark = createObject("FullMark");
         bar->skeddle.reset(skeddle);
         bar->reset.reset(reset);
         bar->ready.reset(ready);
+        bar->hint.reset(hint);
+        bar->fullMark.reset(mark);
+    }
+    void hold(int frames) {
+        bar->skeddleDown();
+        for (int i = 0; i < frames; ++i) GameplayScene::frame();
+        bar->skeddleUp();
     }
     std::array<bool, 3> buttons() const { return {skeddle->activeSelf(), reset->activeSelf(), ready->activeSelf()}; }
 };
@@ -34,7 +47,6 @@ TEST(PowerBarTest, HoldingSweepsUpAndBackDown) {
         float tolerance;
     };
     const Case cases[] = {
-        {1, 0.0f, 0.001f},    // released at once: nothing gained
         {34, 0.99f, 0.02f},   // about 0.56 s: near full
         {66, 0.07f, 0.03f},   // about 1.1 s: back near empty
         {100, 0.93f, 0.05f},  // and up again
@@ -55,6 +67,72 @@ TEST(PowerBarTest, HoldingSweepsUpAndBackDown) {
         EXPECT_NEAR(v, c.expected, c.tolerance) << c.frames;
         EXPECT_EQ(scene.gc->State(), GAMESTATE::SIMULATING);
     }
+}
+
+TEST(PowerBarTest, ATapLaunchesNothingAndShowsTheHintInstead) {
+    for (int frames : {0, 1, 3, 7}) {  // up to about 0.12 s: a tap, not a launch
+        GameplayScene scene;
+        Bar b;
+        Prefs::setInt(PowerBar::kHintSeenKey, 1);  // even a player who knows gets the reminder
+        GameplayScene::frame();
+        EXPECT_FALSE(b.hint->activeSelf());
+        b.hold(frames);
+        EXPECT_EQ(scene.gc->State(), GAMESTATE::PREGAME_READY) << frames;
+        EXPECT_TRUE(b.hint->activeSelf()) << frames;
+        EXPECT_EQ(b.bar->Value(), 0.0f);
+        GameplayScene::run(PowerBar::kTapHintSeconds + 0.1);
+        EXPECT_FALSE(b.hint->activeSelf()) << "the reminder goes away again";
+    }
+}
+
+TEST(PowerBarTest, TheHintShowsUntilTheFirstRealLaunchThenNever) {
+    {
+        GameplayScene scene;
+        Bar b;
+        GameplayScene::run(1);
+        EXPECT_TRUE(b.hint->activeSelf()) << "a new player sees it";
+        b.bar->skeddleDown();
+        GameplayScene::frame();
+        EXPECT_FALSE(b.hint->activeSelf()) << "not while holding";
+        for (int i = 0; i < 20; ++i) GameplayScene::frame();
+        b.bar->skeddleUp();
+        EXPECT_EQ(scene.gc->State(), GAMESTATE::SIMULATING);
+        EXPECT_TRUE(PowerBar::hintSeen());
+        GameplayScene::frame();
+        EXPECT_FALSE(b.hint->activeSelf());
+    }
+}
+
+TEST(PowerBarTest, AStoredFirstLaunchKeepsTheHintAway) {
+    GameplayScene scene;
+    Prefs::setInt(PowerBar::kHintSeenKey, 1);
+    Bar b;
+    GameplayScene::run(1);
+    EXPECT_FALSE(b.hint->activeSelf());
+}
+
+TEST(PowerBarTest, FullPowerLightsTheMarkAndTheBarFadesDuringTheFlight) {
+    GameplayScene scene;
+    Bar b;
+    GameplayScene::frame();
+    b.bar->skeddleDown();
+    bool litAtTop = false, litBelow = false;
+    for (int i = 0; i < 60; ++i) {
+        GameplayScene::frame();
+        if (b.bar->fullLit()) (b.bar->Value() >= 0.97f ? litAtTop : litBelow) = true;
+    }
+    EXPECT_TRUE(litAtTop);
+    EXPECT_FALSE(litBelow);
+    b.bar->skeddleUp();
+    b.bar->simulating();  // what the HUD does on the launch
+    GameplayScene::frame();
+    EXPECT_FALSE(b.bar->fullLit());
+    EXPECT_GT(b.bar->alpha(), 0.9f);
+    GameplayScene::run(PowerBar::kFadeSeconds + 0.1);
+    EXPECT_FLOAT_EQ(b.bar->alpha(), 0) << "gone once the doll flies";
+    b.bar->prepare();
+    GameplayScene::run(PowerBar::kFadeSeconds + 0.1);
+    EXPECT_FLOAT_EQ(b.bar->alpha(), 1) << "back for the next launch";
 }
 
 TEST(PowerBarTest, ButtonsFollowThePhasesAndResetShowsTenGameSecondsIn) {
@@ -101,9 +179,7 @@ TEST(PowerBarTest, ResetAndReadyReachTheController) {
     EXPECT_EQ(scene.gc->State(), GAMESTATE::PREGAME_READY);
 
     // Reset ends a running launch: a new game on a fresh copy of the level.
-    b.bar->skeddleDown();
-    GameplayScene::frame();
-    b.bar->skeddleUp();
+    b.hold(20);
     ASSERT_EQ(scene.gc->State(), GAMESTATE::SIMULATING);
     const Ref<Level> before = scene.gc->currentLevel;
     ASSERT_TRUE(before);

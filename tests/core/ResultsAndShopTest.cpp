@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreTestKit.h"
+#include "ads/AdsTestKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Screen.h"
@@ -130,6 +131,35 @@ TEST_F(LoopTest, ButtonsFollowOwnershipAndTheEditorPaysNothing) {
     EXPECT_EQ(data->Coin(), 0);
     EXPECT_TRUE(shown("Endgame/Buttons/ToEditor"));
     EXPECT_FALSE(shown("Endgame/Buttons/ToLevels"));
+}
+
+TEST_F(LoopTest, TheDoublingAdvertPaysOncePerLaunchHoweverItsEndIsReported) {
+    auto net = std::make_shared<test::ScriptedAdNetwork>();
+    Services::setAds(net);
+    ensureAdObjects();
+    GameplayScene::frame();
+    net->finishInit();
+    GameplayScene::frame();
+    hud->find("Endgame")->setActive(true);
+    data->setBestScore(0, 1'000'000);
+    data->setCoin(0);
+    results->show(3030, 3030, 0, 0, 0, 0, 0);
+    countUp();
+    ASSERT_EQ(data->Coin(), 101);
+    for (int tap = 0; tap < 2; ++tap) {
+        net->ready[AdFormat::Rewarded] = true;
+        results->X2Coin();
+        GameplayScene::frame();
+        // The network reports the reward and the close twice over.
+        for (int report = 0; report < 2; ++report) {
+            net->reward();
+            net->hidden(AdFormat::Rewarded);
+            GameplayScene::frame();
+        }
+    }
+    EXPECT_EQ(data->Coin(), 202);
+    EXPECT_FALSE(shown("Endgame/X2Group"));
+    Services::clear();
 }
 
 TEST_F(LoopTest, TheBestLabelIsReadAgainAtEveryScoreChange) {

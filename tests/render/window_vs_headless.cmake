@@ -3,7 +3,12 @@
 # In: GAME (the game), XVFB (xvfb-run), TESTS (test_render), OUT (a scratch folder).
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
-set(scene --scene Gameplay --frames 40 --seed 1 --fresh-data)
+# Both runs start from an empty data folder whose advert network never fills: a windowed run
+# would otherwise open with its app-open advert over the scene.
+foreach(run headless window)
+  file(WRITE ${OUT}/${run}-data/services.json "{\"ads\": {\"fillRate\": 0}}\n")
+endforeach()
+set(scene --scene Gameplay --frames 40 --seed 1)
 execute_process(COMMAND ${GAME} --headless --data-dir ${OUT}/headless-data ${scene} --screenshot ${OUT}/headless.png
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 message("${out}")

@@ -165,6 +165,8 @@ def doll(i, d):
              "Holders": ["Hip/Spine/Chest/RightArm/RightHand/Holder", "Hip/Spine/Chest/LeftArm/LeftHand/Holder",
                          "Hip/Holder"],
              "scream": "Scream", "ouch": "Ouch",
+             # Each doll cries and screams in its own voice (tools/soundgen juice_sounds.inc).
+             "ouchClip": "ouch_%d" % i, "screamClip": "scream_%d" % i,
              "bloodPrefab": {"prefab": "Dolls/BloodHit"}, "bloodTearPrefab": {"prefab": "Dolls/BloodJet"},
              "dollAudioPrefab": {"prefab": "Dolls/DollAudio"},
              "dollCustomFace": "Hip/Spine/Chest/Head/CustomFace",

@@ -630,6 +630,8 @@ struct ClipDef {
     bool loop;        // no fades: the end runs into the start
 };
 
+#include "juice_sounds.inc"
+
 const ClipDef kClips[] = {
     {"hit", hit, 0.85, false},
     {"bone_crack", boneCrack, 0.9, false},
@@ -655,13 +657,16 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: soundgen OUTPUT_DIR [clip ...]\nclips:");
         for (const ClipDef& c : kClips) std::fprintf(stderr, " %s", c.name);
+        for (const ClipDef& c : kJuiceClips) std::fprintf(stderr, " %s", c.name);
         std::fprintf(stderr, "\n");
         return 2;
     }
     const std::string dir = argv[1];
     std::vector<std::string> wanted(argv + 2, argv + argc);
     int failures = 0;
-    for (const ClipDef& c : kClips) {
+    std::vector<ClipDef> all(std::begin(kClips), std::end(kClips));
+    all.insert(all.end(), std::begin(kJuiceClips), std::end(kJuiceClips));
+    for (const ClipDef& c : all) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), c.name) == wanted.end()) continue;
         Rng rng(hashName(c.name));
         Samples s = c.make(rng);

@@ -1,0 +1,211 @@
+// Interstitial pacing: the time gate, the gameplay and editor countdowns, the facade.
+#include "ads/AdsTestKit.h"
+#include "engine/platform/Prefs.h"
+#include "game/ads/AdsPrefs.h"
+
+namespace td::test {
+namespace {
+
+class PacingTest : public AdsTest {
+protected:
+    AdsController* ads = nullptr;
+    void SetUp() override {
+        AdsTest::SetUp();
+        startAds();
+        ads = buildAdsCountdown();
+        frame();
+    }
+    bool counting() const { return ads->labelCount->gameObject()->activeSelf(); }
+    std::string countText() const { return ads->labelCount->text; }
+    bool waiting() const { return ads->labelWaiting->gameObject()->activeSelf() && ads->bg->activeSelf(); }
+};
+
+TEST_F(PacingTest, TheTimeGateKeepsInterstitialsApart) {
+    net->ready[AdFormat::Interstitial] = true;
+    struct Step {
+        double at;  // seconds since start-up
+        bool shows;
+    } steps[] = {{1, false}, {44.5, false}, {45.2, true}, {60, false}, {90, false}, {90.3, true}};
+    for (const Step& s : steps) {
+        run(s.at - Time::realtimeSinceStartup(), 0.1);
+        net->ready[AdFormat::Interstitial] = true;
+        EXPECT_EQ(bridge()->CheckShowAds(), s.shows) << s.at;
+        EXPECT_EQ(bridge()->ShowInterAdsApplovin(nullptr), s.shows) << s.at;
+        if (s.shows) {
+            EXPECT_NEAR(bridge()->lastTimeShowAd, s.at, 0.11);
+        }
+    }
+    EXPECT_EQ(net->count("show", AdFormat::Interstitial), 2);
+}
+
+TEST_F(PacingTest, NoAdvertReadyMeansNothingShownAndAFreshInterval) {
+    LogCapture log;
+    run(50, 0.1);  // the gate is open
+    ads->countTime = true;
+    run(29.8, 0.1);
+    EXPECT_FALSE(counting());
+    run(0.4, 0.1);  // the interval runs out with no interstitial loaded
+    EXPECT_FALSE(counting());
+    EXPECT_TRUE(ads->countTime);
+    EXPECT_NEAR(AdsController::TimeRange(), 30 - 0.2, 0.25);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+    EXPECT_FALSE(bridge()->ShowRewarAdsApplovin([] { FAIL(); }, [] { FAIL(); }));
+    EXPECT_TRUE(log.contains("Ad not ready"));
+}
+
+TEST_F(PacingTest, AFreshInstallShowsNoCountdownBeforeThirtySecondsOfPlayNorAnAdvertBeforeFortyFive) {
+    net->ready[AdFormat::Interstitial] = true;
+    ads->countTime = true;
+    run(29.9, 0.1);
+    EXPECT_FALSE(counting());
+    run(0.2, 0.1);  // 30 s of play, but only 30 s since start-up: the gate is shut
+    EXPECT_FALSE(counting());
+    EXPECT_EQ(net->count("show", AdFormat::Interstitial), 0);
+    run(29.9, 0.1);  // the second interval ends at 60 s: the gate is open
+    ASSERT_TRUE(counting());
+    EXPECT_EQ(countText(), "Ads in 4 seconds");
+    // The on-screen countdown, one label a second, while the game still runs.
+    std::vector<std::string> seen{countText()};
+    while (counting() && seen.size() < 10) {
+        frame(0.05);
+        if (counting() && countText() != seen.back()) seen.push_back(countText());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Ads in 4 seconds", "Ads in 3 seconds", "Ads in 2 seconds",
+                                              "Ads in 1 seconds", "Ads in 0 seconds"}));
+    // Frozen, waiting for the advert, which is on its way.
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+    EXPECT_TRUE(waiting());
+    EXPECT_EQ(net->count("show", AdFormat::Interstitial), 1);
+    EXPECT_FALSE(ads->countTime);
+    run(3);  // however long it shows
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+    net->hidden(AdFormat::Interstitial);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0);  // the close is acted upon in the frame loop
+    frame();
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+    EXPECT_FALSE(waiting());
+    EXPECT_TRUE(ads->countTime);
+    EXPECT_EQ(net->count("load", AdFormat::Interstitial), 2);  // the next one loads
+}
+
+TEST_F(PacingTest, ResettingDuringTheOnScreenCountdownStopsIt) {
+    run(50, 0.1);
+    net->ready[AdFormat::Interstitial] = true;
+    ads->countTime = true;
+    run(30.2, 0.1);
+    ASSERT_TRUE(counting());
+    run(1.5, 0.1);
+    EXPECT_EQ(countText(), "Ads in 3 seconds");
+    ads->ResetCountTime();
+    EXPECT_FALSE(counting());
+    EXPECT_FALSE(ads->countdownRunning());
+    run(6, 0.1);
+    EXPECT_FALSE(counting());
+    EXPECT_FALSE(waiting());
+    EXPECT_EQ(net->count("show", AdFormat::Interstitial), 0);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+    EXPECT_FLOAT_EQ(AdsController::TimeRange(), 30);
+}
+
+TEST_F(PacingTest, SlowMotionStretchesTheIntervalAndTheCountdownAndSurvivesTheAdvert) {
+    run(50, 0.1);
+    net->ready[AdFormat::Interstitial] = true;
+    Time::setTimeScale(0.5f);
+    ads->countTime = true;
+    run(59.5, 0.1);  // 29.75 s of game time
+    EXPECT_FALSE(counting());
+    ASSERT_TRUE(runUntil([&] { return counting(); }, 1, 0.05));
+    const double started = Time::realtimeSinceStartup();
+    ASSERT_TRUE(runUntil([&] { return waiting(); }, 20, 0.05));
+    EXPECT_NEAR(Time::realtimeSinceStartup() - started, 2 * 4.2, 0.2);  // 4.2 game seconds
+    net->hidden(AdFormat::Interstitial);
+    frame();
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f);
+}
+
+TEST_F(PacingTest, AnAdvertThatDoesNotShowNeverLeavesTheGameFrozen) {
+    run(50, 0.1);
+    // Ready when the interval ends, gone when the countdown asks for it.
+    net->ready[AdFormat::Interstitial] = true;
+    ads->countTime = true;
+    run(30.2, 0.1);
+    ASSERT_TRUE(counting());
+    net->ready[AdFormat::Interstitial] = false;
+    run(5, 0.1);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+    EXPECT_FALSE(waiting());
+    EXPECT_TRUE(ads->countTime);
+    // Shown, then failing to display: the close action still unfreezes.
+    net->ready[AdFormat::Interstitial] = true;
+    ads->CheckShowAds();  // the immediate variant
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+    net->displayFailed(AdFormat::Interstitial);
+    frame();
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+}
+
+TEST_F(PacingTest, StoredValuesThatAreNotSaneReadAsTheDefaults) {
+    struct Case {
+        float stored;
+        float expected;
+    } cases[] = {{12, 12}, {-5, 30}, {0, 30}, {1e30f, 30}, {86400, 86400}};
+    for (const Case& c : cases) {
+        Prefs::setFloat(adsprefs::kTimeShowAdsSpam, c.stored);
+        EXPECT_FLOAT_EQ(ApplovinBridge::TimeShowAdsSpam(), c.expected) << c.stored;
+    }
+    Prefs::setString(adsprefs::kTimeShowAds, "garbage");
+    EXPECT_FLOAT_EQ(ApplovinBridge::TimeShowAds(), 45);
+    EXPECT_FLOAT_EQ(ApplovinBridge::TimeShowAdsSpamEditor(), 60);
+    EXPECT_FLOAT_EQ(VelmaroBridge::SettingCheckSpam(), 2);
+    EXPECT_FLOAT_EQ(VelmaroBridge::TimeShowAOA(), 10);
+}
+
+TEST_F(PacingTest, TheCountdownsStartWithAFullIntervalUnderTheirOwnKeys) {
+    // The interval survives in the store, and every start refills it.
+    Prefs::setFloat("Applovin_TimeShowAdsSpam", 20);
+    Prefs::setFloat("TimeShowAdsSpamEditor", 40);
+    Prefs::setFloat("Applovin_TimeRange", 3);
+    LogCapture log;
+    destroy(ads->gameObject());
+    frame();
+    ads = buildAdsCountdown();
+    AdsControllerEditor* editor = buildAdsCountdownEditor();
+    frame();
+    EXPECT_FLOAT_EQ(Prefs::getFloat("Applovin_TimeRange"), 20);
+    EXPECT_FLOAT_EQ(Prefs::getFloat("Applovin_TimeRangeEditor"), 40);
+    EXPECT_TRUE(log.contains("Time range 20"));
+    EXPECT_TRUE(log.contains("Time range 40"));
+    editor->countTime = true;
+    run(10, 0.1);
+    EXPECT_NEAR(Prefs::getFloat("Applovin_TimeRangeEditor"), 30, 0.11);
+    EXPECT_FLOAT_EQ(Prefs::getFloat("Applovin_TimeRange"), 20);  // the gameplay one is idle
+    editor->ResetCountTime();
+    EXPECT_FLOAT_EQ(Prefs::getFloat("Applovin_TimeRangeEditor"), 40);
+    // The editor's immediate variant unfreezes and leaves its flag alone.
+    run(50, 0.1);
+    net->ready[AdFormat::Interstitial] = true;
+    editor->CheckShowAds();
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+    net->hidden(AdFormat::Interstitial);
+    frame();
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+    EXPECT_FALSE(editor->countTime);
+}
+
+TEST_F(PacingTest, TheBridgesKeepTheFirstInstance) {
+    ApplovinBridge* first = bridge();
+    GameObject* copy = createObject("Copy");
+    copy->addComponent<ApplovinBridge>();
+    copy->addComponent<VelmaroBridge>();
+    frame();
+    EXPECT_EQ(bridge(), first);
+    EXPECT_EQ(findObject("Copy"), nullptr);
+    World::get().newScene("Other");
+    frame();
+    EXPECT_EQ(bridge(), first);
+    EXPECT_NE(VelmaroBridge::instance, nullptr);
+    EXPECT_EQ(Time::targetFrameRate(), 60);
+}
+
+}  // namespace
+}  // namespace td::test
