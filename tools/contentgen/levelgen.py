@@ -190,7 +190,7 @@ def level0():
     x = 58 and past it crates, a hill, barrels and a step. The tower is tall enough that a
     strong launch on foot clears the wall and reaches the second half."""
     lv = Level(0)
-    lv.spawns((-44, 13.62), (-48, 14.5))
+    lv.spawns((-44, 17.62), (-48, 18.5))
     lv.bounds((10, 120), (-2, 14))
     lv.add(decor("Sun", "sun", -20, 24, 5, 5, order=-45))
     clouds(lv, [(-40, 18, 7), (2, 21, 9), (34, 16, 6), (62, 23, 10), (92, 17, 7), (118, 22, 8), (140, 15, 6)])
@@ -206,8 +206,8 @@ def level0():
         lv.add(decor("Pebble%d" % i, "pebble", lv.rng.uniform(-63, 143), lv.rng.uniform(-11.5, -7.1),
                      lv.rng.uniform(0.5, 0.9), lv.rng.uniform(0.35, 0.6), order=2))
     # The launch tower: a mound of earth, the deck on top.
-    lv.piece(box("Tower", -46, 2.5, 12, 17))
-    lv.piece(box("Deck", -46, 11.4, 16, 1.2, look="plank"))
+    lv.piece(box("Tower", -46, 4.5, 12, 21))
+    lv.piece(box("Deck", -46, 15.4, 16, 1.2, look="plank"))
     ramp = lv.piece(polygon("Ramp", [(-14, -6), (4, -6), (4, 1.5)], "#e9a25a", strips=[("plank", 2, 0, 0.45)]))
     for i, x in enumerate([-8.5, -3.5, 1.0, 3.55]):
         top = -6 + (x + 14) * 7.5 / 18 - 0.5
@@ -216,11 +216,11 @@ def level0():
     lv.piece(box("Post", 14, -2.5, 1.4, 7, look="hazard"))
     lv.piece(box("Beam", 24, 13, 12, 1.2, rot=-8, look="girder"))
     lv.piece(peg("Peg1", 34, 1, 1.2, "#f2c230"))
-    lv.piece(peg("Peg3", 46, 0, 1.4, "#3d8bfd"))
+    lv.piece(peg("Peg3", 47, 6, 1.4, "#3d8bfd"))
     # A springboard before the wall gives a low tumble a second wind.
     lv.piece(box("Spring", 38, -5.6, 8, 0.8, look="hazard", bounce=0.85, friction=0.4))
-    lv.piece(box("Wall", 58, -1, 3, 10, look="bricks"))
-    lv.piece(box("Ledge", 54, 3, 5, 0.8, rot=12, look="plank"))
+    lv.piece(box("Wall", 58, -2.5, 3, 7, look="bricks"))
+    lv.piece(box("Ledge", 54, 0.4, 5, 0.8, rot=14, look="plank"))
     lv.piece(box("Block1", 72, -4.5, 3, 3, rot=6, look="crate"))
     lv.piece(box("Block2", 75.5, -4.5, 3, 3, look="crate"))
     lv.piece(box("Block3", 73.8, -1.5, 3, 3, rot=-4, look="crate"))
