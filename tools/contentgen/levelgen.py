@@ -337,13 +337,14 @@ def level2():
     return lv
 
 
-def carve_floor(lv, gaps, look, top=-6, thick=10):
+def carve_floor(lv, gaps, look, top=-6, thick=10, color=None):
     """Replaces the base's floor by pieces between the gaps (x ranges)."""
     xs = [-66] + [v for g in gaps for v in g] + [146]
     first = True
     for i in range(0, len(xs), 2):
         x0, x1 = xs[i], xs[i + 1]
-        node = box("Floor" if first else "Floor%d" % (i // 2), (x0 + x1) / 2, top - thick / 2, x1 - x0, thick, look=look)
+        node = box("Floor" if first else "Floor%d" % (i // 2), (x0 + x1) / 2, top - thick / 2, x1 - x0, thick, look=look,
+                   color=color)
         if first:
             lv.replace("Floor", node)
             first = False
@@ -520,7 +521,7 @@ def level7():
     lv = Level(7)
     lv.sky("sky_volcano")
     lv.under("#2a1512")
-    lv.replace("Floor", box("Floor", 40, -11, 210, 10, look="rock", color="#6a4a44"))
+    carve_floor(lv, [(44, 96)], "rock", color="#6a4a44")
     lv.walls("rock", "#4a3a3a")
     lv.spawns((-44, 1.62), (-48, 2.5))
     lv.bounds((10, 120), (2, 18))
@@ -530,19 +531,21 @@ def level7():
         lv.add(decor("Ember%d" % i, "ember", lv.rng.uniform(-60, 140), lv.rng.uniform(-4, 30),
                      1, 1, order=-30))
     clouds(lv, [(-40, 26, 9), (20, 30, 11), (90, 28, 10), (140, 25, 8)], color="#5a4048")
-    lv.piece(deck(-54, -38, 0, look="rock"))
+    lv.piece(box("Deck", -46, -3, 16, 6, look="rock", color="#6a4a44"))
     lv.piece(polygon("Slope", [(-4, -6), (34, -6), (34, 6)], "#4a2a26", strips=[("rock_top", 2, 0, 0.5)]))
     lv.piece(box("Rim", 38, 0, 8, 12, look="rock", color="#6a4a44"))
-    lv.piece(box("Lava", 70, -6.6, 56, 1.2, look="lava", bounce=0.5, friction=0.2, dust=30))
-    lv.add(decor("LavaGlow", "soft", 70, -4, 94, 12.5, "#ff7a1a60", -2))
-    for i, (x, top) in enumerate([(56, -3), (72, -1), (88, -4)]):
-        lv.piece(box("Basalt%d" % i, x, (top - 6) / 2, 3, top + 6, look="rock", color="#4a3a3a"))
+    # The lava lake fills a gap in the floor; basalt columns stand in it.
+    lv.piece(box("Lava", 70, -13, 52, 8, look="lava", bounce=0.5, friction=0.2, dust=30))
+    lv.piece(box("LakeBed", 70, -19, 54, 4, look="rock", color="#4a3a3a"))
+    lv.add(decor("LavaGlow", "soft", 70, -8, 90, 10, "#ff7a1a70", -2))
+    for i, (x, top) in enumerate([(56, -4), (72, -2), (88, -5)]):
+        lv.piece(box("Basalt%d" % i, x, (top - 9) / 2, 3, top + 9, look="rock", color="#4a3a3a"))
     lv.piece(box("FarBank", 122, -4, 40, 4, look="rock", color="#6a4a44"))
     lv.hazard("Hazards/MeteorShower", "MeteorShower", 70, 34)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel", 110, -1.25)
     lv.hazard("Hazards/Bumper", "Bumper", 20, 10)
     lv.slot(12, 0)
-    lv.slot(64, -4)
+    lv.slot(64, -6.5)
     lv.slot(100, -0.5)
     return lv
 
