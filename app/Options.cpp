@@ -28,7 +28,7 @@ std::string usage() {
            "  prefs list [--json] | get KEY | set KEY int|float|text VALUE | delete KEY\n"
            "  catalogue [--json]\n"
            "  simulate --level ID --doll ID [--vehicle ID] [--kit ID] [--power P] [--pose K]\n"
-           "           [--seed N] [--json] [--events]\n"
+           "           [--seed N] [--json] [--events] [--use-kit T] [--eject T]\n"
            "  simulate --level ID --sweep [--seeds N] [--seed N]   (a balance report)\n"
            "\n"
            "Options:\n"

@@ -1,4 +1,5 @@
-// A standard launch (simulate --level 0 --doll 0 --power 1 --seed 1), headless: game
+// A standard launch (simulate --level 0 --doll 0 --power 1 --seed 1) and the School Bus with
+// the bomb (--vehicle 6 --kit 0 --use-kit 1.5), headless: game
 // seconds simulated per wall second, and how each fixed step divides between the
 // Box2D step and the rest of the game (contacts, damage, ground tests, the camera,
 // the anti-tunnelling rays). Prints the ratio of the whole step to its Box2D part. The
@@ -97,7 +98,9 @@ public:
 
 namespace {
 
-void BM_StandardLaunch(benchmark::State& state) {
+// One launch, measured; `vehicle`/`kit` -1 for none, `useKitAt` < 0 for never.
+void measureLaunch(benchmark::State& state, const char* what, int vehicle, int kit, double useKitAt,
+                   int targetSpeed) {
     td::log::setConsoleEcho(false);
     td::AudioDevice::disable("benchmark");
     static td::StepEndProbe endProbe;
@@ -109,6 +112,9 @@ void BM_StandardLaunch(benchmark::State& state) {
         o.doll = 0;
         o.power = 1;
         o.seed = 1;
+        o.vehicle = vehicle;
+        o.kit = kit;
+        o.useKitAt = useKitAt;
         o.beforeBuild = [] {
             td::createObject("StepStartProbe")->addComponent<td::StepStartProbe>();
             td::PhysicsWorld::get().ensureRegistered();  // the physics step runs before the probe
@@ -130,13 +136,21 @@ void BM_StandardLaunch(benchmark::State& state) {
     state.counters["step_to_box2d_ratio"] = ratio;
     state.counters["steps"] = static_cast<double>(t.steps);
     const double perStep = t.steps ? 1e6 / static_cast<double>(t.steps) : 0;
-    std::printf("standard launch: %.1f game s per wall s (target >= 300); a fixed step takes %.1f us: %.1f us in "
+    std::printf("%s: %.1f game s per wall s (target >= %d); a fixed step takes %.1f us: %.1f us in "
                 "Box2D itself, %.1f us in the layer's %.1f contact callbacks inside b2World::Step, the rest in the "
                 "game; whole step / Box2D's own part = %.2f (target <= 2)\n",
-                speed, t.whole * perStep, box2dOwn * perStep, t.callbacks * perStep,
+                what, speed, targetSpeed, t.whole * perStep, box2dOwn * perStep, t.callbacks * perStep,
                 t.steps ? static_cast<double>(t.callbackCalls) / static_cast<double>(t.steps) : 0, ratio);
 }
+void BM_StandardLaunch(benchmark::State& state) { measureLaunch(state, "standard launch", -1, -1, -1, 300); }
 BENCHMARK(BM_StandardLaunch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The heaviest ride: the School Bus (nineteen bodies, two wheel motors) at full power with
+// the bomb, set off in the air.
+void BM_SchoolBusWithBomb(benchmark::State& state) {
+    measureLaunch(state, "school bus with the bomb", 6, 0, 1.5, 200);
+}
+BENCHMARK(BM_SchoolBusWithBomb)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

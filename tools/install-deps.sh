@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
   python3  # content generators (tools/contentgen) and the doll content test
+  sox      # checking the synthesised clips (stats, spectrograms)
   libegl1 libegl-mesa0 libgl1-mesa-dri libgles2  # GL with no display: Mesa through EGL
 )
 

@@ -20,6 +20,7 @@
 #include "game/editor/GameDataEditorMode.h"
 #include "game/editor/PrefabMap.h"
 #include "game/objects/Kit.h"
+#include "game/objects/LaunchLinks.h"
 #include "game/objects/Level.h"
 #include "game/objects/Prop.h"
 #include "game/progress/PanelMission.h"
@@ -91,6 +92,13 @@ void GameController::awake() {
     if (!claimInstance(this, instance, false)) return;
     Launch::current = this;
     PropHost::current = this;
+    LaunchLinks::shake = [](float d, float s) {
+        if (GameController* c = instance; c && c->iCamera) c->iCamera->Shake(d, s);
+    };
+    LaunchLinks::explosionAudio = []() -> AudioSource* { return instance ? instance->explodeAudio.get() : nullptr; };
+    LaunchLinks::hideUseKitButton = [] {
+        if (GameController* c = instance; c && c->useKitButton) c->useKitButton->setActive(false);
+    };
 }
 
 void GameController::start() {
@@ -100,6 +108,7 @@ void GameController::start() {
 }
 
 void GameController::onDestroy() {
+    if (instance == this) LaunchLinks::clear();
     if (Launch::current == this) Launch::current = nullptr;
     if (PropHost::current == this) PropHost::current = nullptr;
     releaseInstance(this, instance);

@@ -47,6 +47,12 @@ void setupGameLayers() {
     Physics::setLayerName(layers::PropSlot, "PropSlot");
     // A doll's own bodies never collide with each other; its hinges hold it together.
     Physics::setLayerCollision(layers::Doll, layers::Doll, false);
+    // A vehicle's parts are held by joints and laid out overlapping; they never push
+    // each other apart. Trim that flies off bounces on the level, not on the rider.
+    Physics::setLayerName(layers::VehicleTrim, "VehicleTrim");
+    Physics::setLayerCollision(layers::Vehicle, layers::Vehicle, false);
+    for (int other : {layers::Doll, layers::Vehicle, layers::VehicleTrim})
+        Physics::setLayerCollision(layers::VehicleTrim, other, false);
 }
 
 namespace {

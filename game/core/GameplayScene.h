@@ -13,6 +13,8 @@ inline constexpr int Default = 0;
 inline constexpr int Doll = 8;
 inline constexpr int Vehicle = 9;
 inline constexpr int PropSlot = 10;
+// Vehicle trim (doors, windows, bumpers): meets the level only.
+inline constexpr int VehicleTrim = 11;
 }  // namespace layers
 void setupGameLayers();
 

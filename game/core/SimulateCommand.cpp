@@ -123,12 +123,23 @@ void setUpRun(const SimulateOptions& o) {
     if (!GameFlowData::instance()) createObject("GameFlowData")->addComponent<GameFlowData>();
 }
 
+// A moment of the launch: game seconds from it, finite and not negative.
+bool parseTime(const std::string& s, double& out) {
+    float t = 0;
+    if (!parseFloat(s, t) || !std::isfinite(t) || t < 0) return false;
+    out = t;
+    return true;
+}
+
 }  // namespace
 
 const char* simulateUsage() {
     return "usage: tumbledoll simulate --level ID --doll ID [--vehicle ID] [--kit ID] [--power P]\n"
            "                           [--pose K] [--seed N] [--json] [--events] [--data-dir DIR]\n"
-           "       tumbledoll simulate --level ID --sweep [--seeds N] [--seed N]\n"
+           "                           [--use-kit T] [--eject T]\n"
+           "--use-kit T and --eject T use the kit / eject T game seconds after the launch;\n"
+           "--events lists awards, breaks, torn parts, vehicle part breaks and kit uses.\n"
+           "       tumbledoll simulate --level ID --sweep [--seeds N] [--seed N] [--vehicles A,B,..]\n"
            "Runs one launch headless and prints its score breakdown, when it ended and why.\n"
            "It never touches the saves (its store lives in memory); --data-dir is accepted\n"
            "for symmetry with the other commands. --sweep prints a balance report instead: every\n"
@@ -160,11 +171,26 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
         {"--kit", [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.kit); }},
         {"--pose", [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.pose); }},
         {"--seed", [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.seed); }},
+        {"--vehicles",
+         [](SimulateOptions& so, const std::string& v) {
+             so.sweepVehicles.clear();
+             size_t at = 0;
+             while (at <= v.size()) {
+                 const size_t comma = std::min(v.find(',', at), v.size());
+                 int32_t id = 0;
+                 if (!parseInt(v.substr(at, comma - at), id) || id < 0) return false;
+                 so.sweepVehicles.push_back(id);
+                 at = comma + 1;
+             }
+             return !so.sweepVehicles.empty();
+         }},
         {"--seeds",
          [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.seeds) && so.seeds >= 1 && so.seeds <= 100; }},
         {"--power",
          [](SimulateOptions& so, const std::string& v) { return parseFloat(v, so.power) && std::isfinite(so.power); }},
         {"--data-dir", [](SimulateOptions& so, const std::string& v) { return so.dataDir = v, !v.empty(); }},
+        {"--use-kit", [](SimulateOptions& so, const std::string& v) { return parseTime(v, so.useKitAt); }},
+        {"--eject", [](SimulateOptions& so, const std::string& v) { return parseTime(v, so.ejectAt); }},
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -240,6 +266,12 @@ SimulateResult runSimulation(const SimulateOptions& o) {
         });
         d->OnTearEvent.subscribe(d, [&](const std::string& part) { r.events.push_back({now(), "tear", part, 0}); });
     }
+    if (Vehicle* v = gc->currentVehicle.get())
+        v->OnPartBreak.subscribe(v, [&](const std::string& part, float force, int64_t points) {
+            r.events.push_back({now(), "partbreak", part, points, force});
+        });
+    if (Kit* k = gc->currentKit.get())
+        k->OnKitEvent.subscribe(k, [&](const std::string& what) { r.events.push_back({now(), "kit", what, 0}); });
     for (int i = 0; i < 30; ++i) World::get().frame(dt);  // the pose settles
     launch = Time::time();
     for (auto& e : r.events) e.t -= launch;
@@ -258,7 +290,17 @@ SimulateResult runSimulation(const SimulateOptions& o) {
     };
     if (Doll* d = gc->currentDoll.get())
         if (Transform* t = d->transformToFollow()) r.farthest = t->position().x;
+    bool kitUsed = false, ejected = false;
     for (int frame = 0; gc->State() == GAMESTATE::SIMULATING && frame < 60 * 400; ++frame) {
+        if (!kitUsed && o.useKitAt >= 0 && now() >= o.useKitAt) {
+            kitUsed = true;
+            gc->UseKit();
+        }
+        if (!ejected && o.ejectAt >= 0 && now() >= o.ejectAt) {
+            ejected = true;
+            r.events.push_back({now(), "eject", "", 0});
+            gc->Eject();
+        }
         World::get().frame(dt);
         track();
         if (gc->State() == GAMESTATE::SIMULATING && now() > 91) gc->endGame(EndReason::TimeLimit);
@@ -274,7 +316,9 @@ SimulateResult runSimulation(const SimulateOptions& o) {
     r.vehicle = s.vehicleScore;
     r.dismember = s.dismemberScore;
     r.endTime = gc->endTime - launch;
-    r.reason = gc->lastEndReason == EndReason::TimeLimit ? "time limit" : "countdown";
+    r.reason = gc->lastEndReason == EndReason::TimeLimit    ? "time limit"
+               : gc->lastEndReason == EndReason::OutOfLevel ? "out of the level"
+                                                            : "countdown";
     r.physicsSteps = World::get().physicsStepCount() - stepsBefore;
     if (Doll* d = gc->currentDoll.get()) {
         r.brokenParts = d->listBreakPart;
@@ -282,6 +326,11 @@ SimulateResult runSimulation(const SimulateOptions& o) {
         for (Rigidbody* rb : d->gameObject()->getComponentsInChildren<Rigidbody>(true))
             if (!isFinite(rb->position()) || !isFinite(rb->velocity())) r.finite = false;
     }
+    for (GameObject* g : {gc->currentVehicle ? gc->currentVehicle->gameObject() : nullptr,
+                          gc->currentKit ? gc->currentKit->gameObject() : nullptr})
+        if (g)
+            for (Rigidbody* rb : g->getComponentsInChildren<Rigidbody>(true))
+                if (!isFinite(rb->position()) || !isFinite(rb->velocity())) r.finite = false;
     World::get().reset();
     return r;
 }
@@ -311,7 +360,8 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
                 ev["t"] = std::round(e.t * 1000) / 1000;
                 ev["kind"] = e.kind;
                 ev["what"] = e.what;
-                if (e.kind != "state" && e.kind != "tear") ev["amount"] = e.amount;
+                if (e.kind == "award" || e.kind == "bonebreak" || e.kind == "partbreak") ev["amount"] = e.amount;
+                if (e.kind == "partbreak") ev["force"] = std::round(e.force * 10) / 10;
                 j["events"].push_back(ev);
             }
         }
@@ -346,6 +396,10 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
             std::snprintf(line, sizeof line, "  %8.3f  %-9s %s", e.t, e.kind.c_str(), e.what.c_str());
             out << line;
             if (e.kind == "award" || e.kind == "bonebreak") out << " " << e.amount;
+            if (e.kind == "partbreak") {
+                std::snprintf(line, sizeof line, " force %.1f points %lld", e.force, static_cast<long long>(e.amount));
+                out << line;
+            }
             out << "\n";
         }
     }
@@ -497,6 +551,12 @@ int runSimulateCommand(const std::vector<std::string>& args) {
         ScratchPrefs scratch;
         setUpRun(*opts);
         error = checkSimulateOptions(*opts);
+        for (int32_t v : opts->sweepVehicles) {
+            if (!error.empty()) break;
+            SimulateOptions one = *opts;
+            one.vehicle = v;
+            error = checkSimulateOptions(one);
+        }
         World::get().reset();
     }
     if (!error.empty()) {
@@ -505,7 +565,7 @@ int runSimulateCommand(const std::vector<std::string>& args) {
         return 2;
     }
     if (opts->sweep) {
-        const SweepReport rep = runSweep(*opts);
+        const SweepReport rep = runSweep(*opts, opts->sweepVehicles);
         log::setConsoleEcho(true);
         std::cout << formatSweepReport(rep);
         return 0;

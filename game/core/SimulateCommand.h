@@ -25,6 +25,10 @@ struct SimulateOptions {
     // on a few vehicles, over `seeds` seeds (from `seed` on).
     bool sweep = false;
     int32_t seeds = 3;
+    std::vector<int32_t> sweepVehicles;  // --vehicles 0,3,6; empty: a few spread over the pool
+    // Game seconds after the launch at which the kit is used / the rider ejects (<0: never).
+    double useKitAt = -1;
+    double ejectAt = -1;
     bool help = false;    // --help: print the usage and run nothing
     std::string dataDir;  // --data-dir (accepted; a simulation never touches the saves)
     // Writes to the store that is open instead of a throw-away one in memory (the store
@@ -38,9 +42,10 @@ struct SimulateOptions {
 
 struct SimulateEvent {
     double t = 0;       // game seconds after the launch (negative before it)
-    std::string kind;   // "state", "award", "bonebreak", "tear"
-    std::string what;   // state name, score type or part name
+    std::string kind;   // "state", "award", "bonebreak", "tear", "partbreak", "kit", "eject"
+    std::string what;   // state name, score type, part name or kit action ("use", "blast")
     int64_t amount = 0;
+    float force = 0;    // partbreak: the force that broke the joint
     bool operator==(const SimulateEvent&) const = default;
 };
 

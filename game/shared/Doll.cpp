@@ -356,6 +356,7 @@ bool Doll::holdVehicle() const {
 void Doll::StartSimulate(float amount, Vehicle* vehicle) {
     if (anima) anima->disable();
     launched_ = true;
+    launchHipY_ = hip ? hip->transform()->position().y : transform()->position().y;
     for (auto& [name, part] : parts)
         if (part) part->transform()->setParent(transform(), true);
     for (auto& [name, part] : parts)
@@ -447,6 +448,12 @@ void Doll::simulateStep() {
     Rigidbody* hipBody = hip ? hip->rigidbody.get() : nullptr;
     const float hipSpeed = hipBody ? glm::length(hipBody->velocity()) : 0.0f;
     if (endWatch(Time::time() - startSimulateTime, hipSpeed)) return;
+    // Off the level's edge the doll would fall until the time limit, scoring air all
+    // the way: the launch ends once it is far below where it started.
+    if (hipBody && hipBody->position().y < launchHipY_ - kFallOutDepth) {
+        if (Launch* c = launch()) c->endGame(EndReason::OutOfLevel);
+        return;
+    }
 
     checkGD.clear();
     const bool was = isGrounded;

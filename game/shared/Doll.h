@@ -62,6 +62,8 @@ public:
     uint32_t groundLayer = 0xffffffffu;
     float holderBreakForce = 0;
     double startSimulateTime = 0;
+    // How far below its launch height the hip may fall before the launch ends.
+    static constexpr float kFallOutDepth = 100;
     Ref<Vehicle> holdingVehicle;
     Ref<GameObject> bloodPrefab;
     Ref<GameObject> bloodTearPrefab;
@@ -142,6 +144,7 @@ private:
     bool running() const;
     Launch* launch() const;
     bool launched_ = false;
+    float launchHipY_ = 0;  // the hip's height at the launch (the fall-out watch)
 };
 
 }  // namespace td

@@ -11,9 +11,10 @@ enum class GameMode : int32_t { NORMAL = 0, EDITOR = 1 };
 
 struct GameData {
     static inline GameMode gameMode = GameMode::NORMAL;
-    // The pose sets a played editor map draws from, in the editor's order.
+    // The pose sets a played editor map draws from, in the editor's order. The cannon's
+    // set is spelt as the pose library and the cannon's template spell it, "Cannon".
     static inline const std::vector<std::string> prefixPoseNotDefault = {
-        "ArmoredCar", "Ball", "Bicycle", "Canon", "FashionCar", "FireworksMissile",
+        "ArmoredCar", "Ball", "Bicycle", "Cannon", "FashionCar", "FireworksMissile",
         "Motorbike", "NoVehicle", "OldCar", "SchoolBus", "SportBike", "UFO"};
 };
 

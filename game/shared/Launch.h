@@ -9,7 +9,9 @@
 namespace td {
 
 // Why a launch ended (read by the simulate command and the results).
-enum class EndReason { None, Countdown, TimeLimit };
+// OutOfLevel: the doll fell far below where it started (off the level's edge), so
+// it would only fall on until the time limit.
+enum class EndReason { None, Countdown, TimeLimit, OutOfLevel };
 
 class Launch {
 public:

@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioSource.h"
+#include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/shared/GameParticlesManager.h"
+#include "game/shared/GameTimeManager.h"
 #include "game/shared/Launch.h"
+#include "game/shared/ProgressLink.h"
 
 namespace td {
 
@@ -22,6 +28,9 @@ void Vehicle::reflect(TypeBuilder<Vehicle>& t) {
         .field("force", &Vehicle::force)
         .field("prefix", &Vehicle::prefix)
         .field("holdMultiple", &Vehicle::holdMultiple)
+        .field("vehicleEngine", &Vehicle::vehicleEngine)
+        .field("vehicleAudioPrefab", &Vehicle::vehicleAudioPrefab)
+        .field("minDamageToSound", &Vehicle::minDamageToSound)
         .field("allowSound", &Vehicle::allowSound);
 }
 
@@ -35,6 +44,10 @@ int64_t VehiclePart::breakScore(float breakForce, float mass) {
 
 void VehiclePart::setVehiclePart(float bf, float bt, Vehicle* owner) {
     vehicle.reset(owner);
+    listSprite.clear();
+    Transform* t = transform();
+    for (int i = 0; i < t->childCount(); ++i)
+        if (auto* s = t->getChild(i)->gameObject()->getComponent<SpriteRenderer>()) listSprite.emplace_back(s);
     partJoint.reset(getComponent<Joint>());
     rigidbody.reset(getComponent<Rigidbody>());
     if (rigidbody) rigidbody->setMaxAngularVelocity(20);
@@ -42,8 +55,26 @@ void VehiclePart::setVehiclePart(float bf, float bt, Vehicle* owner) {
         partJoint->breakForce = bf;
         partJoint->breakTorque = bt;
     }
-    Transform* p = transform()->parent();
+    Transform* p = t->parent();
     corePart = !p || !p->gameObject()->getComponent<Joint>();
+}
+
+void VehiclePart::setAudioComponent(GameObject* audioCopy) {
+    if (!audioCopy) return;
+    Transform* at = audioCopy->transform();
+    if (at->childCount() > 0) hitAudio.reset(at->getChild(0)->gameObject()->getComponent<AudioSource>());
+    if (at->childCount() > 1) crashAudio.reset(at->getChild(1)->gameObject()->getComponent<AudioSource>());
+}
+
+void VehiclePart::ChangePitch(float pitch) {
+    if (!hitAudio || !crashAudio) return;
+    hitAudio->setPitch(pitch);
+    crashAudio->setPitch(pitch);
+}
+
+bool VehiclePart::soundAllowed() const {
+    const Vehicle* v = vehicle.get();
+    return v && v->allowSound && progress_link::soundOn();
 }
 
 void VehiclePart::onJointBreak(float breakForce) {
@@ -52,9 +83,16 @@ void VehiclePart::onJointBreak(float breakForce) {
     if (corePart) v->stopEngine();
     ++v->totalBreaks;
     if (GameParticlesManager::instance) GameParticlesManager::instance->showGearParticle(transform()->position());
-    if (Launch::current)
-        Launch::current->score.addScore(breakScore(breakForce, rigidbody ? rigidbody->mass() : 0),
-                                                 SCORE_TYPE::VEHICLE);
+    const int64_t points = breakScore(breakForce, rigidbody ? rigidbody->mass() : 0);
+    if (Launch::current) Launch::current->score.addScore(points, SCORE_TYPE::VEHICLE);
+    v->OnPartBreak(gameObject()->name, breakForce, points);
+    if (crashAudio && soundAllowed()) crashAudio->play();
+}
+
+void VehiclePart::onCollisionEnter(const Collision& c) {
+    GroundDetector::onCollisionEnter(c);
+    const float speed = glm::length(c.relativeVelocity());
+    if (std::isfinite(speed) && speed > minDamageToSound && hitAudio && soundAllowed()) hitAudio->play();
 }
 
 void VehicleWheel::awake() { wheelHingeJoint.reset(getComponent<HingeJoint>()); }
@@ -75,33 +113,67 @@ void VehicleWheel::stopWheel() {
 
 void Vehicle::awake() {
     parts.clear();
+    const std::string who = itemName.empty() ? gameObject()->name : itemName;
     for (Rigidbody* rb : gameObject()->getComponentsInChildren<Rigidbody>()) {
         GameObject* g = rb->gameObject();
         if (g->compareTag("CustomItem")) continue;
-        VehiclePart* part = g->name.find("Wheel") != std::string::npos ? g->addComponent<VehicleWheel>()
-                                                                      : g->addComponent<VehiclePart>();
+        const bool wheel = g->name.find("Wheel") != std::string::npos;
+        VehiclePart* part = wheel ? g->addComponent<VehicleWheel>() : g->addComponent<VehiclePart>();
+        part->minDamageToSound = minDamageToSound;
+        if (wheel && !static_cast<VehicleWheel*>(part)->wheelHingeJoint)
+            log::error("Vehicle " + who + ": wheel " + g->name + " has no hinge joint; it will not be driven");
         parts.emplace_back(part);
+        if (vehicleAudioPrefab) {
+            GameObject* audio = instantiate(vehicleAudioPrefab.get(), g->transform());
+            audio->transform()->setLocalPosition({0, 0, 0});
+            part->setAudioComponent(audio);
+        }
+    }
+    if (parts.empty()) {
+        log::error("Vehicle " + who + " has no rigid body; it launches as scenery");
+        return;
+    }
+    if (!allowSound) return;
+    engineAudio.reset(parts.front()->getComponent<AudioSource>());
+    if (engineAudio) {
+        engineAudio->setClip(vehicleEngine);
+        if (progress_link::soundOn()) engineAudio->play();
     }
 }
 
 void Vehicle::start() {
     for (auto& p : parts)
         if (p) p->setVehiclePart(breakForce, breakTorque, this);
+    if (GameTimeManager* tm = GameTimeManager::instance)
+        tm->OnGameTimeChange.subscribe(this, [this](float s) { OnGameTimeChange(s); });
 }
 
 void Vehicle::update() {
-    if (running) timeRun += Time::deltaTime();
+    if (!engineAudio || !running) return;
+    timeRun += Time::deltaTime();
+    engineAudio->setPitch(std::clamp(timeRun + 1.0f, 0.0f, 5.0f));
+}
+
+void Vehicle::OnGameTimeChange(float timeScale) {
+    for (auto& p : parts)
+        if (p) p->ChangePitch(timeScale);
+}
+
+float Vehicle::saneAmount(float amount) { return std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f; }
+
+void Vehicle::releaseParts() {
+    for (auto& p : parts)
+        if (p) p->transform()->setParent(transform(), true);
+    for (auto& p : parts)
+        if (p && p->rigidbody) p->rigidbody->setKinematic(false);
 }
 
 void Vehicle::startEngine(float amount, Doll*) {
-    for (auto& p : parts)
-        if (p) p->transform()->setParent(transform(), true);
+    amount = saneAmount(amount);
+    releaseParts();
     wheels.clear();
-    for (auto& p : parts) {
-        if (!p) continue;
-        if (p->rigidbody) p->rigidbody->setKinematic(false);
+    for (auto& p : parts)
         if (auto* w = dynamic_cast<VehicleWheel*>(p.get())) wheels.emplace_back(w);
-    }
     for (auto& w : wheels)
         if (w) w->startWheel(targetVelocity, force, amount);
     running = true;
@@ -110,6 +182,7 @@ void Vehicle::startEngine(float amount, Doll*) {
 void Vehicle::stopEngine() {
     for (auto& w : wheels)
         if (w) w->stopWheel();
+    if (engineAudio) engineAudio->stop();
     running = false;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // A vehicle the doll rides: every body of its template becomes a breakable part (a
 // wheel when its name says "Wheel"), released to physics at the launch with its wheel
-// motors scaled by the launch power. This covers what the launch needs (pose prefix,
-// grip multiplier, parts the doll can hold and stand on, the engine switch, broken-part
-// count and score); engine and crash sounds come with the vehicles issue.
+// motors scaled by the launch power. Parts score when their joint breaks, spark gears,
+// crash and clank; the engine idles before the launch and revs up while it runs.
 #include <string>
 #include <vector>
 
+#include "engine/base/Event.h"
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
 #include "game/progress/InstantiateObject.h"
@@ -14,10 +14,12 @@
 
 namespace td {
 
+class AudioSource;
 class Doll;
 class Joint;
 class HingeJoint;
 class Rigidbody;
+class SpriteRenderer;
 class Vehicle;
 
 class VehiclePart : public GroundDetector {
@@ -26,14 +28,22 @@ public:
     Ref<Vehicle> vehicle;
     Ref<Joint> partJoint;
     Ref<Rigidbody> rigidbody;
+    std::vector<Ref<SpriteRenderer>> listSprite;
+    Ref<AudioSource> hitAudio, crashAudio;
     bool corePart = false;
     float minDamageToSound = 70;
 
     void setVehiclePart(float breakForce, float breakTorque, Vehicle* owner);
+    void setAudioComponent(GameObject* audioCopy);
+    void ChangePitch(float pitch);
     void onJointBreak(float breakForce) override;
+    void onCollisionEnter(const Collision& c) override;
     // The points of a part whose joint broke with force F: (2 v + 0.25 m) x 100, rounded,
     // v = max(F / 10,000,000 - 110, 0), m the part's mass.
     static int64_t breakScore(float breakForce, float mass);
+
+private:
+    bool soundAllowed() const;
 };
 
 class VehicleWheel : public VehiclePart {
@@ -51,6 +61,7 @@ class Vehicle : public InstantiateObject {
 public:
     std::vector<Ref<VehiclePart>> parts;
     std::vector<Ref<VehicleWheel>> wheels;
+    Ref<AudioSource> engineAudio;
     float breakForce = 0;
     float breakTorque = 0;
     float targetVelocity = 0;
@@ -58,6 +69,11 @@ public:
     std::string prefix;
     int32_t totalBreaks = 0;
     int32_t holdMultiple = 1;
+    std::string vehicleEngine;  // engine clip name
+    Ref<GameObject> vehicleAudioPrefab;
+    // Relative contact speed above which a part clanks; given to every part. The
+    // game's speeds stay below about 100, so templates set it well under the default.
+    float minDamageToSound = 70;
     bool running = false;
     float timeRun = 0;
     bool allowSound = true;
@@ -68,9 +84,18 @@ public:
 
     virtual void startEngine(float amount, Doll* doll);
     void stopEngine();
+    void OnGameTimeChange(float timeScale);
     VehiclePart* PartToPush() const { return parts.empty() ? nullptr : parts.front().get(); }
+    // Points the last part break scored, for the simulate command's event list.
+    Event<const std::string&, float, int64_t> OnPartBreak;
 
     static void reflect(TypeBuilder<Vehicle>& t);
+
+protected:
+    // Every part goes directly under the root (world pose kept) and stops being kinematic.
+    void releaseParts();
+    // Launch powers outside 0..1 (or not finite) are brought back into it.
+    static float saneAmount(float amount);
 };
 
 }  // namespace td

@@ -178,6 +178,12 @@ def deck(x0, x1, top, look="ground", bottom=-6):
     return box("Deck", (x0 + x1) / 2, (top + bottom) / 2, x1 - x0, top - bottom, look=look)
 
 
+def runway(name, x0, top, x1, color, strip, bottom=-6):
+    """A slope from a deck's edge (x0, top) down to the floor at x1, so a vehicle rolls off
+    the deck without a drop and gathers speed."""
+    return polygon(name, [(x0, top), (x0, bottom), (x1, bottom)], color, strips=[(strip, 0, 2, 0.5)])
+
+
 def clouds(lv, spots, sprite="cloud", color=None, order=-40):
     for i, (x, y, w) in enumerate(spots):
         lv.add(decor("Cloud%d" % (i + 1), sprite, x, y, w / 3, w / 3, color, order))
@@ -190,7 +196,7 @@ def level0():
     x = 58 and past it crates, a hill, barrels and a step. The tower is tall enough that a
     strong launch on foot clears the wall and reaches the second half."""
     lv = Level(0)
-    lv.spawns((-44, 17.62), (-48, 18.5))
+    lv.spawns((-44, 17.62), (-47, 18.5))
     lv.bounds((10, 120), (-2, 14))
     lv.add(decor("Sun", "sun", -20, 24, 5, 5, order=-45))
     clouds(lv, [(-40, 18, 7), (2, 21, 9), (34, 16, 6), (62, 23, 10), (92, 17, 7), (118, 22, 8), (140, 15, 6)])
@@ -200,20 +206,19 @@ def level0():
         h = lv.rng.uniform(2.2, 3.4)
         lv.add(decor("Tree%d" % i, "tree", x, -6.2, h * 0.6, h * 0.5, order=-30))
     lv.scatter("Tuft", "grass_tuft", -63, 143, -6.05, 3.5, (0.7, 0.6), order=3,
-               skip=[(-54, -38), (-14.5, 4.5), (13, 15), (70, 78), (83, 117), (122, 134)])
-    lv.scatter("Flower", "flower", -60, 140, -6.05, 9, (0.5, 0.5), order=-1, skip=[(-54, -38), (-14.5, 4.5)])
+               skip=[(-54, 9), (19, 21), (70, 78), (83, 117), (122, 134)])
+    lv.scatter("Flower", "flower", -60, 140, -6.05, 9, (0.5, 0.5), order=-1, skip=[(-54, 9), (19, 21)])
     for i in range(90):
         lv.add(decor("Pebble%d" % i, "pebble", lv.rng.uniform(-63, 143), lv.rng.uniform(-11.5, -7.1),
                      lv.rng.uniform(0.5, 0.9), lv.rng.uniform(0.35, 0.6), order=2))
     # The launch tower: a mound of earth, the deck on top.
     lv.piece(box("Tower", -46, 4.5, 12, 21))
     lv.piece(box("Deck", -46, 15.4, 16, 1.2, look="plank"))
-    ramp = lv.piece(polygon("Ramp", [(-14, -6), (4, -6), (4, 1.5)], "#e9a25a", strips=[("plank", 2, 0, 0.45)]))
-    for i, x in enumerate([-8.5, -3.5, 1.0, 3.55]):
-        top = -6 + (x + 14) * 7.5 / 18 - 0.5
-        h = top + 6
-        ramp["children"].append(sprite_node("Strut%d" % i, "square", (x, -6 + h / 2), (0.35, h), 2, "#a85f22"))
-    lv.piece(box("Post", 14, -2.5, 1.4, 7, look="hazard"))
+    # The way down from the tower: a slope a vehicle rolls onto without a drop, ending in a
+    # ledge it jumps off; the striped post beyond, a beam and pegs in the flight.
+    lv.piece(polygon("Runway", [(-40, 16), (-40, -6), (-8, -6), (-8, 3)], EARTH,
+                     strips=[("grass_strip", 0, 3, 0.6)]))
+    lv.piece(box("Post", 20, -2.5, 1.4, 7, look="hazard"))
     lv.piece(box("Beam", 24, 13, 12, 1.2, rot=-8, look="girder"))
     lv.piece(peg("Peg1", 34, 1, 1.2, "#f2c230"))
     lv.piece(peg("Peg3", 47, 6, 1.4, "#3d8bfd"))
@@ -231,9 +236,9 @@ def level0():
     lv.hazard("Hazards/Bumper", "Bumper", 40, 6)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", 80, -5.25)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 120, -5.25)
-    lv.slot(8, -4.5)
-    lv.slot(30, -4.5)
-    lv.slot(66, -4.5)
+    lv.slot(11, -4)
+    lv.slot(36, -4)
+    lv.slot(66, -4)
     lv.slot(94, 1)
     return lv
 
@@ -299,7 +304,7 @@ def level2():
     lv.replace("Floor", box("Floor", 40, -11, 210, 10, look="concrete"))
     lv.walls("concrete")
     carve_floor(lv, [(52, 68)], "concrete")
-    lv.spawns((-44, 10.12), (-48, 11))
+    lv.spawns((-44, 10.12), (-30, -3.5))
     lv.bounds((0, 110), (0, 16))
     lv.add(decor("Crane", "crane", 20, -6, 4.5, 5.5, order=-35))
     lv.add(decor("Crane2", "crane", 110, -6, 3.2, 3.8, "#e8d9b0", -36))
@@ -409,6 +414,7 @@ def level4():
     # The log pile deck: logs seen end-on, a plank top.
     lv.piece(box("Deck", -46, -1, 16, 10, look="planks"))
     lv.piece(box("DeckTop", -46, 4.2, 17, 0.8, look="plank"))
+    lv.piece(runway("Runway", -37.5, 4.6, -16, "#c98a4b", "plank"))
     for i, (x, y) in enumerate([(-52, -4.2), (-48, -4.2), (-44, -4.2), (-40, -4.2), (-50, -0.6), (-46, -0.6),
                                 (-42, -0.6), (-48, 2.8)]):
         lv.add(decor("LogEnd%d" % i, "log_end", x, y, 1.9, 1.9, order=3))
@@ -532,6 +538,7 @@ def level7():
                      1, 1, order=-30))
     clouds(lv, [(-40, 26, 9), (20, 30, 11), (90, 28, 10), (140, 25, 8)], color="#5a4048")
     lv.piece(box("Deck", -46, -3, 16, 6, look="rock", color="#6a4a44"))
+    lv.piece(runway("Runway", -38, 0, -26, "#4a2a26", "rock_top"))
     lv.piece(polygon("Slope", [(-4, -6), (34, -6), (34, 6)], "#4a2a26", strips=[("rock_top", 2, 0, 0.5)]))
     lv.piece(box("Rim", 38, 0, 8, 12, look="rock", color="#6a4a44"))
     # The lava lake fills a gap in the floor; basalt columns stand in it.
@@ -567,6 +574,7 @@ def level8():
         lv.add(decor("Porthole%d" % i, "porthole", -60 + i * 20, -2.5, 1.25, 1.25, order=-39))
         lv.add(sprite_node("Pipe%d" % i, "pipe", (-55 + i * 20, 0.8), (10.2, 1.5), -38))
     lv.piece(box("Deck", -46, -1, 16, 10, look="metal"))
+    lv.piece(runway("Runway", -38, 4, -22, "#717d8a", "metal_top"))
     lv.piece(box("Gantry", 10, 9, 14, 1, look="girder"))
     lv.piece(box("Platform", 62, 4, 10, 1, look="metal"))
     lv.piece(box("Dock", 120, -3, 20, 6, look="metal"))

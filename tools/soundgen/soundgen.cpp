@@ -623,6 +623,8 @@ Samples menuMusic(Rng& r) {
     return s;
 }
 
+#include "vehicle_sounds.inc"
+
 struct ClipDef {
     const char* name;
     Samples (*make)(Rng&);
@@ -649,6 +651,10 @@ const ClipDef kClips[] = {
     {"coin", coin, 0.7, false},
     {"button_click", buttonClick, 0.6, false},
     {"menu_music", menuMusic, 0.7, true},
+    {"vehicle_hit", vehicleHit, 0.8, false},
+    {"bike_chain", bikeChain, 0.6, true},
+    {"missile", missileRoar, 0.7, true},
+    {"ufo_hum", ufoHum, 0.6, true},
 };
 
 }  // namespace

@@ -1,0 +1,85 @@
+#include "game/objects/SpecialVehicles.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/base/Time.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/objects/Explosive.h"
+#include "game/shared/Doll.h"
+#include "game/shared/DollPart.h"
+#include "game/shared/ProgressLink.h"
+
+namespace td {
+
+TD_REGISTER_COMPONENT(Canon)
+TD_REGISTER_COMPONENT(FireworkMissile)
+TD_REGISTER_COMPONENT(UFO)
+TD_REGISTER_COMPONENT(BouncyBall)
+
+void Canon::reflect(TypeBuilder<Canon>& t) {
+    t.field("shootForce", &Canon::shootForce).field("shootAudio", &Canon::shootAudio);
+}
+void FireworkMissile::reflect(TypeBuilder<FireworkMissile>& t) {
+    t.field("launchDuration", &FireworkMissile::launchDuration)
+        .field("launchForce", &FireworkMissile::launchForce)
+        .field("startpush", &FireworkMissile::startpush)
+        .field("endpush", &FireworkMissile::endpush)
+        .field("explo", &FireworkMissile::explo);
+}
+void UFO::reflect(TypeBuilder<UFO>& t) { t.field("flyForce", &UFO::flyForce).field("flyTime", &UFO::flyTime); }
+void BouncyBall::reflect(TypeBuilder<BouncyBall>& t) { t.field("bounceForce", &BouncyBall::bounceForce); }
+
+// The cannon stays put (its parts stay kinematic); only the rider flies.
+void Canon::startEngine(float amount, Doll* doll) {
+    amount = saneAmount(amount);
+    DollPart* hip = doll ? doll->getPart("Hip") : nullptr;
+    if (hip && hip->rigidbody)
+        hip->rigidbody->addForce(hip->transform()->up() * (shootForce * (1 + 0.5f * amount)), ForceMode::Impulse);
+    if (shootAudio && allowSound && progress_link::soundOn()) shootAudio->play();
+}
+
+void FireworkMissile::startEngine(float amount, Doll*) {
+    amount = saneAmount(amount);
+    releaseParts();
+    stopAllRoutines();
+    startRoutine(thrust(amount));
+}
+
+Routine FireworkMissile::thrust(float amount) {
+    float t = 0;
+    while (t < launchDuration) {
+        VehiclePart* p = PartToPush();
+        if (p && p->rigidbody && startpush && endpush) {
+            const Vec3 axis = startpush->transform()->position() - endpush->transform()->position();
+            p->rigidbody->addForce(axis * (launchForce * amount * Time::timeScale()), ForceMode::Force);
+        }
+        co_await nextPhysicsStep();
+        t += Time::fixedDeltaTime();
+    }
+    if (explo) explo->BlowUp();
+}
+
+void UFO::startEngine(float, Doll*) {
+    releaseParts();
+    stopAllRoutines();
+    startRoutine(lift());
+}
+
+// The lift ignores the launch power and the time scale.
+Routine UFO::lift() {
+    float t = 0;
+    while (t < flyTime) {
+        VehiclePart* p = PartToPush();
+        if (p && p->rigidbody) p->rigidbody->addForce(Vec3(1, 1, 0) * (flyForce * Time::fixedDeltaTime()), ForceMode::Force);
+        co_await nextPhysicsStep();
+        t += Time::fixedDeltaTime();
+    }
+}
+
+void BouncyBall::startEngine(float amount, Doll*) {
+    amount = saneAmount(amount);
+    releaseParts();
+    VehiclePart* p = PartToPush();
+    if (p && p->rigidbody) p->rigidbody->addForce(Vec3(2, 1, 0) * (bounceForce * amount), ForceMode::Impulse);
+}
+
+}  // namespace td

@@ -1,0 +1,126 @@
+// The special vehicles' launches: the cannon's shot, the firework rocket's thrust and
+// blast, the UFO's lift and the bouncy ball's fling. Gravity is off where a velocity
+// is read, so a push reads straight as momentum.
+#include <gtest/gtest.h>
+
+#include "ObjectsTestKit.h"
+#include "game/objects/Explosive.h"
+#include "game/objects/SpecialVehicles.h"
+#include "game/shared/DollPart.h"
+
+namespace td {
+namespace {
+
+using objtest::Scene;
+
+// One free body of mass 2 as the whole vehicle, gravity off.
+std::string special(const std::string& type, const std::string& fields, const std::string& children = "") {
+    return R"({"name": "Special", "components": [{"type": ")" + type + R"(", "breakForce": 1000, "breakTorque": 1000)" +
+           fields + R"(}], "children": [{"name": "Body", "components": [{"type": "Rigidbody", "mass": 2, "isKinematic": true,
+             "useGravity": false}, {"type": "BoxCollider", "size": [1, 1]}], "children": [)" + children + "]}]}";
+}
+
+Vec3 bodyVelocity(Vehicle* v) { return v->PartToPush()->rigidbody->velocity(); }
+
+TEST(SpecialVehicleTest, TheCannonShootsTheHipAlongItsUpAtOneToOneAndAHalfTimesItsForce) {
+    for (float power : {0.0f, 1.0f}) {
+        Scene scene;
+        Doll* doll = objtest::freeDoll();
+        auto* cannon = objtest::make(special("Canon", R"(, "shootForce": 10)"))->getComponent<Canon>();
+        Scene::frame();
+        DollPart* hip = doll->getPart("Hip");
+        ASSERT_NE(hip, nullptr);
+        hip->rigidbody->setKinematic(false);
+        cannon->startEngine(power, doll);
+        Scene::frame();
+        const Vec3 v = hip->rigidbody->velocity();
+        const Vec3 expected = hip->transform()->up() * (10 * (1 + 0.5f * power) / 2);  // hip mass 2
+        EXPECT_NEAR(v.x, expected.x, 1e-3) << power;
+        EXPECT_NEAR(v.y, expected.y, 1e-3) << power;
+        EXPECT_TRUE(cannon->PartToPush()->rigidbody->isKinematic()) << "the cannon itself stays put";
+        EXPECT_FALSE(cannon->running);
+    }
+}
+
+TEST(SpecialVehicleTest, TheBallIsFlungUpAndTwiceForwardInProportionToThePower) {
+    Vec3 full{0};
+    for (float power : {1.0f, 0.5f, 0.0f}) {
+        Scene scene;
+        auto* ball = objtest::make(special("BouncyBall", R"(, "bounceForce": 3)"))->getComponent<BouncyBall>();
+        Scene::frame();
+        ball->startEngine(power, nullptr);
+        Scene::frame();
+        const Vec3 v = bodyVelocity(ball);
+        EXPECT_NEAR(v.x, 2 * v.y, 1e-4);
+        EXPECT_NEAR(v.x, 2 * 3 * power / 2, 1e-4) << power;
+        if (power == 1) full = v;
+        if (power == 0.5f) {
+            EXPECT_NEAR(v.x, full.x / 2, 1e-4);
+        }
+    }
+}
+
+// Thrust over the first ten physics steps at a time scale, as a velocity gained.
+float thrustAfterTenSteps(const std::string& type, const std::string& fields, float timeScale, float power) {
+    Scene scene;
+    auto* v = objtest::make(special(type, fields, R"({"name": "Nose", "position": [2, 0]}, {"name": "Tail", "position": [1, 0]})"))
+                  ->getComponent<Vehicle>();
+    Scene::frame();
+    Time::setTimeScale(timeScale);
+    v->startEngine(power, nullptr);
+    const int64_t steps = World::get().physicsStepCount();
+    while (World::get().physicsStepCount() < steps + 10) Scene::frame(1.0 / 240);
+    const float speed = glm::length(bodyVelocity(v));
+    Time::setTimeScale(1);
+    return speed;
+}
+
+TEST(SpecialVehicleTest, RocketThrustFollowsPowerAndTimeScaleAndTheUfoFollowsNeither) {
+    const std::string rocket = R"(, "launchDuration": 5, "launchForce": 3, "startpush": "Body/Nose", "endpush": "Body/Tail")";
+    const std::string ufo = R"(, "flyForce": 120, "flyTime": 5)";
+    const float dt = Time::fixedDeltaTime();
+    // Rocket: axis length 1 x 3 x power x time scale, ten steps on mass 2.
+    EXPECT_NEAR(thrustAfterTenSteps("FireworkMissile", rocket, 1, 1), 3 * 10 * dt / 2, 1e-3);
+    EXPECT_NEAR(thrustAfterTenSteps("FireworkMissile", rocket, 0.5f, 1), 3 * 0.5f * 10 * dt / 2, 1e-3);
+    EXPECT_NEAR(thrustAfterTenSteps("FireworkMissile", rocket, 1, 0.5f), 3 * 0.5f * 10 * dt / 2, 1e-3);
+    EXPECT_NEAR(thrustAfterTenSteps("FireworkMissile", rocket, 1, 0), 0, 1e-6);
+    // UFO: (up + right) x 120 x step time, whatever the power and time scale.
+    const float lift = std::sqrt(2.0f) * 120 * dt * 10 * dt / 2;
+    for (float scale : {1.0f, 0.5f})
+        for (float power : {1.0f, 0.0f}) EXPECT_NEAR(thrustAfterTenSteps("UFO", ufo, scale, power), lift, 1e-3);
+}
+
+TEST(SpecialVehicleTest, TheUfoLiftsForItsFlyTimeThenCoasts) {
+    Scene scene;
+    auto* ufo = objtest::make(special("UFO", R"(, "flyForce": 120, "flyTime": 1)"))->getComponent<UFO>();
+    Scene::frame();
+    ufo->startEngine(0, nullptr);
+    Scene::run(0.5);
+    const float mid = bodyVelocity(ufo).y;
+    Scene::run(0.6);
+    const float end = bodyVelocity(ufo).y;
+    Scene::run(1);
+    EXPECT_GT(mid, 0);
+    EXPECT_GT(end, mid * 1.8f);
+    EXPECT_NEAR(bodyVelocity(ufo).y, end, 1e-4) << "no lift after flyTime";
+}
+
+TEST(SpecialVehicleTest, ARocketWithoutThrustStillExplodesAfterItsDuration) {
+    Scene scene;
+    auto* rocket = objtest::make(special("FireworkMissile", R"(, "launchDuration": 0.5, "launchForce": 3,
+        "startpush": "Body/Nose", "endpush": "Body/Tail", "explo": "Body/Warhead")",
+                                         R"({"name": "Nose", "position": [2, 0]}, {"name": "Tail", "position": [1, 0]},
+                                            {"name": "Warhead", "components": [{"type": "Explosive", "blowForce": 5, "blowRadius": 3}]})"))
+                       ->getComponent<FireworkMissile>();
+    Scene::frame();
+    ASSERT_TRUE(rocket->explo);
+    rocket->startEngine(0, nullptr);
+    Scene::run(0.4);
+    EXPECT_TRUE(rocket->explo) << "still burning";
+    EXPECT_NEAR(glm::length(bodyVelocity(rocket)), 0, 1e-6);
+    Scene::run(0.2);
+    EXPECT_FALSE(rocket->explo) << "blown up and gone";
+}
+
+}  // namespace
+}  // namespace td
