@@ -25,6 +25,7 @@
 #include "game/core/GameplayScene.h"
 #include "game/objects/Kit.h"
 #include "game/objects/Level.h"
+#include "game/objects/Prop.h"
 #include "game/shared/Vehicle.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
@@ -39,6 +40,17 @@ bool parseInt(const std::string& s, T& out) {
     const char* e = b + s.size();
     auto [p, ec] = std::from_chars(b, e, out);
     return ec == std::errc() && p == e && !s.empty();
+}
+
+// "SLOT=ID": a prop for one of the level's slots.
+bool parsePropSlot(const std::string& v, std::vector<std::pair<int32_t, int32_t>>& props) {
+    const size_t eq = v.find('=');
+    std::pair<int32_t, int32_t> p;
+    if (eq == std::string::npos || !parseInt(v.substr(0, eq), p.first) || !parseInt(v.substr(eq + 1), p.second) ||
+        p.first < 0)
+        return false;
+    props.push_back(p);
+    return true;
 }
 
 bool parseFloat(const std::string& s, float& out) {
@@ -99,6 +111,14 @@ std::string checkSimulateOptions(const SimulateOptions& o) {
                    (item ? item->prefab : std::string()) + " is not a " + shopTypeName(p.type) + " template";
         }
     }
+    const size_t slots = levelTemplate->getComponentsInChildren<PropPlacer>(true).size();
+    for (auto [slot, id] : o.props) {
+        if (static_cast<size_t>(slot) >= slots)
+            return "simulate: --prop " + std::to_string(slot) + "=" + std::to_string(id) + ": level " +
+                   std::to_string(o.level) + " has " + std::to_string(slots) + " prop slots";
+        if (!g->findItem(SHOP_TYPE::PROP, id) || !g->getPrefab(SHOP_TYPE::PROP, id))
+            return "simulate: --prop " + std::to_string(slot) + "=" + std::to_string(id) + ": no such prop";
+    }
     std::string prefix = "NoVehicle";
     if (o.vehicle >= 0)
         if (GameObject* v = g->getPrefab(SHOP_TYPE::VEHICLE, o.vehicle))
@@ -135,10 +155,12 @@ bool parseTime(const std::string& s, double& out) {
 
 const char* simulateUsage() {
     return "usage: tumbledoll simulate --level ID --doll ID [--vehicle ID] [--kit ID] [--power P]\n"
-           "                           [--pose K] [--seed N] [--json] [--events] [--data-dir DIR]\n"
-           "                           [--use-kit T] [--eject T]\n"
+           "                           [--pose K] [--seed N] [--prop SLOT=ID ...] [--json] [--events]\n"
+           "                           [--data-dir DIR] [--use-kit T] [--eject T]\n"
            "--use-kit T and --eject T use the kit / eject T game seconds after the launch;\n"
-           "--events lists awards, breaks, torn parts, vehicle part breaks and kit uses.\n"
+           "--prop SLOT=ID (repeatable) puts a prop into the level's slot SLOT (from 0);\n"
+           "--events lists awards, breaks, torn parts, vehicle part breaks, kit uses,\n"
+           "hazard blasts, hazard hits and stuck arrows.\n"
            "       tumbledoll simulate --level ID --sweep [--seeds N] [--seed N] [--vehicles A,B,..]\n"
            "Runs one launch headless and prints its score breakdown, when it ended and why.\n"
            "It never touches the saves (its store lives in memory); --data-dir is accepted\n"
@@ -191,6 +213,7 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
         {"--data-dir", [](SimulateOptions& so, const std::string& v) { return so.dataDir = v, !v.empty(); }},
         {"--use-kit", [](SimulateOptions& so, const std::string& v) { return parseTime(v, so.useKitAt); }},
         {"--eject", [](SimulateOptions& so, const std::string& v) { return parseTime(v, so.ejectAt); }},
+        {"--prop", [](SimulateOptions& so, const std::string& v) { return parsePropSlot(v, so.props); }},
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -255,8 +278,20 @@ SimulateResult runSimulation(const SimulateOptions& o) {
         r.events.push_back({now(), "award", scoreTypeName(t), amount});
     });
 
+    // The hazards tell of their blasts, hits and stuck arrows.
+    Subscription blasts = hazard::OnBlast.subscribe([&](const std::string& n, Vec3) { r.events.push_back({now(), "blast", n, 0}); });
+    Subscription hits = hazard::OnHazardHit.subscribe([&](const std::string& h, const std::string& part, int32_t d) {
+        r.events.push_back({now(), "hit", h + " " + part, d});
+    });
+    Subscription stuck = hazard::OnArrowStuck.subscribe([&](const std::string& a, const std::string& into) {
+        r.events.push_back({now(), "stuck", a + " " + into, 0});
+    });
+
     constexpr double dt = 1.0 / 60.0;
     World::get().frame(dt);  // scene start: level, doll, vehicle, kit
+    if (Level* level = gc->currentLevel.get())
+        for (auto [slot, id] : o.props)
+            if (static_cast<size_t>(slot) < level->placers.size()) gc->placeProp(id, level->placers[slot].get());
     // The first game's vehicle set-up loads its pose prefix with index 0 (the doll came
     // with another prefix), so the asked-for pose is applied once the set-up is done.
     if (Doll* d = gc->currentDoll.get(); d && d->currentPose != o.pose) d->loadPose(d->savedPrefix, o.pose);
@@ -346,6 +381,10 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
         j["power"] = o.power;
         j["pose"] = o.pose;
         j["seed"] = o.seed;
+        if (!o.props.empty()) {
+            j["props"] = OrderedJson::object();
+            for (auto [slot, id] : o.props) j["props"][std::to_string(slot)] = id;
+        }
         j["score"] = {{"total", r.total},         {"damage", r.damage},   {"air", r.air},
                       {"flip", r.flip},           {"boneBreak", r.boneBreak}, {"vehicle", r.vehicle},
                       {"dismember", r.dismember}};
@@ -360,7 +399,8 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
                 ev["t"] = std::round(e.t * 1000) / 1000;
                 ev["kind"] = e.kind;
                 ev["what"] = e.what;
-                if (e.kind == "award" || e.kind == "bonebreak" || e.kind == "partbreak") ev["amount"] = e.amount;
+                if (e.kind == "award" || e.kind == "bonebreak" || e.kind == "partbreak" || e.kind == "hit")
+                    ev["amount"] = e.amount;
                 if (e.kind == "partbreak") ev["force"] = std::round(e.force * 10) / 10;
                 j["events"].push_back(ev);
             }
@@ -371,7 +411,9 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
     char line[160];
     auto id = [](int32_t v) { return v < 0 ? std::string("none") : std::to_string(v); };
     out << "level " << o.level << "  doll " << o.doll << "  vehicle " << id(o.vehicle) << "  kit " << id(o.kit)
-        << "  power " << o.power << "  pose " << o.pose << "  seed " << o.seed << "\n";
+        << "  power " << o.power << "  pose " << o.pose << "  seed " << o.seed;
+    for (auto [slot, id] : o.props) out << "  prop " << slot << "=" << id;
+    out << "\n";
     const std::pair<const char*, int64_t> rows[] = {{"damage", r.damage},         {"air", r.air},
                                                     {"flip", r.flip},             {"bone break", r.boneBreak},
                                                     {"vehicle", r.vehicle},       {"dismember", r.dismember}};
@@ -395,7 +437,7 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
         for (const auto& e : r.events) {
             std::snprintf(line, sizeof line, "  %8.3f  %-9s %s", e.t, e.kind.c_str(), e.what.c_str());
             out << line;
-            if (e.kind == "award" || e.kind == "bonebreak") out << " " << e.amount;
+            if (e.kind == "award" || e.kind == "bonebreak" || e.kind == "hit") out << " " << e.amount;
             if (e.kind == "partbreak") {
                 std::snprintf(line, sizeof line, " force %.1f points %lld", e.force, static_cast<long long>(e.amount));
                 out << line;

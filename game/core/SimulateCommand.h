@@ -30,6 +30,8 @@ struct SimulateOptions {
     double useKitAt = -1;
     double ejectAt = -1;
     bool help = false;    // --help: print the usage and run nothing
+    // Prop slots filled before the launch: (slot index, prop id), from --prop SLOT=ID.
+    std::vector<std::pair<int32_t, int32_t>> props;
     std::string dataDir;  // --data-dir (accepted; a simulation never touches the saves)
     // Writes to the store that is open instead of a throw-away one in memory (the store
     // soak test kills launches that write to a real file).
@@ -42,8 +44,10 @@ struct SimulateOptions {
 
 struct SimulateEvent {
     double t = 0;       // game seconds after the launch (negative before it)
-    std::string kind;   // "state", "award", "bonebreak", "tear", "partbreak", "kit", "eject"
-    std::string what;   // state name, score type, part name or kit action ("use", "blast")
+    std::string kind;   // "state", "award", "bonebreak", "tear", "partbreak", "kit", "eject",
+                        // "blast", "hit", "stuck"
+    std::string what;   // state name, score type, part name, kit action ("use", "blast"),
+                        // hazard (and part) name
     int64_t amount = 0;
     float force = 0;    // partbreak: the force that broke the joint
     bool operator==(const SimulateEvent&) const = default;

@@ -9,6 +9,12 @@
 #include "engine/base/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/objects/Arrow.h"
+#include "game/objects/ArrowShower.h"
+#include "game/objects/ArrowTurret.h"
+#include "game/objects/BladeTurret.h"
+#include "game/objects/Boxing.h"
+#include "game/objects/ExplodingBlade.h"
 #include "game/objects/Prop.h"
 #include "game/shared/Ground.h"
 #include "game/shared/ProgressLink.h"
@@ -218,6 +224,14 @@ void Level::ResetLevel() {
         for (auto& p : placers)
             if (p) p->ResetProp();
     }
+    // What the last launch left flying or stuck goes first; then everything that shoots or
+    // punches is re-armed, wherever it stands (the player's props stand outside the level).
+    for (Arrow* a : findObjectsOfType<Arrow>(true)) destroy(a->gameObject());
+    for (ExplodingBlade* b : findObjectsOfType<ExplodingBlade>(true)) destroy(b->gameObject());
+    for (ArrowTurret* t : findObjectsOfType<ArrowTurret>(true)) t->ResetObject();
+    for (ArrowShower* s : findObjectsOfType<ArrowShower>(true)) s->allowShoot();
+    for (BladeTurret* t : findObjectsOfType<BladeTurret>(true)) t->allowShoot();
+    for (Boxing* b : findObjectsOfType<Boxing>(true)) b->ResetBoxing();
 }
 
 void Level::showPropPlacers() {

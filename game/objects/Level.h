@@ -1,5 +1,7 @@
 #pragma once
 // A level copy: spawn points, prop slots and the bounds of its scattered obstacles.
+// Its reset re-arms the scene's hazards: arrows and blades removed, turrets, showers
+// and gloves ready again.
 // A level's faults (no spawn points, bounds the wrong way round, a slot outside the
 // level, an unknown prop) are logged once with the level's name and mended: the doll
 // starts at the origin, the bounds are swapped, the slot stays empty.

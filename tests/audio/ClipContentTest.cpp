@@ -27,7 +27,8 @@ const ClipCase kClips[] = {
     {"ouch_3", 0.2f, 1},         {"ouch_4", 0.2f, 1},         {"ouch_5", 0.2f, 1},
     {"ouch_6", 0.2f, 1},         {"scream_0", 0.6f, 2},       {"scream_1", 0.6f, 2},
     {"scream_2", 0.6f, 2},       {"scream_3", 0.6f, 2},       {"scream_4", 0.6f, 2},
-    {"scream_5", 0.6f, 2},       {"scream_6", 0.6f, 2},
+    {"scream_5", 0.6f, 2},       {"scream_6", 0.6f, 2},       {"punch", 0.2f, 1},
+    {"steam_hiss", 1, 2},
 };
 
 TEST(ClipContent, EveryGameClipLoadsAndIsAudible) {

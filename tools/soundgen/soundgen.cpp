@@ -430,6 +430,8 @@ Samples boom(Rng& r, double seconds, double darkenTau, double crackles) {
 Samples explosion(Rng& r) { return boom(r, 2.0, 0.35, 1.0); }
 Samples cannonShot(Rng& r) { return boom(r, 1.0, 0.15, 0.3); }
 
+#include "hazard_sounds.inc"
+
 // "Boing": a spring whose pitch jumps and wobbles as it settles.
 Samples bounce(Rng& r) {
     Samples s(frames(0.5));
@@ -648,6 +650,8 @@ const ClipDef kClips[] = {
     {"bounce", bounce, 0.8, false},
     {"arrow_shoot", arrowShoot, 0.75, false},
     {"arrow_hit", arrowHit, 0.8, false},
+    {"punch", punch, 0.85, false},
+    {"steam_hiss", steamHiss, 0.5, true},
     {"coin", coin, 0.7, false},
     {"button_click", buttonClick, 0.6, false},
     {"menu_music", menuMusic, 0.7, true},

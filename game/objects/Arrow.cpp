@@ -1,0 +1,159 @@
+#include "game/objects/Arrow.h"
+
+#include <cmath>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/physics/Joint.h"
+#include "game/shared/Doll.h"
+#include "game/shared/DollPart.h"
+#include "game/objects/Explosive.h"
+#include "game/objects/Prop.h"
+
+namespace td {
+
+TD_REGISTER_COMPONENT(Arrow)
+
+// ---------------- shared flight ----------------
+
+namespace projectile {
+
+Collider* wallAt(Vec3 at, const Collider* own) {
+    for (Collider* c : Physics::overlapCircle(at, 0.02f, Physics::kDefaultRaycastLayers, QueryTriggerInteraction::Ignore))
+        if (c != own && !c->attachedRigidbody()) return c;
+    return nullptr;
+}
+
+Collider* fly(Transform* self, Vec3 dir, float speed, float dt, const Collider* own, RaycastHit& hit) {
+    const Vec3 p = self->position() + dir * (speed * dt);
+    self->setPosition(p);
+    // Triggers (steam plumes, turret ranges) are flown through.
+    if (!Physics::rayCast(p, dir, hit, kLookAhead, Physics::kDefaultRaycastLayers, QueryTriggerInteraction::Ignore)) return nullptr;
+    if (hit.collider == own || !hit.collider || hit.collider->attachedRigidbody()) return nullptr;
+    return hit.collider;
+}
+
+FixedJoint* stick(GameObject* self, Collider* own, Collider* c) {
+    if (own) own->isTrigger = false;
+    Rigidbody* rb = self->getComponent<Rigidbody>();
+    if (!rb) rb = self->addComponent<Rigidbody>();
+    rb->setKinematic(false);
+    rb->setUseGravity(true);
+    // Only the depth is locked: any rotation flag would fix the arrow's turn, and with it
+    // the turn of the limb it is welded to (the plane already locks turns about x and y).
+    rb->setConstraints(RigidbodyConstraints::FreezePositionZ);
+    rb->setInterpolation(RigidbodyInterpolation::Interpolate);
+    auto* joint = self->addComponent<FixedJoint>();
+    Rigidbody* other = c->attachedRigidbody();
+    if (other) {
+        joint->connectedBody.reset(other);
+    } else if (own) {
+        Physics::ignoreCollision(own, c);
+    }
+    joint->enablePreprocessing = false;
+    return joint;
+}
+
+bool usableSpeed(const Component* owner, float speed) {
+    if (speed > kMaxSpeed && std::isfinite(speed)) {
+        log::error(hazard::nameOf(owner) + ": speed " + std::to_string(static_cast<int64_t>(speed)) +
+                   " is not usable; it does nothing");
+        return false;
+    }
+    return hazard::checkPositive(owner, "speed", speed);
+}
+
+}  // namespace projectile
+
+// ---------------- Arrow ----------------
+
+void Arrow::reflect(TypeBuilder<Arrow>& t) {
+    t.field("canAttach", &Arrow::canAttach)
+        .field("flying", &Arrow::flying)
+        .field("speed", &Arrow::speed)
+        .field("shootVector", &Arrow::shootVector)
+        .field("shootClip", &Arrow::shootClip)
+        .field("hitClip", &Arrow::hitClip)
+        .field("attachedName", &Arrow::attachedName);
+}
+
+void Arrow::awake() {
+    collider.reset(getComponent<Collider>());
+    auto* src = gameObject()->addComponent<AudioSource>();
+    src->playOnAwake = false;
+    src->volume = 0.1f;
+    arrowAudio.reset(src);
+}
+
+void Arrow::playClip(const AudioClipPtr& clip) {
+    if (arrowAudio && clip && hazard::soundOn()) arrowAudio->playOneShot(clip);
+}
+
+void Arrow::shoot() {
+    shootVector = transform()->right();
+    transform()->setParent(nullptr, true);
+    shotFrom_ = transform()->position();
+    if (!projectile::usableSpeed(this, speed)) return;
+    flying = true;
+    playClip(shootClip);
+    if (Collider* wall = projectile::wallAt(shotFrom_, collider.get())) {
+        log::error(hazard::nameOf(this) + ": shot from inside " + wall->gameObject()->name + "; it stays there");
+        attach(wall);
+    }
+}
+
+void Arrow::update() {
+    if (!flying) return;
+    if (Collider* wall = projectile::fly(transform(), shootVector, speed, Time::deltaTime(), collider.get(), hitR)) {
+        attach(wall);
+        return;
+    }
+    if (glm::length(transform()->position() - shotFrom_) > projectile::kMaxFlight) destroy(gameObject());
+}
+
+void Arrow::onTriggerEnter(Collider* other) {
+    if (flying) attach(other);
+}
+
+namespace {
+// The explosive or bomb the collider belongs to, blown up; false when there is none.
+bool setOff(Collider* c) {
+    GameObject* obj = c->gameObject();
+    Rigidbody* rb = c->attachedRigidbody();
+    Explosive* e = obj->getComponent<Explosive>();
+    if (!e && rb) e = rb->gameObject()->getComponent<Explosive>();
+    if (e) {
+        e->BlowUp();
+        return true;
+    }
+    return hazard::blowUpBomb(obj) || (rb && hazard::blowUpBomb(rb->gameObject()));
+}
+}  // namespace
+
+void Arrow::attach(Collider* c) {
+    if (!canAttach || !c || c == collider.get()) return;
+    if (setOff(c)) {
+        canAttach = flying = false;
+        destroy(gameObject());
+        return;
+    }
+    if (c->isTrigger) return;
+
+    attachedName = c->gameObject()->name;
+    canAttach = flying = false;
+    projectile::stick(gameObject(), collider.get(), c);
+    hazard::OnArrowStuck(hazard::nameOf(this), attachedName);
+
+    if (DollPart* part = hazard::dollPartOf(c)) {
+        part->IgnoreCollider(collider.get());
+        const int32_t dmg = DollPart::contactDamage(speed, part->partDamageMulti);
+        part->Damage(dmg, part->transform()->position());
+        hazard::OnHazardHit(hazard::nameOf(this), part->gameObject()->name, dmg);
+        if (part->doll) part->doll->NoVelocity();
+    }
+    playClip(hitClip);
+    if (Rigidbody* rb = c->attachedRigidbody()) rb->addForce(shootVector * kStickImpulse, ForceMode::Impulse);
+}
+
+}  // namespace td

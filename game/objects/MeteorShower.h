@@ -1,0 +1,31 @@
+#pragma once
+// Rains meteors over a stretch of the level while a launch runs: several independent
+// streams, each at its own steady pace drawn once.
+#include <cstdint>
+
+#include "engine/base/Reflect.h"
+#include "engine/base/World.h"
+
+namespace td {
+
+class MeteorShower : public Component {
+    TD_COMPONENT(MeteorShower, Component)
+public:
+    Ref<GameObject> meteorPrefab;
+    float boundLeft = 0;
+    float boundRight = 0;
+    int32_t numSpawn = 0;
+
+    // More streams than this are refused (a typo of 1000 would bury the level).
+    static constexpr int32_t kMaxStreams = 32;
+
+    void start() override;
+    void spawnMeteor();
+
+    static void reflect(TypeBuilder<MeteorShower>& t);
+
+private:
+    bool usable_ = false;
+};
+
+}  // namespace td

@@ -1,0 +1,53 @@
+// simulate --prop SLOT=ID: bad slots and ids are refused; a launch past a filled slot
+// replays the same, lists the hazard's events and scores differently from an empty one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "CoreTestKit.h"
+#include "game/core/SimulateCommand.h"
+
+namespace td {
+namespace {
+
+TEST(SimulatePropTest, BadPropSlotsAreRefused) {
+    for (const char* v : {"0", "x=1", "-1=2", "1=", "=3", "1=2=3"}) {
+        std::string err;
+        EXPECT_FALSE(parseSimulateOptions({"--level", "0", "--doll", "0", "--prop", v}, err).has_value()) << v;
+        EXPECT_NE(err.find(std::string("--prop ") + v), std::string::npos) << err;
+    }
+    std::string err;
+    auto ok = parseSimulateOptions({"--level", "0", "--doll", "0", "--prop", "0=3", "--prop", "2=5"}, err);
+    ASSERT_TRUE(ok.has_value()) << err;
+    EXPECT_EQ(ok->props, (std::vector<std::pair<int32_t, int32_t>>{{0, 3}, {2, 5}}));
+    // A slot the level lacks, a prop the catalogue lacks.
+    EXPECT_EQ(runSimulateCommand({"--level", "0", "--doll", "0", "--prop", "9=0"}), 2);
+    EXPECT_EQ(runSimulateCommand({"--level", "0", "--doll", "0", "--prop", "0=99"}), 2);
+}
+
+TEST(SimulatePropTest, AnArrowTurretInTheSecondSlotFiresReplaysAndChangesTheScore) {
+    SimulateOptions o;
+    o.level = 0;
+    o.doll = 0;
+    o.power = 1;
+    o.events = true;
+    const SimulateResult none = runSimulation(o);
+    o.props = {{1, 5}};
+    const SimulateResult a = runSimulation(o);
+    const SimulateResult b = runSimulation(o);
+    EXPECT_TRUE(a.finite);
+    EXPECT_NE(a.total, none.total);
+    EXPECT_EQ(a.total, b.total);
+    EXPECT_EQ(a.events.size(), b.events.size());
+    auto count = [&](const char* kind, const char* prefix) {
+        return std::count_if(a.events.begin(), a.events.end(), [&](const SimulateEvent& e) {
+            return e.kind == kind && e.what.rfind(prefix, 0) == 0;
+        });
+    };
+    EXPECT_GT(count("stuck", "Arrow "), 0);
+    EXPECT_GT(count("hit", "Arrow "), 0);
+    EXPECT_EQ(count("blast", ""), 0);
+}
+
+}  // namespace
+}  // namespace td
