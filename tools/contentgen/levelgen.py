@@ -236,10 +236,10 @@ def level0():
     lv.hazard("Hazards/Bumper", "Bumper1", 40, 7, scale=1.3)
     lv.hazard("Hazards/Bumper", "Bumper2", 4, 10, scale=1.3)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", 26, -5.1, scale=1.2)
-    lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 52, -5.1, scale=1.2)
+    lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 63, -5.1, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel3", 80, -5.1, scale=1.2)
     lv.slot(11, -4)
-    lv.slot(36, -4)
+    lv.slot(40, -4)
     lv.slot(66, -4)
     lv.slot(94, 1)
     return lv
