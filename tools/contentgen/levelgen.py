@@ -441,7 +441,8 @@ def level4():
     lv.hazard("Hazards/Saw", "Saw1", 18, -2.5, scale=2)
     lv.hazard("Hazards/Saw", "Saw2", 30, -2.5, scale=2)
     lv.hazard("Hazards/Saw", "Saw3", 42, -2.5, scale=2)
-    lv.hazard("Hazards/Saw", "SawHigh", 30, 10.5, scale=1.6)
+    if lv.hazard("Hazards/Saw", "SawHigh", 30, 10.5, scale=1.6):
+        lv.add(decor("SawHanger", "square", 30, 12.6, 0.5, 2.4, LINE, -1))
     lv.hazard("Hazards/Saw", "SawLone", 62, -2.8, scale=1.8)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel", 4, -5.1, scale=1.2)
     lv.slot(0, -4.5)
