@@ -55,8 +55,8 @@ def base():
                 decor("Under", "square", 40, -56, 400, 80, "#7b4a29", -1)]},
             {"name": "Geometry", "children": [
                 box("Floor", 40, -11, 210, 10),
-                box("WallLeft", -66, 14, 4, 46, look="bricks"),
-                box("WallRight", 146, 14, 4, 46, look="bricks"),
+                box("WallLeft", -66, 34, 4, 86, look="bricks"),
+                box("WallRight", 146, 34, 4, 86, look="bricks"),
             ]},
             {"name": "Hazards", "children": []},
             {"name": "PropSlots", "children": []},
@@ -110,8 +110,8 @@ class Level:
                 n["position"] = [40, r3(top - 40)]
 
     def walls(self, look, color=None):
-        self.replace("WallLeft", box("WallLeft", -66, 14, 4, 46, look=look, color=color))
-        self.replace("WallRight", box("WallRight", 146, 14, 4, 46, look=look, color=color))
+        self.replace("WallLeft", box("WallLeft", -66, 34, 4, 86, look=look, color=color))
+        self.replace("WallRight", box("WallRight", 146, 34, 4, 86, look=look, color=color))
 
     def stars(self, y0, y1, x0=-120, x1=200):
         """A starfield in tiles of 32 x 16 units (one stretched sprite would blow the stars up)."""
@@ -458,8 +458,8 @@ def level5():
     lv.sky("sky_night")
     lv.under("#1d2438")
     lv.replace("Floor", box("Floor", 40, -36, 210, 10, look="concrete"))
-    lv.replace("WallLeft", box("WallLeft", -66, 0, 4, 74, look="facade"))
-    lv.replace("WallRight", box("WallRight", 146, 0, 4, 74, look="facade"))
+    lv.replace("WallLeft", box("WallLeft", -66, 22, 4, 110, look="facade"))
+    lv.replace("WallRight", box("WallRight", 146, 22, 4, 110, look="facade"))
     lv.under("#1d2438", -31)
     lv.spawns((-44, 9.62), (-48, 10.5))
     lv.bounds((-10, 120), (6, 20))
@@ -496,8 +496,8 @@ def level6():
     lv.sky("sky_cave")
     lv.under("#2a2018")
     lv.replace("Floor", box("Floor", 40, -36, 210, 10, look="coal"))
-    lv.replace("WallLeft", box("WallLeft", -66, 0, 4, 74, look="coal"))
-    lv.replace("WallRight", box("WallRight", 146, 0, 4, 74, look="coal"))
+    lv.replace("WallLeft", box("WallLeft", -66, 22, 4, 110, look="coal"))
+    lv.replace("WallRight", box("WallRight", 146, 22, 4, 110, look="coal"))
     lv.under("#2a2018", -31)
     lv.spawns((-44, -4.38), (-48, -3.5))
     lv.bounds((-20, 110), (-3, 14))
