@@ -20,6 +20,8 @@
 #include "game/core/GameplayScene.h"
 #include "game/core/SaveNotice.h"
 #include "game/core/SimulateCommand.h"
+#include "game/frontend/FrontClock.h"
+#include "game/frontend/FrontendScenes.h"
 #include "game/frontend/Showcase.h"
 #include "game/progress/CatalogueCommand.h"
 #include "game/progress/GameFlowData.h"
@@ -67,6 +69,7 @@ void applyLanguage(const std::string& code) {
 void registerScenes() {
     registerShowcaseScene();
     registerGameplayScene();
+    registerFrontendScenes();
 }
 
 void createRunObjects() {
@@ -89,7 +92,17 @@ void createRunObjects() {
     };
 }
 
-bool startScript(const Options& o) { return Automation::start(o.script, o.screenshotDir); }
+bool startScript(const Options& o) {
+    // Scenarios may set the front end's clock ("clock set", "clock advance").
+    Automation::onClockSet = [](const std::string& text) {
+        int32_t f[5];
+        if (!FrontClock::parse(text, f)) return false;
+        FrontClock::setLocal(f[0], f[1], f[2], f[3], f[4]);
+        return true;
+    };
+    Automation::onClockAdvance = [](double s) { FrontClock::advance(s); };
+    return Automation::start(o.script, o.screenshotDir);
+}
 int scriptStatus() { return Automation::exitStatus(); }
 
 }  // namespace td::app

@@ -723,6 +723,14 @@ private:
             case V::SetLimit:
                 options.timeLimit = s.seconds;
                 return Result::Done;
+            case V::ClockSet:
+                if (!Automation::onClockSet) return failStep(s, "the game has no clock to set"), Result::Fail;
+                if (!Automation::onClockSet(s.str)) return failStep(s, "no such date or time " + q(s.str)), Result::Fail;
+                return Result::Done;
+            case V::ClockAdvance:
+                if (!Automation::onClockAdvance) return failStep(s, "the game has no clock to move"), Result::Fail;
+                Automation::onClockAdvance(s.seconds);
+                return Result::Done;
             case V::Quit:
                 finish();
                 return Result::Wait;

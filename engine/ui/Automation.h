@@ -6,6 +6,7 @@
 // A failed step prints the step, its line and what was found, marks the run failed and
 // asks the world to quit; the app then exits with exitStatus(). Reaching the end of the
 // scenario (or a "quit" step) quits with status 0.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,12 @@ public:
     static const std::string& failure();
     // Stops without quitting (tests).
     static void stop();
+
+    // The game's clock seam for the "clock" steps (set by the app; the engine has no wall
+    // clock of its own). onClockSet gets "YYYY-MM-DD HH:MM" and returns false for a date
+    // that does not exist; onClockAdvance gets seconds (>= 0).
+    static inline std::function<bool(const std::string&)> onClockSet;
+    static inline std::function<void(double)> onClockAdvance;
 
     // The object tree of every loaded scene with reflected fields (what "dump" writes).
     static OrderedJson dumpWorld();

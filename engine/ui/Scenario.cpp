@@ -381,6 +381,24 @@ ScenarioStep step(Reader& r) {
         else if (what.text == "limit") s.verb = V::SetLimit;
         else throw ParseError{"expected \"timeout\" or \"limit\" after set, found \"" + what.text + "\""};
         s.seconds = number(r.next("seconds"), "seconds");
+    } else if (v == "clock") {
+        Token what = r.next("\"set\" or \"advance\"");
+        if (what.text == "set") {
+            s.verb = V::ClockSet;
+            const std::string date = r.next("a date YYYY-MM-DD").text;
+            std::string time = "00:00";
+            if (!r.done()) time = r.next("a time HH:MM").text;
+            static const std::regex kDate("[0-9]{4}-[0-9]{2}-[0-9]{2}"), kTime("[0-9]{2}:[0-9]{2}");
+            if (!std::regex_match(date, kDate)) throw ParseError{"expected a date YYYY-MM-DD, found \"" + date + "\""};
+            if (!std::regex_match(time, kTime)) throw ParseError{"expected a time HH:MM, found \"" + time + "\""};
+            s.str = date + " " + time;
+        } else if (what.text == "advance") {
+            s.verb = V::ClockAdvance;
+            s.seconds = number(r.next("seconds"), "seconds");
+            if (s.seconds < 0) throw ParseError{"the clock only moves forward"};
+        } else {
+            throw ParseError{"expected \"set\" or \"advance\" after clock, found \"" + what.text + "\""};
+        }
     } else if (v == "quit") {
         s.verb = V::Quit;
     } else {

@@ -36,7 +36,8 @@ struct ScenarioStep {
     enum class Verb {
         Tap, Press, Release, Move, Drag, Hold, Scroll, Key, Type,
         FingerDown, FingerMove, FingerUp, FingerTap, FingerDrag, Pinch,
-        Wait, WaitUntil, Assert, Screenshot, Dump, Load, Log, TimeScale, SetTimeout, SetLimit, Quit
+        Wait, WaitUntil, Assert, Screenshot, Dump, Load, Log, TimeScale, SetTimeout, SetLimit, Quit,
+        ClockSet, ClockAdvance
     } verb = Verb::Quit;
     enum class Clock { Game, Real, Frames } clock = Clock::Real;
     int line = 0;
@@ -49,7 +50,7 @@ struct ScenarioStep {
     std::optional<double> timeout;
     ScenarioCondition cond;
     SDL_Keycode key = 0;
-    std::string str;  // Type text, Screenshot/Dump file, Load scene, Log text
+    std::string str;  // Type text, Screenshot/Dump file, Load scene, Log text, ClockSet "YYYY-MM-DD HH:MM"
 };
 
 struct ScenarioParse {

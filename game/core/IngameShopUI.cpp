@@ -21,6 +21,7 @@
 #include "game/progress/UiSounds.h"
 #include "game/objects/Prop.h"
 #include "game/shared/Doll.h"
+#include "game/shared/ItemPicture.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/shared/Vehicle.h"
@@ -55,34 +56,6 @@ std::string_view titleKey(SHOP_TYPE t) {
         case SHOP_TYPE::PROP: return langkey::selectprop;
         default: return langkey::selectdoll;
     }
-}
-
-// Item pictures are drawn from the items' own templates the first time a list needs them.
-constexpr int kPictureW = 150, kPictureH = 100;
-
-void ensurePicture(const CatalogueItem& item) {
-    const std::string name = itemPictureName(item.type, item.id);
-    if (SpriteLibrary::get().has(name)) return;
-    GameObject* templ = item.getTemplate();
-    if (!templ) return;
-    // A sleeping copy dressed as the item looks in play: a doll's parts get the colours its
-    // start gives them, and its launch arrow is left out.
-    GameObject* copy = instantiateAsleep(templ);
-    if (!copy) return;
-    if (auto* doll = copy->getComponent<Doll>()) {
-        // Its parts are its bodies (they become DollParts when the doll wakes).
-        for (Rigidbody* part : copy->getComponentsInChildren<Rigidbody>(true)) {
-            const Color c = part->gameObject()->name.find("Left") != std::string::npos ? doll->alterColor : doll->mainColor;
-            // The part's own skin, not its outline, its bone or the parts below it.
-            for (Transform* child : part->transform()->children())
-                if (child->gameObject()->name == "Skin")
-                    if (auto* sr = child->gameObject()->getComponent<SpriteRenderer>()) sr->color = c;
-        }
-        if (GameObject* arrow = copy->find("PushStart/Arrow"))
-            for (SpriteRenderer* sr : arrow->getComponentsInChildren<SpriteRenderer>(true)) sr->color.a = 0;
-    }
-    registerPictureOf(name, *copy, kPictureW, kPictureH);
-    destroy(copy);
 }
 
 void clearRows(GameObject* grid) {
@@ -139,7 +112,7 @@ void IngameShopUI::showList(SHOP_TYPE type, PropPlacer* placer) {
     if (type != SHOP_TYPE::DOLL) addRow(-1, langText(langkey::none), 0);
     if (const auto* pool = data->pool(type))
         for (const CatalogueItem& item : *pool) {
-            ensurePicture(item);
+            ensureItemPicture(item);
             addRow(item.id, data->itemName(item), item.price);
         }
     if (auto* g = grid->getComponent<Grid>()) g->relayout();

@@ -23,12 +23,6 @@ void ShopItemUI::reflect(TypeBuilder<ShopItemUI>& t) {
 }
 TD_REGISTER_COMPONENT(ShopItemUI)
 
-std::string itemPictureName(SHOP_TYPE type, int32_t id) {
-    std::string word = shopTypeName(type);
-    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return word + std::to_string(id);
-}
-
 void ShopItemUI::setItem(int32_t itemId, const std::string& name, int32_t itemPrice, SHOP_TYPE type,
                          IngameShopUI* shop) {
     PlayerPersistentData* data = PlayerPersistentData::ensure();

@@ -41,7 +41,5 @@ public:
     void markCurrent(bool on);
 };
 
-// The sprite name of an item's picture: "doll3", "vehicle0", "kit2", "prop5".
-std::string itemPictureName(SHOP_TYPE type, int32_t id);
 
 }  // namespace td

@@ -104,6 +104,26 @@ inline constexpr std::string_view adwelcome = "adwelcome";
 inline constexpr std::string_view adcontinue = "adcontinue";
 inline constexpr std::string_view adlabel = "adlabel";
 
+// Front end: the menu's buttons, the loader, the lucky wheel ("spinsleft" and "youreceive"
+// are prefixes followed straight by a number), the online bonus and the doubled daily take.
+inline constexpr std::string_view luckyspin = "luckyspin";
+inline constexpr std::string_view spin = "spin";
+inline constexpr std::string_view spinsleft = "spinsleft";
+inline constexpr std::string_view freespin = "freespin";
+inline constexpr std::string_view freespinready = "freespinready";
+inline constexpr std::string_view now = "now";
+inline constexpr std::string_view youwon = "youwon";
+inline constexpr std::string_view nothingwon = "nothingwon";
+inline constexpr std::string_view onlinebonus = "onlinebonus";
+inline constexpr std::string_view bonusready = "bonusready";
+inline constexpr std::string_view youreceive = "youreceive";
+inline constexpr std::string_view take = "take";
+inline constexpr std::string_view takex2 = "takex2";
+inline constexpr std::string_view collectx2 = "collectx2";
+inline constexpr std::string_view play = "play";
+inline constexpr std::string_view shop = "shop";
+inline constexpr std::string_view loading = "loading";
+
 inline constexpr std::string_view all[] = {
     again, airtimescore, best, bonebreakingscore, clearprop, coinearned, damagescore,
     dismemberscore, skeddle, skeddlecomplete, doll, eject, flipscore, kit, nextpose, pause,
@@ -117,6 +137,8 @@ inline constexpr std::string_view all[] = {
     savefailing, saverestored, savereset,
     holdtolaunch,
     adsin, adloading, adclosein, adrewardin, adrewardearned, adtry, adplaynow, adwelcome, adcontinue, adlabel,
+    luckyspin, spin, spinsleft, freespin, freespinready, now, youwon, nothingwon, onlinebonus,
+    bonusready, youreceive, take, takex2, collectx2, play, shop, loading,
 };
 
 }  // namespace td::langkey

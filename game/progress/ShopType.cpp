@@ -1,5 +1,7 @@
 #include "game/progress/ShopType.h"
 
+#include <cctype>
+
 namespace td {
 
 const char* shopTypeName(SHOP_TYPE t) {
@@ -23,5 +25,11 @@ std::optional<SHOP_TYPE> parseShopType(std::string_view name) {
 }
 
 std::string itemString(SHOP_TYPE t, int32_t id) { return shopTypeName(t) + std::to_string(id); }
+
+std::string itemPictureName(SHOP_TYPE type, int32_t id) {
+    std::string word = shopTypeName(type);
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word + std::to_string(id);
+}
 
 }  // namespace td

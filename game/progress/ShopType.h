@@ -16,5 +16,7 @@ const char* shopTypeName(SHOP_TYPE t);
 std::optional<SHOP_TYPE> parseShopType(std::string_view name);
 // The name followed by the id in decimal: "VEHICLE6".
 std::string itemString(SHOP_TYPE t, int32_t id);
+// The sprite name of an item's picture: the lower-case kind and the id, "doll3", "vehicle0".
+std::string itemPictureName(SHOP_TYPE type, int32_t id);
 
 }  // namespace td
