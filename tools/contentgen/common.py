@@ -245,7 +245,9 @@ def tiles(w, h, sprite, order=2, color=None):
 
 
 def grid(w, h, sprite, cell, order=1, color=None):
-    """Tiles of about `cell` units in rows and columns over a unit box scaled (w, h)."""
+    """Tiles of about `cell` units in rows and columns over a unit box scaled (w, h); a big
+    piece takes bigger tiles, at most about 120, so a level copy stays quick to make."""
+    cell = max(cell, math.sqrt(w * h / 120))
     nx, ny = max(1, round(w / cell)), max(1, round(h / cell))
     out = []
     for j in range(ny):
