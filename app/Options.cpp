@@ -29,6 +29,7 @@ std::string usage() {
            "  catalogue [--json]\n"
            "  simulate --level ID --doll ID [--vehicle ID] [--kit ID] [--power P] [--pose K]\n"
            "           [--seed N] [--prop SLOT=ID ...] [--json] [--events] [--use-kit T] [--eject T]\n"
+           "  simulate --level ID --sweep [--seeds N] [--seed N] [--vehicles A,B,..]   (a balance report)\n"
            "\n"
            "Options:\n"
            "  --help               show this text\n"

@@ -291,12 +291,16 @@ void GameController::ClickResetSimulate() {
 
 void GameController::resetSimulate() {
     if (AdsController::instance) AdsController::instance->ResetCountTime();
+    // The player's props go into the fresh copy's slots again (as fresh copies).
+    std::vector<int32_t> kept;
     if (GameData::gameMode == GameMode::NORMAL && currentLevel) {
+        kept = currentLevel->keptProps();
         destroy(currentLevel->gameObject());
         currentLevel.reset();
     }
     stopCountEndgame();
     spawnLevel();
+    if (currentLevel && !kept.empty()) currentLevel->keepProps(std::move(kept));
     startNewGame();
 }
 

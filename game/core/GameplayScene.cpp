@@ -23,6 +23,7 @@
 #include "game/shared/GameTimeManager.h"
 #include "game/shared/Ground.h"
 #include "game/core/IngameCamera.h"
+#include "game/core/IngameRaycastProp.h"
 #include "game/core/IngameShopUI.h"
 #include "game/core/IngameUIController.h"
 #include "game/frontend/LoadUIAsync.h"
@@ -142,6 +143,7 @@ GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
     cam->orthographicSize = 8;
     cam->backgroundColor = Color(0.62f, 0.84f, 0.98f, 1);
     auto* icam = camObj->addComponent<IngameCamera>();
+    camObj->addComponent<IngameRaycastProp>()->propPlacerMask = 1u << layers::PropSlot;
 
     createObject("GameTimeManager")->addComponent<GameTimeManager>();
     auto* particles = createObject("GameParticlesManager")->addComponent<GameParticlesManager>();

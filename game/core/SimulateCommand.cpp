@@ -1,6 +1,8 @@
 #include "game/core/SimulateCommand.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -159,9 +161,14 @@ const char* simulateUsage() {
            "--prop SLOT=ID (repeatable) puts a prop into the level's slot SLOT (from 0);\n"
            "--events lists awards, breaks, torn parts, vehicle part breaks, kit uses,\n"
            "hazard blasts, hazard hits and stuck arrows.\n"
+           "       tumbledoll simulate --level ID --sweep [--seeds N] [--seed N] [--vehicles A,B,..]\n"
            "Runs one launch headless and prints its score breakdown, when it ended and why.\n"
            "It never touches the saves (its store lives in memory); --data-dir is accepted\n"
-           "for symmetry with the other commands. Exit status: 0 done, 2 bad options or ids.\n";
+           "for symmetry with the other commands. --sweep prints a balance report instead: every\n"
+           "doll at powers 0.25, 0.5, 0.75 and 1, on foot and on a few vehicles, over N seeds\n"
+           "(3 unless --seeds says), per row the score quartiles and the shares of launches that\n"
+           "break a bone, tear a part, break a vehicle part, reach the mission, hit the time limit.\n"
+           "Exit status: 0 done, 2 bad options or ids.\n";
 }
 
 std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::string>& args, std::string& error) {
@@ -173,7 +180,8 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
         bool SimulateOptions::*field;
     };
     static const Flag flags[] = {
-        {"--json", &SimulateOptions::json}, {"--events", &SimulateOptions::events}, {"--help", &SimulateOptions::help}};
+        {"--json", &SimulateOptions::json}, {"--events", &SimulateOptions::events}, {"--help", &SimulateOptions::help},
+        {"--sweep", &SimulateOptions::sweep}};
     struct Valued {
         const char* name;
         std::function<bool(SimulateOptions&, const std::string&)> set;
@@ -185,6 +193,21 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
         {"--kit", [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.kit); }},
         {"--pose", [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.pose); }},
         {"--seed", [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.seed); }},
+        {"--vehicles",
+         [](SimulateOptions& so, const std::string& v) {
+             so.sweepVehicles.clear();
+             size_t at = 0;
+             while (at <= v.size()) {
+                 const size_t comma = std::min(v.find(',', at), v.size());
+                 int32_t id = 0;
+                 if (!parseInt(v.substr(at, comma - at), id) || id < 0) return false;
+                 so.sweepVehicles.push_back(id);
+                 at = comma + 1;
+             }
+             return !so.sweepVehicles.empty();
+         }},
+        {"--seeds",
+         [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.seeds) && so.seeds >= 1 && so.seeds <= 100; }},
         {"--power",
          [](SimulateOptions& so, const std::string& v) { return parseFloat(v, so.power) && std::isfinite(so.power); }},
         {"--data-dir", [](SimulateOptions& so, const std::string& v) { return so.dataDir = v, !v.empty(); }},
@@ -225,7 +248,8 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
     }
     if (o.help) return o;
     if (!haveLevel) error = "simulate: --level is required";
-    else if (!haveDoll) error = "simulate: --doll is required";
+    else if (!haveDoll && !o.sweep) error = "simulate: --doll is required";
+    if (o.sweep && !haveDoll) o.doll = 0;
     if (!error.empty()) return std::nullopt;
     return o;
 }
@@ -292,6 +316,15 @@ SimulateResult runSimulation(const SimulateOptions& o) {
 
     // The doll's watch ends every launch by 90 s; the loop's own bound is a backstop
     // for a doll that lost its body.
+    auto track = [&] {
+        if (Doll* d = gc->currentDoll.get())
+            if (Transform* t = d->transformToFollow()) {
+                const float x = t->position().x;
+                if (std::isfinite(x)) r.farthest = std::max(r.farthest, x);
+            }
+    };
+    if (Doll* d = gc->currentDoll.get())
+        if (Transform* t = d->transformToFollow()) r.farthest = t->position().x;
     bool kitUsed = false, ejected = false;
     for (int frame = 0; gc->State() == GAMESTATE::SIMULATING && frame < 60 * 400; ++frame) {
         if (!kitUsed && o.useKitAt >= 0 && now() >= o.useKitAt) {
@@ -304,6 +337,7 @@ SimulateResult runSimulation(const SimulateOptions& o) {
             gc->Eject();
         }
         World::get().frame(dt);
+        track();
         if (gc->State() == GAMESTATE::SIMULATING && now() > 91) gc->endGame(EndReason::TimeLimit);
     }
     if (gc->State() == GAMESTATE::SIMULATING) gc->endGame(EndReason::TimeLimit);
@@ -414,6 +448,133 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
     return out.str();
 }
 
+SweepReport runSweep(const SimulateOptions& base, std::vector<int32_t> vehicles) {
+    SweepReport rep;
+    rep.level = base.level;
+    const auto began = std::chrono::steady_clock::now();
+    std::vector<int32_t> dolls;
+    {
+        ScratchPrefs scratch;
+        setUpRun(base);
+        if (GameFlowData* g = GameFlowData::instance()) {
+            if (const CatalogueLevel* l = g->findLevel(base.level)) {
+                rep.levelName = l->levelName;
+                rep.missionType = static_cast<int32_t>(l->specialUnlock.missionType);
+                rep.missionAmount = l->specialUnlock.amount;
+            }
+            for (const CatalogueItem& d : g->dollPoolPrefab)
+                if (d.getTemplate()) dolls.push_back(d.id);
+            if (vehicles.empty()) {
+                // A few vehicles spread over the pool: the first, one from the middle, the last.
+                std::vector<int32_t> have;
+                for (const CatalogueItem& v : g->vehiclePoolPrefab)
+                    if (v.getTemplate()) have.push_back(v.id);
+                if (!have.empty()) {
+                    for (size_t k : {size_t(0), have.size() / 2, have.size() - 1})
+                        if (std::find(vehicles.begin(), vehicles.end(), have[k]) == vehicles.end())
+                            vehicles.push_back(have[k]);
+                }
+            }
+        }
+        World::get().reset();
+    }
+    rep.vehicles = vehicles;
+    std::vector<int32_t> mounts{-1};
+    mounts.insert(mounts.end(), vehicles.begin(), vehicles.end());
+    for (int32_t vehicle : mounts) {
+        for (int32_t doll : dolls) {
+            for (float power : {0.25f, 0.5f, 0.75f, 1.0f}) {
+                SweepRow row;
+                row.doll = doll;
+                row.vehicle = vehicle;
+                row.power = power;
+                std::vector<int64_t> scores;
+                std::vector<float> reach;
+                int bone = 0, tear = 0, vpart = 0, mission = 0, limit = 0;
+                for (int32_t k = 0; k < base.seeds; ++k) {
+                    SimulateOptions o = base;
+                    o.doll = doll;
+                    o.vehicle = vehicle;
+                    o.kit = -1;
+                    o.pose = 0;
+                    o.power = power;
+                    o.seed = base.seed + static_cast<uint64_t>(k);
+                    o.events = false;
+                    const SimulateResult r = runSimulation(o);
+                    scores.push_back(r.total);
+                    reach.push_back(r.farthest);
+                    bone += !r.brokenParts.empty();
+                    tear += !r.tornParts.empty();
+                    vpart += r.vehicle > 0;
+                    // A mission counts launches scoring more than its amount; one asking
+                    // for a vehicle counts only those.
+                    const bool counts = rep.missionType == 1 || (rep.missionType == 2 && vehicle >= 0);
+                    mission += counts && r.total > rep.missionAmount;
+                    limit += r.reason == "time limit";
+                    ++rep.launches;
+                }
+                std::sort(scores.begin(), scores.end());
+                std::sort(reach.begin(), reach.end());
+                row.reach = reach[reach.size() / 2];
+                auto quantile = [&](double q) {
+                    const double at = q * static_cast<double>(scores.size() - 1);
+                    const size_t i = static_cast<size_t>(at);
+                    const size_t j = std::min(i + 1, scores.size() - 1);
+                    const double f = at - static_cast<double>(i);
+                    return static_cast<int64_t>(std::llround(static_cast<double>(scores[i]) * (1 - f) +
+                                                             static_cast<double>(scores[j]) * f));
+                };
+                row.q1 = quantile(0.25);
+                row.median = quantile(0.5);
+                row.q3 = quantile(0.75);
+                const double n = static_cast<double>(scores.size());
+                row.brokeBone = bone / n;
+                row.tore = tear / n;
+                row.brokeVehicle = vpart / n;
+                row.mission = mission / n;
+                row.timeLimit = limit / n;
+                rep.rows.push_back(row);
+            }
+        }
+    }
+    rep.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    return rep;
+}
+
+std::string formatSweepReport(const SweepReport& r) {
+    std::ostringstream out;
+    char line[200];
+    const char* kind = r.missionType == 2 ? "on a vehicle" : "";
+    std::snprintf(line, sizeof line, "level %d \"%s\"  mission: score more than %lld %s\n", r.level,
+                  r.levelName.c_str(), static_cast<long long>(r.missionAmount), kind);
+    out << line;
+    out << "doll  mount     power      q1  median      q3  bone  tear  vpart  mission  90s  reach\n";
+    auto pct = [](double v) { return static_cast<int>(std::lround(v * 100)); };
+    double mission = 0, limit = 0;
+    int counting = 0;
+    for (const SweepRow& row : r.rows) {
+        const std::string mount = row.vehicle < 0 ? "foot" : "vehicle" + std::to_string(row.vehicle);
+        std::snprintf(line, sizeof line, "%4d  %-9s %5.2f %7lld %7lld %7lld  %3d%%  %3d%%   %3d%%     %3d%%  %2d%%  %5.0f\n",
+                      row.doll, mount.c_str(), static_cast<double>(row.power), static_cast<long long>(row.q1),
+                      static_cast<long long>(row.median), static_cast<long long>(row.q3), pct(row.brokeBone),
+                      pct(row.tore), pct(row.brokeVehicle), pct(row.mission), pct(row.timeLimit),
+                      static_cast<double>(row.reach));
+        out << line;
+        if (r.missionType == 1 || (r.missionType == 2 && row.vehicle >= 0)) {
+            mission += row.mission;
+            ++counting;
+        }
+        limit += row.timeLimit;
+    }
+    const double n = r.rows.empty() ? 1.0 : static_cast<double>(r.rows.size());
+    std::snprintf(line, sizeof line,
+                  "%lld launches in %.1f s: mission reached in %d%% of the launches it counts, time limit in %d%%\n",
+                  static_cast<long long>(r.launches), r.seconds, pct(counting ? mission / counting : 0.0),
+                  pct(limit / n));
+    out << line;
+    return out.str();
+}
+
 int runSimulateCommand(const std::vector<std::string>& args) {
     std::string error;
     auto opts = parseSimulateOptions(args, error);
@@ -432,12 +593,24 @@ int runSimulateCommand(const std::vector<std::string>& args) {
         ScratchPrefs scratch;
         setUpRun(*opts);
         error = checkSimulateOptions(*opts);
+        for (int32_t v : opts->sweepVehicles) {
+            if (!error.empty()) break;
+            SimulateOptions one = *opts;
+            one.vehicle = v;
+            error = checkSimulateOptions(one);
+        }
         World::get().reset();
     }
     if (!error.empty()) {
         log::setConsoleEcho(true);
         std::cerr << error << "\n";
         return 2;
+    }
+    if (opts->sweep) {
+        const SweepReport rep = runSweep(*opts, opts->sweepVehicles);
+        log::setConsoleEcho(true);
+        std::cout << formatSweepReport(rep);
+        return 0;
     }
     SimulateResult r = runSimulation(*opts);
     log::setConsoleEcho(true);

@@ -21,6 +21,11 @@ struct SimulateOptions {
     uint64_t seed = 1;
     bool json = false;
     bool events = false;
+    // A balance report instead of one launch: every doll at four powers, on foot and
+    // on a few vehicles, over `seeds` seeds (from `seed` on).
+    bool sweep = false;
+    int32_t seeds = 3;
+    std::vector<int32_t> sweepVehicles;  // --vehicles 0,3,6; empty: a few spread over the pool
     // Game seconds after the launch at which the kit is used / the rider ejects (<0: never).
     double useKitAt = -1;
     double ejectAt = -1;
@@ -56,6 +61,7 @@ struct SimulateResult {
     std::vector<SimulateEvent> events;
     int64_t physicsSteps = 0;
     bool finite = true;     // every body stayed finite
+    float farthest = 0;     // the largest x the doll's followed part reached (level design)
 };
 
 // Parses the arguments after "simulate"; on a bad one returns nullopt with `error` naming it.
@@ -70,6 +76,28 @@ std::string checkSimulateOptions(const SimulateOptions& o);
 SimulateResult runSimulation(const SimulateOptions& o);
 // Formats a result as the command prints it.
 std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult& r);
+// One row of the balance report: one doll, mount and power over every seed.
+struct SweepRow {
+    int32_t doll = 0, vehicle = -1;
+    float power = 1;
+    int64_t q1 = 0, median = 0, q3 = 0;
+    float reach = 0;  // median of the farthest x the doll reached
+    // Shares (0..1) of the row's launches.
+    double brokeBone = 0, tore = 0, brokeVehicle = 0, mission = 0, timeLimit = 0;
+};
+struct SweepReport {
+    int32_t level = 0;
+    std::string levelName;
+    int32_t missionType = 0;
+    int64_t missionAmount = 0;
+    std::vector<int32_t> vehicles;  // the vehicles swept, besides on foot
+    std::vector<SweepRow> rows;
+    int64_t launches = 0;
+    double seconds = 0;  // real time the sweep took
+};
+// Runs the sweep for `o.level` (the ids must be valid); `vehicles` empty picks a few.
+SweepReport runSweep(const SimulateOptions& o, std::vector<int32_t> vehicles = {});
+std::string formatSweepReport(const SweepReport& r);
 // The command: 0 on success, 2 for bad ids, power or options (with a message).
 int runSimulateCommand(const std::vector<std::string>& args);
 

@@ -1,9 +1,23 @@
 #include "game/objects/Level.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/base/Time.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/objects/Arrow.h"
+#include "game/objects/ArrowShower.h"
+#include "game/objects/ArrowTurret.h"
+#include "game/objects/BladeTurret.h"
+#include "game/objects/Boxing.h"
+#include "game/objects/ExplodingBlade.h"
 #include "game/objects/Prop.h"
 #include "game/shared/Ground.h"
+#include "game/shared/ProgressLink.h"
 
 namespace td {
 
@@ -11,13 +25,44 @@ TD_REGISTER_COMPONENT(PropPlacer)
 TD_REGISTER_COMPONENT(Level)
 TD_REGISTER_COMPONENT(RandomHexagon)
 
+namespace {
+
+std::string pointText(const Vec3& p) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "(%g, %g)", static_cast<double>(p.x), static_cast<double>(p.y));
+    return buf;
+}
+
+std::string levelNameOf(const Level* l) { return l ? l->displayName() : std::string("(no level)"); }
+
+}  // namespace
+
 // ---------------- PropPlacer ----------------
 
-void PropPlacer::reflect(TypeBuilder<PropPlacer>& t) { t.field("currentProp", &PropPlacer::currentProp); }
+void PropPlacer::reflect(TypeBuilder<PropPlacer>& t) {
+    t.field("currentProp", &PropPlacer::currentProp).field("pulse", &PropPlacer::pulse);
+}
 
 void PropPlacer::awake() { gameController.reset(dynamic_cast<Component*>(PropHost::current)); }
 
-PropHost* PropPlacer::host() const { return dynamic_cast<PropHost*>(gameController.get()); }
+PropHost* PropPlacer::host() const {
+    // A slot hidden before it ever woke took no host; the live one serves it then.
+    if (auto* h = dynamic_cast<PropHost*>(gameController.get())) return h;
+    return PropHost::current;
+}
+
+void PropPlacer::update() {
+    // A shown slot breathes so that it reads as something to tap. Real time: the pulse
+    // keeps its pace whatever the game's time scale.
+    Transform* t = pulse.get();
+    if (!t) return;
+    if (!pulseScaleTaken_) {
+        pulseScale_ = t->localScale();
+        pulseScaleTaken_ = true;
+    }
+    const float k = 1.0f + 0.09f * std::sin(static_cast<float>(Time::unscaledTime()) * 5.0f);
+    t->setLocalScale({pulseScale_.x * k, pulseScale_.y * k, pulseScale_.z});
+}
 
 void PropPlacer::Choose() {
     if (PropHost* h = host()) h->chooseProp(this);
@@ -38,6 +83,11 @@ void PropPlacer::ResetProp() {
     if (!currentProp) return;
     const int32_t id = currentProp->id;
     RemoveProp();
+    if (!progress_link::poolHas(SHOP_TYPE::PROP, id)) {
+        log::error("Level " + levelNameOf(level()) + ": prop " + std::to_string(id) + " in " + gameObject()->name +
+                   " is not in the prop pool; the slot stays empty");
+        return;
+    }
     if (PropHost* h = host()) h->placeProp(id, this);
 }
 
@@ -57,23 +107,135 @@ void Level::reflect(TypeBuilder<Level>& t) {
         .field("specialUnlock", &Level::specialUnlock);
 }
 
+std::string Level::displayName() const {
+    if (!levelName.empty()) return levelName;
+    return gameObject() ? gameObject()->name : std::string("(unnamed)");
+}
+
 void Level::awake() {
     placers.clear();
-    for (PropPlacer* p : gameObject()->getComponentsInChildren<PropPlacer>()) placers.emplace_back(p);
+    for (PropPlacer* p : gameObject()->getComponentsInChildren<PropPlacer>()) {
+        p->level_.reset(this);
+        placers.emplace_back(p);
+    }
     hidePropPlacers();
-    // All ground is drawn in one dark grey.
+    // All ground is drawn in one dark grey. Only a ground object's own sprite takes it:
+    // the dressing the generators lay on child sprites (grass, bricks, crates) keeps its colours.
     for (Ground* g : gameObject()->getComponentsInChildren<Ground>(true))
         if (auto* sr = g->getComponent<SpriteRenderer>()) sr->color = Color(75 / 255.0f, 76 / 255.0f, 78 / 255.0f, 1);
+
+    const std::string name = "Level " + displayName();
+    if (!isFinite(noVehicleSpawn) || !isFinite(vehicleSpawn)) {
+        log::error(name + ": a spawn point is not a number; the doll starts at the origin");
+        if (!isFinite(noVehicleSpawn)) noVehicleSpawn = Vec3(0, 0, 0);
+        if (!isFinite(vehicleSpawn)) vehicleSpawn = Vec3(0, 0, 0);
+    } else if (noVehicleSpawn == Vec3(0, 0, 0) && vehicleSpawn == Vec3(0, 0, 0)) {
+        log::error(name + ": no spawn points; the doll starts at the origin");
+    }
+    for (auto [axis, b] : {std::pair{"xBound", &xBound}, std::pair{"yBound", &yBound}}) {
+        if (!isFinite(*b)) {
+            log::error(name + ": " + axis + " is not a number; obstacles gather at 0");
+            *b = Vec2(0, 0);
+        } else if (b->x > b->y) {
+            char buf[128];
+            std::snprintf(buf, sizeof buf, " minimum %g is above its maximum %g; swapped", static_cast<double>(b->x),
+                          static_cast<double>(b->y));
+            log::error(name + ": " + axis + buf);
+            std::swap(b->x, b->y);
+        }
+    }
+}
+
+void Level::onDestroy() {
+    // The props stand at the scene's root, not under the level; they go with their slots.
+    for (auto& p : placers)
+        if (p) p->RemoveProp();
+}
+
+void Level::checkSlots() {
+    if (slotsChecked_) return;
+    slotsChecked_ = true;
+    // The level is where its ground is: the box around every ground collider, with room
+    // above it for slots in the air.
+    bool any = false;
+    Vec3 lo{0, 0, 0}, hi{0, 0, 0};
+    for (Ground* g : gameObject()->getComponentsInChildren<Ground>(true)) {
+        for (Collider* c : g->gameObject()->getComponents<Collider>()) {
+            if (!c->isSimulated()) continue;
+            const Bounds b = c->bounds();
+            if (!any) lo = b.min(), hi = b.max();
+            lo = glm::min(lo, b.min());
+            hi = glm::max(hi, b.max());
+            any = true;
+        }
+    }
+    if (!any) return;  // nothing to measure against: every slot is taken as it is
+    constexpr float margin = 5, headroom = 30;
+    std::vector<Ref<PropPlacer>> kept;
+    for (auto& p : placers) {
+        if (!p) continue;
+        const Vec3 at = p->transform()->position();
+        const bool inside = isFinite(at) && at.x >= lo.x - margin && at.x <= hi.x + margin && at.y >= lo.y - margin &&
+                            at.y <= hi.y + headroom;
+        if (inside) {
+            kept.push_back(p);
+            continue;
+        }
+        log::error("Level " + displayName() + ": " + p->gameObject()->name + " at " + pointText(at) +
+                   " lies outside the level; it stays empty and hidden");
+        p->RemoveProp();
+        p->Hide();
+    }
+    placers = std::move(kept);
+}
+
+std::vector<int32_t> Level::keptProps() const {
+    std::vector<int32_t> out;
+    for (auto& p : placers) out.push_back(p && p->currentProp ? p->currentProp->id : -1);
+    return out;
+}
+
+void Level::keepProps(std::vector<int32_t> ids) {
+    carried_ = std::move(ids);
+    carrying_ = true;
 }
 
 void Level::ResetLevel() {
+    checkSlots();
     specialUnlock.doneFromStart = specialUnlock.hasItemUnlocked();
-    for (auto& p : placers)
-        if (p) p->ResetProp();
-    hazard::ResetHazards(gameObject());
+    if (carrying_) {
+        // The player's choice wins over what the template put in a slot, "nothing" included.
+        carrying_ = false;
+        for (size_t i = 0; i < placers.size(); ++i) {
+            PropPlacer* p = placers[i].get();
+            if (!p) continue;
+            const int32_t id = i < carried_.size() ? carried_[i] : -1;
+            p->RemoveProp();
+            if (id < 0) continue;
+            if (!progress_link::poolHas(SHOP_TYPE::PROP, id)) {
+                log::error("Level " + displayName() + ": prop " + std::to_string(id) + " in " + p->gameObject()->name +
+                           " is not in the prop pool; the slot stays empty");
+                continue;
+            }
+            if (PropHost* h = p->host()) h->placeProp(id, p);
+        }
+        carried_.clear();
+    } else {
+        for (auto& p : placers)
+            if (p) p->ResetProp();
+    }
+    // What the last launch left flying or stuck goes first; then everything that shoots or
+    // punches is re-armed, wherever it stands (the player's props stand outside the level).
+    for (Arrow* a : findObjectsOfType<Arrow>(true)) destroy(a->gameObject());
+    for (ExplodingBlade* b : findObjectsOfType<ExplodingBlade>(true)) destroy(b->gameObject());
+    for (ArrowTurret* t : findObjectsOfType<ArrowTurret>(true)) t->ResetObject();
+    for (ArrowShower* s : findObjectsOfType<ArrowShower>(true)) s->allowShoot();
+    for (BladeTurret* t : findObjectsOfType<BladeTurret>(true)) t->allowShoot();
+    for (Boxing* b : findObjectsOfType<Boxing>(true)) b->ResetBoxing();
 }
 
 void Level::showPropPlacers() {
+    checkSlots();
     for (auto& p : placers)
         if (p) p->Show();
 }
@@ -83,7 +245,8 @@ void Level::hidePropPlacers() {
         if (p) p->Hide();
 }
 
-void Level::exportPropPlacers(std::vector<Ref<GameObject>>& out) const {
+void Level::exportPropPlacers(std::vector<Ref<GameObject>>& out) {
+    checkSlots();
     out.clear();
     for (auto& p : placers)
         if (p) out.emplace_back(p->gameObject());
@@ -98,9 +261,21 @@ void Level::clearProps() {
 
 void RandomHexagon::Reposition(const Level* level) {
     if (!level) return;
-    for (Transform* child : transform()->children()) {
-        const float x = Random::range(level->xBound.x, level->xBound.y);
-        const float y = Random::range(level->yBound.x, level->yBound.y);
+    const auto& kids = transform()->children();
+    if (kids.empty()) {
+        if (!warnedEmpty_)
+            log::error("Level " + level->displayName() + ": obstacle group " + gameObject()->name +
+                       " has no obstacles to scatter");
+        warnedEmpty_ = true;
+        return;
+    }
+    // The level mended its bounds when it was made; a group may still meet a level
+    // changed by code since, so the order is taken as it comes.
+    const float x0 = std::min(level->xBound.x, level->xBound.y), x1 = std::max(level->xBound.x, level->xBound.y);
+    const float y0 = std::min(level->yBound.x, level->yBound.y), y1 = std::max(level->yBound.x, level->yBound.y);
+    for (Transform* child : kids) {
+        const float x = Random::range(x0, x1);
+        const float y = Random::range(y0, y1);
         child->setLocalPosition({x, y, 0});
         child->setLocalRotation(rotationZ(Random::range(0.0f, 360.0f)));
     }

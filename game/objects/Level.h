@@ -1,7 +1,10 @@
 #pragma once
 // A level copy: spawn points, prop slots and the bounds of its scattered obstacles.
-// The reset of arrows, turrets and boxing gloves comes with their own issue;
-// ResetLevel resets what exists so far (the mission's start flag and the prop slots).
+// Its reset re-arms the scene's hazards: arrows and blades removed, turrets, showers
+// and gloves ready again.
+// A level's faults (no spawn points, bounds the wrong way round, a slot outside the
+// level, an unknown prop) are logged once with the level's name and mended: the doll
+// starts at the origin, the bounds are swapped, the slot stays empty.
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 
 namespace td {
 
+class Level;
 class Prop;
 class PropPlacer;
 
@@ -30,8 +34,11 @@ class PropPlacer : public Component {
 public:
     Ref<Prop> currentProp;
     Ref<Component> gameController;  // the host that was live when the slot woke (a PropHost)
+    // The slot's look that pulses while it is shown (an outlined plus); may be empty.
+    Ref<Transform> pulse;
 
     void awake() override;
+    void update() override;
     void Choose();
     void PlaceProp(Prop* p);
     void RemoveProp();
@@ -39,10 +46,17 @@ public:
     void Show();
     void Hide();
 
+    // The level copy this slot belongs to (set by the level when it is created).
+    Level* level() const { return level_.get(); }
+
     static void reflect(TypeBuilder<PropPlacer>& t);
 
 private:
+    friend class Level;
     PropHost* host() const;
+    Ref<Level> level_;
+    Vec3 pulseScale_{1, 1, 1};
+    bool pulseScaleTaken_ = false;
 };
 
 class Level : public Component {
@@ -61,22 +75,44 @@ public:
     bool hasPlacers() const { return !placers.empty(); }
 
     void awake() override;
+    void onDestroy() override;
     void ResetLevel();
     void showPropPlacers();
     void hidePropPlacers();
     // Lists the slot objects (for the camera, which shows them while placing).
-    void exportPropPlacers(std::vector<Ref<GameObject>>& out) const;
+    void exportPropPlacers(std::vector<Ref<GameObject>>& out);
     void clearProps();
 
+    // The player's props, slot by slot (a prop id, or -1 for an empty slot), so that the
+    // next launch's fresh level copy can hold them again.
+    std::vector<int32_t> keptProps() const;
+    // Hands that list to this (fresh) copy: its next ResetLevel fills the slots with fresh
+    // copies of those ids instead of what the template put there.
+    void keepProps(std::vector<int32_t> ids);
+
+    // The name log lines give the level: its levelName, else its object's name.
+    std::string displayName() const;
+
     static void reflect(TypeBuilder<Level>& t);
+
+private:
+    // Checks what needs the whole copy in place (the slots against the ground);
+    // runs once, before the slots are first used.
+    void checkSlots();
+    bool slotsChecked_ = false;
+    std::vector<int32_t> carried_;
+    bool carrying_ = false;
 };
 
 // An obstacle group whose direct children are scattered over the current level's bounds.
 class RandomHexagon : public Component {
     TD_COMPONENT(RandomHexagon, Component)
 public:
-    // Nothing moves without a level.
+    // Nothing moves without a level; a group without children logs once and does nothing.
     void Reposition(const Level* level);
+
+private:
+    bool warnedEmpty_ = false;
 };
 
 }  // namespace td

@@ -160,7 +160,10 @@ void DontGoThroughThings::start() {
     myRigidbody.reset(getComponent<Rigidbody>());
     myCollider.reset(getComponent<Collider>());
     if (!myRigidbody) return;
-    previousPosition = myRigidbody->position();
+    // Where the part stands now: a doll made at the origin and moved to its spawn point in
+    // the same frame has a body that has not followed yet, and the first step would take
+    // that jump for a flight through whatever lies between.
+    previousPosition = transform()->position();
     if (myCollider) {
         const Vec3 e = myCollider->bounds().extents;
         minimumExtent = std::min({e.x, e.y, e.z});

@@ -3,6 +3,7 @@ how they are written, the sprite node every generator dresses things with, and t
 differ that turns a full object tree into a variant of a base (docs/prefabs.md).
 """
 import json
+import math
 import os
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -204,3 +205,189 @@ def _walk_paths(node, path="."):
     kids = node.get("children", [])
     for seg, kid in zip(_segments(kids), kids):
         yield from _walk_paths(kid, _join(path, seg))
+
+
+# ---- level pieces (levelgen.py) ----
+
+SPRITES = os.path.join(ROOT, "content", "sprites")
+PROP_SLOT_LAYER = 10   # "PropSlot": what a tap in prop placement casts against
+
+
+def write_sprites(name, doc):
+    """Writes content/sprites/<name>.json."""
+    with open(os.path.join(SPRITES, name + ".json"), "w", encoding="utf-8") as f:
+        f.write(to_text(doc))
+        f.write("\n")
+
+
+def prefab_exists(path):
+    return os.path.exists(os.path.join(PREFABS, path + ".json"))
+
+
+def decor(name, sprite, x, y, sx, sy, color=None, order=-20, rot=0):
+    """A scenery sprite: no collider, drawn behind the pieces unless `order` says."""
+    return sprite_node(name, sprite, (x, y), (sx, sy), order, color=color, rotation=rot)
+
+
+def tiles(w, h, sprite, order=2, color=None):
+    """Square-ish tiles of one sprite laid along the long side of a unit box scaled (w, h):
+    one huge quad alone shows pin-holes along its diagonal."""
+    out = []
+    if w >= h:
+        n = max(1, round(w / h))
+        for i in range(n):
+            out.append(sprite_node("Tile%d" % i, sprite, ((i + 0.5) / n - 0.5, 0), (1.01 / n, 1), order, color))
+    else:
+        n = max(1, round(h / w))
+        for i in range(n):
+            out.append(sprite_node("Tile%d" % i, sprite, (0, (i + 0.5) / n - 0.5), (1, 1.01 / n), order, color))
+    return out
+
+
+def grid(w, h, sprite, cell, order=1, color=None):
+    """Tiles of about `cell` units in rows and columns over a unit box scaled (w, h); a big
+    piece takes bigger tiles, at most about 120, so a level copy stays quick to make."""
+    cell = max(cell, math.sqrt(w * h / 120))
+    nx, ny = max(1, round(w / cell)), max(1, round(h / cell))
+    out = []
+    for j in range(ny):
+        for i in range(nx):
+            out.append(sprite_node("Tile%d" % (j * nx + i), sprite, ((i + 0.5) / nx - 0.5, (j + 0.5) / ny - 0.5),
+                                   (1.01 / nx, 1.01 / ny), order, color))
+    return out
+
+
+def top_strip(w, h, sprite, thick=0.7, order=2):
+    """A band of a strip sprite (0.4 units tall per unit wide) along the top of a unit box
+    scaled (w, h), in pieces about 4 units long (one long strip draws with seams)."""
+    n = max(1, round(w / 4))
+    return [sprite_node("Top%d" % i, sprite, ((i + 0.5) / n - 0.5, 0.5 - thick / (2 * h)),
+                        (1.02 / n, thick / (0.4 * h)), order) for i in range(n)]
+
+
+# How each kind of solid piece is dressed: the tile sprite over its body (tinted by
+# `color` when given), the strip along its top, if any, and for patterned bodies
+# (windows, panels, blocks) the size of a grid cell, so the pattern keeps its scale.
+LOOKS = {
+    "ground": ("earth", "grass_strip", None),
+    "rock": ("rock_body", "rock_top", None),
+    "sand": ("sandstone", "sand_top", None),
+    "metal": ("metal_panel", "metal_top", 3),
+    "concrete": ("concrete", "roof_top", 4),
+    "facade": ("facade", "roof_top", 4),
+    "coal": ("coal_rock", None, 5),
+    "planks": ("planks", None, 3),
+    "bricks": ("bricks", None, 2.5),
+    "crate": ("crate", None, None),
+    "hazard": ("hazard", None, None),
+    "girder": ("girder", None, None),
+    "stone": ("stone_block", None, 1.7),
+    "lava": ("lava", None, None),
+}
+
+
+def box(name, cx, cy, w, h, rot=0, look="ground", bounce=0.05, friction=0.8, dust=65, ground=True, color=None):
+    """A static box: collider, the ground marker, its look and a dark rim behind it.
+    The look sits on child sprites: the level tints only a ground object's own sprite."""
+    comps = [{"type": "BoxCollider", "size": [1, 1], "material": {"friction": friction, "bounciness": bounce}}]
+    if ground:
+        comps.append({"type": "Ground", "minForceToParticle": dust})
+    children = [{"name": "Rim", "scale": [r3(1 + 0.16 / w), r3(1 + 0.16 / h)],
+                 "components": [{"type": "SpriteRenderer", "sprite": "square", "color": LINE, "sortingOrder": 0}]}]
+    if look == "plank":
+        children.append(sprite_node("Plank", "plank", (0, 0), (1, 1 / 0.4 if h < 1.5 else 1), 2))
+    else:
+        tile, top, cell = LOOKS[look]
+        children += grid(w, h, tile, cell, 1, color) if cell else tiles(w, h, tile, 1, color)
+        if top:
+            children += top_strip(w, h, top)
+    node = {"name": name, "position": [r3(cx), r3(cy)], "scale": [r3(w), r3(h)], "components": comps,
+            "children": children}
+    if rot:
+        node["rotation"] = r3(rot)
+    return node
+
+
+def fan(points):
+    """Triangles of a convex polygon given in order."""
+    tris = []
+    for i in range(1, len(points) - 1):
+        tris += [0, i, i + 1]
+    return tris
+
+
+def grow(points, d):
+    cx = sum(p[0] for p in points) / len(points)
+    cy = sum(p[1] for p in points) / len(points)
+    out = []
+    for x, y in points:
+        dx, dy = x - cx, y - cy
+        n = math.hypot(dx, dy) or 1
+        out.append((x + dx / n * d, y + dy / n * d))
+    return out
+
+
+def strip_along(name, sprite, a, b, thick, inside, order=2):
+    """A strip of a sprite (0.4 units tall per unit wide) lying just inside the edge a-b,
+    its top on the edge; inside is any point of the shape."""
+    if b[0] < a[0]:
+        a, b = b, a
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    length = math.hypot(dx, dy)
+    nx, ny = -dy / length, dx / length
+    mx, my = (a[0] + b[0]) / 2, (a[1] + b[1]) / 2
+    if (inside[0] - mx) * nx + (inside[1] - my) * ny < 0:
+        nx, ny = -nx, -ny
+    return sprite_node(name, sprite, (mx + nx * thick / 2, my + ny * thick / 2), (length + 0.1, thick / 0.4),
+                       order, rotation=math.degrees(math.atan2(dy, dx)))
+
+
+def polygon(name, points, color, strips=(), bounce=0.05, friction=0.8):
+    """A static convex polygon: collider, ground marker, a mesh, a rim mesh and strips
+    (grass, rock or planks) along chosen edges: (sprite, from index, to index, thickness)."""
+    pts = [[r3(x), r3(y)] for x, y in points]
+    rim = [[r3(x), r3(y), 0] for x, y in grow(points, 0.12)]
+    children = [{"name": "Rim", "components": [
+        {"type": "MeshRenderer", "color": LINE, "sortingOrder": 0, "vertices": rim, "triangles": fan(pts)}]}]
+    centre = (sum(p[0] for p in points) / len(points), sum(p[1] for p in points) / len(points))
+    for i, (sprite, a, b, thick) in enumerate(strips):
+        children.append(strip_along("Strip%d" % i, sprite, points[a], points[b], thick, centre))
+    return {"name": name, "components": [
+        {"type": "PolygonCollider", "points": pts, "material": {"friction": friction, "bounciness": bounce}},
+        {"type": "Ground"},
+        {"type": "MeshRenderer", "color": color, "sortingOrder": 1,
+         "vertices": [[x, y, 0] for x, y in pts], "triangles": fan(pts)},
+    ], "children": children}
+
+
+def peg(name, x, y, r, color, bounce=0.35):
+    """A round static post the doll bounces off."""
+    return {"name": name, "position": [r3(x), r3(y)], "components": [
+        {"type": "CircleCollider", "radius": 0.5, "material": {"friction": 0.5, "bounciness": bounce}},
+        {"type": "Ground"},
+    ], "scale": [r3(r * 2), r3(r * 2)], "children": [
+        sprite_node("Body", "bumper", (0, 0), (1, 1), 2, color),
+        {"name": "Rim", "scale": [1.1, 1.1], "components": [
+            {"type": "SpriteRenderer", "sprite": "circle", "color": LINE, "sortingOrder": 1}]}]}
+
+
+def slot(name, x, y, path):
+    """A prop slot: hidden until prop placement, then an outlined plus that pulses and
+    is tapped to choose a prop. 4 x 4 units. `path` is the slot's path from the prefab
+    root (references name objects from there)."""
+    return {"name": name, "position": [r3(x), r3(y)], "layer": PROP_SLOT_LAYER, "scale": [4, 4], "components": [
+        {"type": "PropPlacer", "pulse": path + "/Look"},
+        {"type": "BoxCollider", "size": [1, 1], "isTrigger": True},
+    ], "children": [
+        sprite_node("Look", "prop_slot", (0, 0), (0.5, 0.5), 30),
+    ]}
+
+
+def placed(prefab, name, x, y, rot=0, scale=None):
+    """A copy of another template (a hazard) standing in the level."""
+    node = {"prefab": prefab, "name": name, "position": [r3(x), r3(y)]}
+    if rot:
+        node["rotation"] = r3(rot)
+    if scale is not None:
+        node["scale"] = scale
+    return node
