@@ -61,7 +61,12 @@ void PropPlacer::update() {
         pulseScaleTaken_ = true;
     }
     const float k = 1.0f + 0.09f * std::sin(static_cast<float>(Time::unscaledTime()) * 5.0f);
-    t->setLocalScale({pulseScale_.x * k, pulseScale_.y * k, pulseScale_.z});
+    // A slot that holds a prop keeps a small marker above it, so the prop shows and the slot
+    // still reads as one to tap.
+    const bool holding = static_cast<bool>(currentProp);
+    const float size = holding ? 0.4f : 1.0f;
+    t->setLocalScale({pulseScale_.x * k * size, pulseScale_.y * k * size, pulseScale_.z});
+    t->setLocalPosition({0, holding ? 0.75f : 0.0f, 0});
 }
 
 void PropPlacer::Choose() {

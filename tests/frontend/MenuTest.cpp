@@ -109,9 +109,9 @@ TEST_F(MenuTest, ALevelWithoutAPictureShowsABlankCard) {
     EXPECT_EQ(e->sprItem->sprite, "level_card");
     EXPECT_TRUE(log.contains("No picture for level 42"));
     EXPECT_EQ(log.errorCount(), 0);
-    // The first level's picture is 144 px tall: it shows at 120.
+    // The first level's picture shows at 120 px, whatever its own height.
     e->setItem(0, "Training Yard", 0, menu, nullptr);
-    EXPECT_FLOAT_EQ(e->sprItem->transform()->localScale().x, 120.0f / 144.0f);
+    EXPECT_FLOAT_EQ(e->sprItem->transform()->localScale().x, 120.0f / SpriteLibrary::get().find("level0")->size.y);
     // A picture 240 px tall shows at half its size; one of 120 at its own.
     SpriteLibrary::get().registerImage("level43", Image(200, 240));
     SpriteLibrary::get().registerImage("level44", Image(200, 120));
