@@ -5,7 +5,7 @@
 
 #include "ObjectsTestKit.h"
 #include "game/objects/Explosive.h"
-#include "game/objects/SpecialVehicles.h"
+#include "game/objects/StuntVehicles.h"
 #include "game/shared/DollPart.h"
 
 namespace td {
@@ -22,7 +22,7 @@ std::string special(const std::string& type, const std::string& fields, const st
 
 Vec3 bodyVelocity(Vehicle* v) { return v->PartToPush()->rigidbody->velocity(); }
 
-TEST(SpecialVehicleTest, TheCannonShootsTheHipAlongItsUpAtOneToOneAndAHalfTimesItsForce) {
+TEST(StuntVehicleTest, TheCannonShootsTheHipAlongItsUpAtOneToOneAndAHalfTimesItsForce) {
     for (float power : {0.0f, 1.0f}) {
         Scene scene;
         Doll* doll = objtest::freeDoll();
@@ -42,7 +42,7 @@ TEST(SpecialVehicleTest, TheCannonShootsTheHipAlongItsUpAtOneToOneAndAHalfTimesI
     }
 }
 
-TEST(SpecialVehicleTest, TheBallIsFlungUpAndTwiceForwardInProportionToThePower) {
+TEST(StuntVehicleTest, TheBallIsFlungUpAndTwiceForwardInProportionToThePower) {
     Vec3 full{0};
     for (float power : {1.0f, 0.5f, 0.0f}) {
         Scene scene;
@@ -75,7 +75,7 @@ float thrustAfterTenSteps(const std::string& type, const std::string& fields, fl
     return speed;
 }
 
-TEST(SpecialVehicleTest, RocketThrustFollowsPowerAndTimeScaleAndTheUfoFollowsNeither) {
+TEST(StuntVehicleTest, RocketThrustFollowsPowerAndTimeScaleAndTheUfoFollowsNeither) {
     const std::string rocket = R"(, "launchDuration": 5, "launchForce": 3, "startpush": "Body/Nose", "endpush": "Body/Tail")";
     const std::string ufo = R"(, "flyForce": 120, "flyTime": 5)";
     const float dt = Time::fixedDeltaTime();
@@ -90,7 +90,7 @@ TEST(SpecialVehicleTest, RocketThrustFollowsPowerAndTimeScaleAndTheUfoFollowsNei
         for (float power : {1.0f, 0.0f}) EXPECT_NEAR(thrustAfterTenSteps("UFO", ufo, scale, power), lift, 1e-3);
 }
 
-TEST(SpecialVehicleTest, TheUfoLiftsForItsFlyTimeThenCoasts) {
+TEST(StuntVehicleTest, TheUfoLiftsForItsFlyTimeThenCoasts) {
     Scene scene;
     auto* ufo = objtest::make(special("UFO", R"(, "flyForce": 120, "flyTime": 1)"))->getComponent<UFO>();
     Scene::frame();
@@ -105,7 +105,7 @@ TEST(SpecialVehicleTest, TheUfoLiftsForItsFlyTimeThenCoasts) {
     EXPECT_NEAR(bodyVelocity(ufo).y, end, 1e-4) << "no lift after flyTime";
 }
 
-TEST(SpecialVehicleTest, ARocketWithoutThrustStillExplodesAfterItsDuration) {
+TEST(StuntVehicleTest, ARocketWithoutThrustStillExplodesAfterItsDuration) {
     Scene scene;
     auto* rocket = objtest::make(special("FireworkMissile", R"(, "launchDuration": 0.5, "launchForce": 3,
         "startpush": "Body/Nose", "endpush": "Body/Tail", "explo": "Body/Warhead")",

@@ -1,4 +1,4 @@
-#include "game/objects/SpecialVehicles.h"
+#include "game/objects/StuntVehicles.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Time.h"
