@@ -25,6 +25,15 @@ Collider* wallAt(Vec3 at, const Collider* own) {
     return nullptr;
 }
 
+void flightStep(Component& self, Vec3 dir, float speed, const Collider* own, RaycastHit& hit, Vec3 shotFrom,
+                const std::function<void(Collider*)>& attach) {
+    if (Collider* wall = fly(self.transform(), dir, speed, Time::deltaTime(), own, hit)) {
+        attach(wall);
+        return;
+    }
+    if (glm::length(self.transform()->position() - shotFrom) > kMaxFlight) destroy(self.gameObject());
+}
+
 Collider* fly(Transform* self, Vec3 dir, float speed, float dt, const Collider* own, RaycastHit& hit) {
     const Vec3 p = self->position() + dir * (speed * dt);
     self->setPosition(p);
@@ -104,12 +113,8 @@ void Arrow::shoot() {
 }
 
 void Arrow::update() {
-    if (!flying) return;
-    if (Collider* wall = projectile::fly(transform(), shootVector, speed, Time::deltaTime(), collider.get(), hitR)) {
-        attach(wall);
-        return;
-    }
-    if (glm::length(transform()->position() - shotFrom_) > projectile::kMaxFlight) destroy(gameObject());
+    if (flying)
+        projectile::flightStep(*this, shootVector, speed, collider.get(), hitR, shotFrom_, [this](Collider* c) { attach(c); });
 }
 
 void Arrow::onTriggerEnter(Collider* other) {

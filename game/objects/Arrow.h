@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // A projectile that flies straight, sticks into what it hits (a doll limb, a crate,
 // the ground), hurts a doll part, sets off explosives and bombs, and shoves what it
 // strikes. Moved directly, not by the physics engine, with a short look-ahead ray so
@@ -25,6 +26,10 @@ Collider* wallAt(Vec3 at, const Collider* own);
 // One frame of flight: moves `self` along `dir`, and returns the static collider the
 // look-ahead ray meets, or nullptr.
 Collider* fly(Transform* self, Vec3 dir, float speed, float dt, const Collider* own, RaycastHit& hit);
+// A flying projectile's frame: flies `self`, hands the static collider met to `attach`, and
+// removes the projectile once it is kMaxFlight from where it was shot.
+void flightStep(Component& self, Vec3 dir, float speed, const Collider* own, RaycastHit& hit, Vec3 shotFrom,
+                const std::function<void(Collider*)>& attach);
 // Makes a flying projectile a dynamic body held to `c` (or to the world) by a fixed joint.
 FixedJoint* stick(GameObject* self, Collider* own, Collider* c);
 // The flight speed a template may use: above zero and at most this (a typo of 1e9 would

@@ -35,12 +35,8 @@ void ExplodingBlade::shoot() {
 }
 
 void ExplodingBlade::update() {
-    if (!flying) return;
-    if (Collider* wall = projectile::fly(transform(), shootVector, speed, Time::deltaTime(), collider.get(), hitR)) {
-        attach(wall);
-        return;
-    }
-    if (glm::length(transform()->position() - shotFrom_) > projectile::kMaxFlight) destroy(gameObject());
+    if (flying)
+        projectile::flightStep(*this, shootVector, speed, collider.get(), hitR, shotFrom_, [this](Collider* c) { attach(c); });
 }
 
 void ExplodingBlade::onTriggerEnter(Collider* other) {
