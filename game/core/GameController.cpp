@@ -429,7 +429,7 @@ int32_t GameController::GetDoll() {
     for (const LevelEditor& e : GameDataEditorMode::GetLevelEditor()) {
         if (!e.isDelete && e.id == GameDataEditorMode::id_level_current) {
             posDoll = e.posDoll;
-            return e.doll;
+            return static_cast<int32_t>(e.doll);
         }
     }
     return 0;

@@ -81,6 +81,8 @@ inline constexpr std::string_view toeditor = "toeditor";
 inline constexpr std::string_view savefailing = "savefailing";
 inline constexpr std::string_view saverestored = "saverestored";
 inline constexpr std::string_view savereset = "savereset";
+// A saved map file that could not be read was set aside ({0} its name).
+inline constexpr std::string_view mapsetaside = "mapsetaside";
 
 // The rate dialog: its two messages (the second offers the coin reward) and its buttons.
 inline constexpr std::string_view ratequestion = "ratequestion";
@@ -149,7 +151,7 @@ inline constexpr std::string_view all[] = {
     scorepoints, breakbonetimes, dismemberparts, onairfor, doflips, breakvehicleparts,
     earncoins, watchvideostime, ratequestion, rateforcoins, ratenow, ratelater, neverrate,
     newbest, unlocklevel, trymore, toeditor,
-    savefailing, saverestored, savereset,
+    savefailing, saverestored, savereset, mapsetaside,
     holdtolaunch,
     adsin, adloading, adclosein, adrewardin, adrewardearned, adtry, adplaynow, adwelcome, adcontinue, adlabel,
     luckyspin, spin, spinsleft, freespin, freespinready, now, youwon, nothingwon, onlinebonus,
