@@ -105,7 +105,7 @@ public:
     Ref<GameObject> Lock1Creat, Lock2Creat, Lock3Creat, Reward1Creat, Reward2Creat, Reward3Creat;
     bool flag1 = false, flag2 = false, flag3 = false;
     // The item ids of bonus items 1, 2 and 3 (scene settings).
-    std::vector<int32_t> bonusItems{9, 10, 11};
+    std::vector<int32_t> bonusItems{9, 12, 13};
 
     static void reflect(TypeBuilder<UIPanelBonusItem>& t);
     void uiActions(UiActionTable& table) override;
