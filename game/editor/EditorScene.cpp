@@ -12,7 +12,6 @@
 #include "game/progress/PlayerPersistentData.h"
 #include "game/progress/ShopCoinUI.h"
 #include "game/progress/UiSounds.h"
-#include "game/shared/ItemPicture.h"
 
 namespace td {
 
@@ -27,13 +26,6 @@ void runObjects() {
     LoadUIAsync::ensure();
     UiSounds::ensure();
     ShopCoinUI::ensure();
-}
-
-// The editor dolls show their catalogue doll's picture.
-void dollPictures() {
-    GameFlowData* flow = GameFlowData::instance();
-    if (!flow) return;
-    for (const CatalogueItem& d : flow->dollPoolPrefab) ensureItemPicture(d);
 }
 
 // The scene has no gallery yet: it opens the newest map, or a new one when there is none.
@@ -63,7 +55,6 @@ TD_REGISTER_COMPONENT(OpenLatestMap)
 
 GameEditorController* buildEditor(Scene&) {
     runObjects();
-    dollPictures();
     GameObject* templ = Resources::load(kSceneFile);
     if (!templ) {
         log::error("The editor scene file " + std::string(kSceneFile) + " does not load");

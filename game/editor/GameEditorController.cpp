@@ -60,6 +60,16 @@ void GameEditorController::onDestroy() {
 
 // ---------------- helpers ----------------
 
+namespace {
+// Taken out of the scene at once (its footprint touches nothing from now on) and destroyed at
+// the end of the frame: a destroyed footprint reports no end of its overlaps.
+void retire(GameObject* g) {
+    if (!g) return;
+    g->setActive(false);
+    destroy(g);
+}
+}  // namespace
+
 ObjectChildren* GameEditorController::identityOf(GameObject* g) const {
     return g ? g->getComponent<ObjectChildren>() : nullptr;
 }
@@ -188,8 +198,7 @@ void GameEditorController::ActiveBtnRotate(bool active) {
 }
 
 void GameEditorController::ClearMap() {
-    for (const Ref<GameObject>& g : map_current)
-        if (g) destroy(g.get());
+    for (const Ref<GameObject>& g : map_current) retire(g.get());
     map_current.clear();
 }
 
@@ -241,8 +250,7 @@ void GameEditorController::LoadLevelCurrent(int32_t idLevel, const std::string& 
     }
     log::info("Doll position " + std::to_string(posDoll.x) + ", " + std::to_string(posDoll.y));
     // A map opened again in the same visit replaces the doll of the earlier one.
-    for (const Ref<GameObject>& d : dolls)
-        if (d) destroy(d.get());
+    for (const Ref<GameObject>& d : dolls) retire(d.get());
     dolls.clear();
     makeDoll(dollIndex, posDoll);
     if (mainCamera) mainCamera->transform()->setPosition(posCamera);
@@ -350,7 +358,7 @@ void GameEditorController::DeleteItem() {
                                                 GameDataEditorMode::id_level_current);
         if (isFlip(oc->idObject)) ActiveBtnRotate(false);
         ActiveBtn(false);
-        destroy(g);
+        retire(g);
         map_current.erase(map_current.begin() + static_cast<std::ptrdiff_t>(k));
         // A destroyed footprint reports no end of its overlaps: the others forget it here.
         for (const Ref<GameObject>& other : map_current)
@@ -373,7 +381,7 @@ void GameEditorController::AddDoll(int32_t id) {
     for (const Ref<GameObject>& d : dolls) {
         if (!d) continue;
         if (d->transform()->childCount() > 0) oldName = d->transform()->getChild(0)->gameObject()->name;
-        destroy(d.get());
+        retire(d.get());
     }
     dolls.clear();
     // The new doll stands where the record says it is: the centre of the view.

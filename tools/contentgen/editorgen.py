@@ -342,8 +342,8 @@ def editor_doll(k):
                                                  "size": [w + 0.5, h + 0.5], "color": MASK_CLEAR,
                                                  "sortingOrder": MASK_ORDER}]},
             # The doll's own picture (drawn from its catalogue template when the editor starts).
-            {"name": "DollLook", "components": [{"type": "SpriteRenderer", "sprite": "doll%d" % k,
-                                                 "size": [5.1, 3.4], "sortingOrder": 12}]},
+            {"name": "DollLook", "components": [{"type": "SpriteRenderer", "size": [5.1, 3.4], "sortingOrder": 12},
+                                                {"type": "EditorDollPicture", "dollId": k}]},
         ] + [empty("DollCorner%d" % (i + 1), p) for i, p in enumerate(corners_of(w, h))]}
 
 
