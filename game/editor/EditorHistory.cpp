@@ -2,6 +2,7 @@
 
 #include "game/editor/DragObjectMove.h"
 #include "game/editor/EditorHost.h"
+#include "game/editor/GameDataEditorMode.h"
 
 namespace td {
 
@@ -15,6 +16,13 @@ void EditorHistory::awake() {
 
 void EditorHistory::onDestroy() {
     if (instance == this) instance = nullptr;
+}
+
+void EditorHistory::update() {
+    if (map_ != GameDataEditorMode::id_level_current) {
+        map_ = GameDataEditorMode::id_level_current;
+        Clear();
+    }
 }
 
 void EditorHistory::Clear() {

@@ -33,6 +33,8 @@ public:
     static void reflect(TypeBuilder<EditorHistory>&) {}
     void awake() override;
     void onDestroy() override;
+    // Another map opened: its history starts empty.
+    void update() override;
 
     // The palette's and the keys' operations, remembered.
     void CreatItem(int32_t id);
@@ -59,6 +61,7 @@ private:
     std::vector<Edit> done_, undone_;
     std::unordered_map<const GameObject*, Edit> open_;  // gestures under way, by item root
     bool applying_ = false;
+    int32_t map_ = -1;
     Subscription began_, ended_;
 };
 

@@ -19,7 +19,12 @@
 #include "game/editor/DragObjectMove.h"
 #include "game/editor/EditorHistory.h"
 #include "game/editor/EditorHost.h"
+#include "game/editor/EditorDollPicture.h"
+#include "game/editor/EditorKeys.h"
+#include "game/progress/GameFlowData.h"
+#include "game/shared/ItemPicture.h"
 #include "game/editor/GameDataEditorMode.h"
+#include "game/editor/GameEditorController.h"
 #include "game/editor/PinchAndZoom.h"
 
 namespace td {
@@ -48,6 +53,15 @@ std::string pictureOf(const std::string& name, GameObject* templ) {
     destroy(copy);
     return ok ? name : std::string();
 }
+// An editor doll shows its catalogue doll's picture.
+std::string dollPicture(int32_t index, GameObject* templ) {
+    if (auto* p = templ->getComponentInChildren<EditorDollPicture>(true)) {
+        if (GameFlowData* flow = GameFlowData::instance())
+            if (const CatalogueItem* item = flow->findItem(SHOP_TYPE::DOLL, p->dollId)) ensureItemPicture(*item);
+        return itemPictureName(SHOP_TYPE::DOLL, p->dollId);
+    }
+    return pictureOf("editordoll" + std::to_string(index), templ);
+}
 }  // namespace
 
 // ---------------- UIMainGame ----------------
@@ -63,6 +77,24 @@ void UIMainGame::reflect(TypeBuilder<UIMainGame>& t) {
 
 void UIMainGame::awake() {
     if (!instance) instance = this;
+}
+
+void UIMainGame::start() {
+    GameEditorController* gc = GameEditorController::instate;
+    UIPanelCreatMap* palette = panelCreateMap ? panelCreateMap->getComponent<UIPanelCreatMap>() : nullptr;
+    if (gc && palette) {
+        Ref<UIPanelCreatMap> p(palette);
+        gc->OnButtonsChanged.subscribe(this, [p](bool duplicateDelete, bool rotate) {
+            if (UIPanelCreatMap* pc = p.get()) {
+                pc->SetBtnDuplicateAndDelete(duplicateDelete);
+                pc->SetBtnRotate(rotate);
+            }
+        });
+        palette->SetBtnDuplicateAndDelete(gc->btnDuplicateDeleteShown);
+        palette->SetBtnRotate(gc->btnRotateShown);
+        gc->OnReopen.subscribe(this, [this] { PanelCreatMapActive(); });
+    }
+    if (!panelGridLevel) PanelCreatMapActive();
 }
 
 void UIMainGame::onDestroy() {
@@ -195,8 +227,7 @@ void UIPanelCreatMap::BuildLists() {
     for (size_t i = 0; i < dolls.size(); ++i) {
         if (!dolls[i]) continue;
         const int32_t id = static_cast<int32_t>(i);
-        make(dollContent.get(), "Ragling" + std::to_string(id),
-             pictureOf("editordoll" + std::to_string(id), dolls[i]), [this, id] { OnClickDoll(id); });
+        make(dollContent.get(), "Ragling" + std::to_string(id), dollPicture(id, dolls[i]), [this, id] { OnClickDoll(id); });
     }
 }
 
@@ -405,6 +436,10 @@ void UIPanelBonusItem::GetListItemLevel() {
 }
 
 void UIPanelBonusItem::refreshMarks() {
+    // The panel shows the items' pictures (drawn when the palette made its entries).
+    for (size_t i = 0; i < bonusItems.size() && i < 3; ++i)
+        if (GameObject* pic = gameObject()->find("Bonus" + std::to_string(i + 1) + "/Picture"))
+            if (auto* s = pic->getComponent<UiSprite>()) s->sprite = "editoritem" + std::to_string(bonusItems[i]);
     const bool locked[] = {!flag1, !flag2, !flag3};
     const Ref<GameObject>* marks[][4] = {{&Lock1, &Reward1, &Lock1Creat, &Reward1Creat},
                                          {&Lock2, &Reward2, &Lock2Creat, &Reward2Creat},
@@ -444,6 +479,20 @@ void UIPanelBonusItem::SelectItem(int32_t id) {
 
 void UIPanelBonusItem::OnClickBtnExit() {
     gameObject()->setActive(false);
+}
+
+UIMainGame* addEditorPanels(GameObject* canvas) {
+    GameObject* palette = ui::loadScreen("UI/PanelCreatMap", canvas);
+    GameObject* bonus = ui::loadScreen("UI/PanelBonusItem", canvas);
+    GameObject* switcher = createObject("UIMainGame");
+    switcher->addComponent<EditorHistory>();
+    switcher->addComponent<EditorKeys>();
+    auto* m = switcher->addComponent<UIMainGame>();
+    m->panelCreateMap = palette;
+    m->panelBonusItem = bonus;
+    if (palette)
+        if (auto* p = palette->getComponent<UIPanelCreatMap>(); p && !p->panelRealize) p->panelRealize = m->panelNameMap;
+    return m;
 }
 
 }  // namespace td

@@ -29,6 +29,8 @@ public:
 
     static void reflect(TypeBuilder<UIMainGame>& t);
     void awake() override;
+    // Follows the controller: its buttons' state, the reopening of a map after play.
+    void start() override;
     void onDestroy() override;
     // The gallery goes, the palette shows.
     void PanelCreatMapActive();
@@ -126,5 +128,9 @@ public:
 private:
     void refreshMarks();
 };
+
+// Puts the palette, the bonus-item panel, the panel switcher, the edit history and the keys
+// on the editor's canvas. Without a gallery panel the palette shows at once.
+UIMainGame* addEditorPanels(GameObject* canvas);
 
 }  // namespace td
