@@ -15,6 +15,7 @@
 #include "game/ads/AdsController.h"
 #include "game/ads/HouseAdPresenter.h"
 #include "game/core/DebugKeys.h"
+#include "game/core/FlightFeel.h"
 #include "game/core/GameController.h"
 #include "game/core/LaunchBookkeeping.h"
 #include "game/core/RatePrompt.h"
@@ -178,6 +179,9 @@ GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
     gc->hexaLevel3.reset(h3);
     gc->explodeAudio.reset(explodeSource);
     icam->gc.reset(gc);
+    auto* feel = camObj->addComponent<FlightFeel>();
+    feel->gc.reset(gc);
+    feel->camera.reset(icam);
     if (setup.hud) buildHud(scene, gc);
     return gc;
 }
