@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/base/Time.h"
-#include "game/core/GameController.h"
 #include "game/core/IngameCamera.h"
 #include "game/shared/Doll.h"
 #include "game/shared/GameTimeManager.h"
@@ -14,8 +13,7 @@ namespace td {
 TD_REGISTER_COMPONENT(FlightFeel)
 
 void FlightFeel::reflect(TypeBuilder<FlightFeel>& t) {
-    t.field("gc", &FlightFeel::gc)
-        .field("camera", &FlightFeel::camera)
+    t.field("camera", &FlightFeel::camera)
         .field("landingShare", &FlightFeel::landingShare)
         .field("landingKick", &FlightFeel::landingKick)
         .field("maxKick", &FlightFeel::maxKick)
@@ -28,9 +26,14 @@ void FlightFeel::reflect(TypeBuilder<FlightFeel>& t) {
 }
 
 void FlightFeel::update() {
-    GameController* c = gc.get();
-    Doll* d = c ? c->currentDoll.get() : nullptr;
+    IngameCamera* cam = camera.get();
+    Doll* d = cam ? cam->doll.get() : nullptr;
     if (d != watched_.get()) watch(d);
+}
+
+bool FlightFeel::flying() const {
+    const IngameCamera* cam = camera.get();
+    return cam && cam->flightView;
 }
 
 void FlightFeel::watch(Doll* doll) {
@@ -48,10 +51,12 @@ int32_t FlightFeel::breakDamage() const {
 }
 
 void FlightFeel::kick(float strength) {
+    if (!flying()) return;
     if (IngameCamera* cam = camera.get()) cam->Kick(std::min(strength, maxKick), kickSeconds);
 }
 
 void FlightFeel::freeze() {
+    if (!flying()) return;
     const double now = Time::unscaledTime();
     if (now - lastFreeze_ < hitPauseGap) return;
     if (GameTimeManager* tm = GameTimeManager::instance) {

@@ -1,9 +1,9 @@
 #pragma once
 // What makes a hard blow read as one: a short camera kick on hard landings, broken bones
 // and torn parts, and on the hardest (a part torn off, a hit of twice what breaks a
-// bone) a hit-pause of a few frames of real time. It listens to the current doll of the
-// launch and asks the camera and the game clock; it scores nothing and draws nothing
-// from the launch's random source.
+// bone) a hit-pause of a few frames of real time. It listens to the doll the camera
+// follows, while the camera frames a flight, and asks the camera and the game clock; it
+// scores nothing and draws nothing from the launch's random source.
 #include <cstdint>
 #include <string>
 
@@ -13,13 +13,11 @@
 namespace td {
 
 class Doll;
-class GameController;
 class IngameCamera;
 
 class FlightFeel : public Component {
     TD_COMPONENT(FlightFeel, Component)
 public:
-    Ref<GameController> gc;
     Ref<IngameCamera> camera;
     // A hit kicks the view when its damage reaches this share of the doll's bone-break
     // damage; the kick grows with the damage up to `maxKick` units.
@@ -45,6 +43,7 @@ public:
 
 private:
     void watch(Doll* doll);
+    bool flying() const;
     void kick(float strength);
     void freeze();
     int32_t breakDamage() const;

@@ -178,10 +178,7 @@ GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
     gc->hexaLevel2.reset(h2);
     gc->hexaLevel3.reset(h3);
     gc->explodeAudio.reset(explodeSource);
-    icam->gc.reset(gc);
-    auto* feel = camObj->addComponent<FlightFeel>();
-    feel->gc.reset(gc);
-    feel->camera.reset(icam);
+    camObj->addComponent<FlightFeel>()->camera.reset(icam);
     if (setup.hud) buildHud(scene, gc);
     return gc;
 }

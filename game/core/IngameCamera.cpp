@@ -7,7 +7,6 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "game/core/GameplayScene.h"
-#include "game/core/GameController.h"
 #include "game/shared/Doll.h"
 
 namespace td {
@@ -134,9 +133,7 @@ Vec3 IngameCameraEditorMode::followPosition(Vec3 from, Vec3 to, float dt) {
 }
 
 Transform* IngameCamera::dollTarget() const {
-    GameController* c = gc ? gc.get() : GameController::instance;
-    if (!c || !c->currentDoll) return nullptr;
-    return c->currentDoll->transformToFollow();
+    return doll ? doll->transformToFollow() : nullptr;
 }
 
 void IngameCamera::propsStep(float dt) {
@@ -223,7 +220,6 @@ void IngameCamera::followStep(float dt) {
     Transform* t = transform();
     Vec3 targetPos = target->position();
     if (!isFinite(targetPos)) return;
-    GameController* c = gc ? gc.get() : GameController::instance;
     // The doll's motion from its steps, smoothed a little (a landing must not jolt the view).
     const Vec2 now(targetPos);
     if (haveLastTarget_ && dt > 0) {
@@ -235,14 +231,14 @@ void IngameCamera::followStep(float dt) {
     haveLastTarget_ = true;
     Camera* camera = cam ? cam.get() : getComponent<Camera>();
     const float aspect = camera ? camera->aspect() : 16.0f / 9.0f;
-    const bool flying = c && c->State() == GAMESTATE::SIMULATING;
+    const bool flying = flightView;
     float needSize = 0;
     if (flying) {
         const FlightFrame f = flightFrame(now, targetVelocity_, groundBelow(now), aspect);
         targetPos.x = f.centre.x;
         targetPos.y = f.centre.y;
         needSize = f.size;
-    } else if (c && c->State() == GAMESTATE::POSTGAME && std::isfinite(resultsShift)) {
+    } else if (resultsView && std::isfinite(resultsShift)) {
         targetPos.x += resultsShift * 2 * orthoSize() * aspect;
     }
     const Vec3 p = followPosition(t->position(), targetPos, dt);

@@ -61,6 +61,7 @@ struct CameraRig {
         cam = g->addComponent<Camera>();
         cam->orthographicSize = 10;
         ic = editor ? g->addComponent<IngameCameraEditorMode>() : g->addComponent<IngameCamera>();
+        scene.gc->iCamera.reset(ic);  // the controller hands its camera the doll it makes
     }
 };
 
@@ -246,7 +247,6 @@ TEST(CameraTest, HardBlowsKickTheViewAndTheHardestFreezeItBriefly) {
     Doll* doll = rig.scene.gc->currentDoll.get();
     doll->partBreakForce = 40;
     auto* feel = rig.ic->gameObject()->addComponent<FlightFeel>();
-    feel->gc.reset(rig.scene.gc);
     feel->camera.reset(rig.ic);
     rig.scene.gc->setState(GAMESTATE::SIMULATING);
     GameplayScene::frame();  // it finds the doll
