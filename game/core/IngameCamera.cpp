@@ -28,6 +28,7 @@ void IngameCamera::reflect(TypeBuilder<IngameCamera>& t) {
         .field("maxLead", &IngameCamera::maxLead)
         .field("growTime", &IngameCamera::growTime)
         .field("shrinkTime", &IngameCamera::shrinkTime)
+        .field("maxFlight", &IngameCamera::maxFlight)
         .field("propsFill", &IngameCamera::propsFill);
 }
 
@@ -171,7 +172,7 @@ IngameCamera::FlightFrame IngameCamera::flightFrame(Vec2 doll, Vec2 velocity, fl
     FlightFrame f;
     if (!isFinite(Vec3(velocity, 0))) velocity = {0, 0};
     if (!(aspect > 0) || !std::isfinite(aspect)) aspect = 16.0f / 9.0f;
-    const float top = std::max(maxZoom, 1.0f);
+    const float top = std::max(std::min(maxZoom, maxFlight), 1.0f);
     // Faster flights see farther.
     float size = _originOrtho + std::max(speedZoom, 0.0f) * glm::length(velocity);
     float cy = doll.y;

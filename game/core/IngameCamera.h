@@ -60,6 +60,8 @@ public:
     float maxLead = 12;
     float growTime = 0.3f;
     float shrinkTime = 0.9f;
+    // The flight's widest view: wider, the doll shrinks to a speck.
+    float maxFlight = 26;
     // The props view: the slots fill this share of the view's width or height.
     float propsFill = 0.8f;
 

@@ -181,14 +181,16 @@ TEST(CameraTest, TheFlightFrameWidensWithSpeedAndHeightAndKeepsTheDollInside) {
     const float aspect = 16.0f / 9.0f;
     const auto still = rig.ic->flightFrame({0, 0}, {0, 0}, 1, aspect);
     const auto fast = rig.ic->flightFrame({0, 0}, {35, 10}, 1, aspect);
-    const auto high = rig.ic->flightFrame({0, 30}, {5, 0}, 40, aspect);
+    const auto high = rig.ic->flightFrame({0, 30}, {5, 0}, 30, aspect);
     EXPECT_NEAR(still.size, 10, 1e-4) << "at rest: the closest view";
     EXPECT_GT(fast.size, still.size + 8);
     EXPECT_GT(fast.centre.x, 5) << "leads along the flight";
     // High up, the ground below is in the view too.
-    EXPECT_GE(high.size, 20 + rig.ic->groundMargin);
-    EXPECT_LE(high.centre.y - high.size, 30 - 40 - rig.ic->groundMargin + 0.01f);
-    for (const auto& f : {still, fast, high}) EXPECT_LE(f.size, rig.ic->maxZoom);
+    EXPECT_GE(high.size, 15 + rig.ic->groundMargin);
+    EXPECT_LE(high.centre.y - high.size, 30 - 30 - rig.ic->groundMargin + 0.01f);
+    for (const auto& f : {still, fast, high}) EXPECT_LE(f.size, rig.ic->maxFlight);
+    const auto deep = rig.ic->flightFrame({0, 0}, {0, 0}, 70, aspect);
+    EXPECT_FLOAT_EQ(deep.size, rig.ic->maxFlight) << "a deep drop is seen as deep as the widest view allows";
     // Far above anything, or with a broken velocity, the doll still sits inside the frame.
     const auto odd = rig.ic->flightFrame({100, 500}, {NAN, 1e9f}, -1, aspect);
     EXPECT_TRUE(std::isfinite(odd.size) && std::isfinite(odd.centre.x) && std::isfinite(odd.centre.y));
