@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "engine/base/Log.h"
+#include "engine/base/Reflect.h"
 #include "engine/base/Time.h"
 
 namespace td {
@@ -209,10 +210,11 @@ void World::removeSystem(EngineSystem* s) { systems_.erase(std::remove(systems_.
 
 void World::registerAwakened(Component* c) {
     pendingStart_.push_back(c);
-    if (!dynamic_cast<Transform*>(c)) {
-        behaviours_.push_back(c);
-        c->inUpdateList_ = true;
-    }
+    if (dynamic_cast<Transform*>(c)) return;
+    const uint8_t calls = c->typeInfo().frameCalls;
+    for (int k = 0; k < kFrameCalls; ++k)
+        if (calls & (1u << k)) calls_[k].push_back(c);
+    c->inUpdateList_ = true;
 }
 
 void World::runPendingStarts() {
@@ -230,7 +232,7 @@ void World::runPendingStarts() {
 
 void World::compactBehaviours() {
     if (!behavioursDirty_) return;
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    for (auto& list : calls_) list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
     behavioursDirty_ = false;
 }
 
@@ -270,7 +272,11 @@ void World::destroyNow(Component* c) {
     for (EngineSystem* s : systems_) s->componentDestroyed(c);
     stopRoutines(c, true, true);
     c->life_->alive = false;
-    std::replace(behaviours_.begin(), behaviours_.end(), c, static_cast<Component*>(nullptr));
+    if (c->inUpdateList_) {
+        const uint8_t calls = c->typeInfo().frameCalls;
+        for (int k = 0; k < kFrameCalls; ++k)
+            if (calls & (1u << k)) std::replace(calls_[k].begin(), calls_[k].end(), c, static_cast<Component*>(nullptr));
+    }
     std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
     behavioursDirty_ = true;
     auto& comps = g->components_;
@@ -323,8 +329,9 @@ void World::destroyNow(GameObject* obj) {
         }
     }
     if (!dead.empty()) {
-        for (auto& b : behaviours_)
-            if (b && dead.count(b)) b = nullptr;
+        for (auto& list : calls_)
+            for (auto& b : list)
+                if (b && dead.count(b)) b = nullptr;
         for (auto& b : pendingStart_)
             if (b && dead.count(b)) b = nullptr;
         behavioursDirty_ = true;
@@ -492,6 +499,18 @@ void World::notifyApplicationPause(bool paused, double secondsAway) {
         if (c) c->onApplicationPause(paused, secondsAway);
 }
 
+template <class Call>
+void World::runCall(int list, Call call) {
+    // By index and up to the size at the start: calls may add components (they wait for
+    // the next pass) or destroy them (their slots read as null).
+    std::vector<Component*>& v = calls_[list];
+    const size_t n = v.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = v[i];
+        if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) call(c);
+    }
+}
+
 void World::frame(double realDt) {
     if (!std::isfinite(realDt) || realDt < 0) realDt = 0;
     drainMainThreadQueue();
@@ -511,11 +530,7 @@ void World::frame(double realDt) {
     while (accumulator_ + 1e-7 >= step && steps < maxStepsPerFrame) {
         Time::inFixedStep_ = true;
         Time::fixedTime_ += step;
-        const size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
-            if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) c->fixedUpdate();
-        }
+        runCall(0, [](Component* c) { c->fixedUpdate(); });
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->physicsStep(static_cast<float>(step));
         ++stepCount_;
         tickRoutines(Phase::Physics);
@@ -526,29 +541,11 @@ void World::frame(double realDt) {
     }
     if (steps == maxStepsPerFrame && accumulator_ > step) accumulator_ = 0;  // drop what a stall left over
 
-    {
-        const size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
-            if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) c->update();
-        }
-    }
+    runCall(1, [](Component* c) { c->update(); });
     tickRoutines(Phase::Frame);
-    {
-        const size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
-            if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) c->lateUpdate();
-        }
-    }
+    runCall(2, [](Component* c) { c->lateUpdate(); });
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
-    {
-        const size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
-            if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) c->onGUI();
-        }
-    }
+    runCall(3, [](Component* c) { c->onGUI(); });
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterGUI();
 
     processDestroyQueue();
@@ -568,7 +565,7 @@ void World::reset() {
     for (auto& r : routines_)
         if (r) r->h.destroy();
     routines_.clear();
-    behaviours_.clear();
+    for (auto& list : calls_) list.clear();
     pendingStart_.clear();
     behavioursDirty_ = false;
     accumulator_ = 0;

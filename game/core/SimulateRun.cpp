@@ -115,7 +115,9 @@ SimulateResult runSimulation(const SimulateOptions& o) {
             r.events.push_back({now(), "eject", "", 0});
             gc->Eject();
         }
+        if (o.aroundFrame) o.aroundFrame(true);
         World::get().frame(dt);
+        if (o.aroundFrame) o.aroundFrame(false);
         track();
         if (gc->State() == GAMESTATE::SIMULATING && now() > 91) gc->endGame(EndReason::TimeLimit);
     }

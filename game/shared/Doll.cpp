@@ -113,6 +113,7 @@ void Doll::start() {
     onVehicle = false;
     state = DOLL_SIMULATE_STATE::RELAX;
     gc.reset(dynamic_cast<Component*>(Launch::current));
+    launch_ = gc ? Launch::current : nullptr;
     for (auto& [name, part] : parts) {
         if (!part) continue;
         float multi = 1.0f;
@@ -268,7 +269,7 @@ void Doll::nextPoseEditor(int32_t) {
 
 // ---------------- behaviour states ----------------
 
-Launch* Doll::launch() const { return dynamic_cast<Launch*>(gc.get()); }
+Launch* Doll::launch() const { return gc ? launch_ : nullptr; }
 
 bool Doll::running() const {
     const Launch* l = launch();
@@ -287,7 +288,8 @@ DOLL_SIMULATE_STATE Doll::decideState(bool nearVeh, bool nearGnd, float hipSpeed
 
 bool Doll::nearVehicle() {
     if (!onVehicle || !hip) return false;
-    for (Collider* c : Physics::overlapCircle(Vec2(hip->transform()->position()), 5)) {
+    Physics::overlapCircle(Vec2(hip->transform()->position()), 5, near_);
+    for (Collider* c : near_) {
         GameObject* g = c->gameObject();
         if (g->getComponent<VehiclePart>()) return true;
         Transform* p = g->transform()->parent();
@@ -306,7 +308,8 @@ bool Doll::nearGround(float& hipSpeed, float& hipUpSpeed) {
     GameObject* head = findPartObject("Head");
     const Vec3 at = (head ? head->transform()->position() : transform()->position()) + 0.5f * v;
     if (!isFinite(at)) return false;
-    for (Collider* c : Physics::overlapCircle(Vec2(at), 3.2f))
+    Physics::overlapCircle(Vec2(at), 3.2f, near_);
+    for (Collider* c : near_)
         if (c->gameObject()->getComponent<Ground>()) return true;
     return false;
 }

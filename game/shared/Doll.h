@@ -145,6 +145,8 @@ private:
     Launch* launch() const;
     bool launched_ = false;
     float launchHipY_ = 0;  // the hip's height at the launch (the fall-out watch)
+    Launch* launch_ = nullptr;      // gc as the launch it is, taken once (valid while gc lives)
+    std::vector<Collider*> near_;   // the state test's overlap results, reused every step
 };
 
 }  // namespace td

@@ -178,7 +178,12 @@ private:
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* active_ = nullptr;
 
-    std::vector<Component*> behaviours_;  // awakened components, creation order
+    // Awakened components, in creation order, one list per frame call (fixedUpdate, update,
+    // lateUpdate, onGUI) holding those whose type overrides it.
+    static constexpr int kFrameCalls = 4;
+    std::vector<Component*> calls_[kFrameCalls];
+    template <class Call>
+    void runCall(int list, Call call);
     std::vector<Component*> pendingStart_;
     bool behavioursDirty_ = false;
     std::vector<std::unique_ptr<Running>> routines_;
