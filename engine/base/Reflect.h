@@ -56,9 +56,14 @@ public:
     uint8_t frameCalls = 0xff;
 
     const FieldInfo* findField(std::string_view n) const;
-    // Base fields first.
-    std::vector<const FieldInfo*> fields() const;
+    // Base fields first; gathered once (types are complete once registered), since every
+    // copy of an object walks them.
+    const std::vector<const FieldInfo*>& fields() const;
     bool isA(const TypeInfo& other) const;
+
+private:
+    mutable std::vector<const FieldInfo*> allFields_;
+    mutable bool haveAllFields_ = false;
 };
 
 enum FrameCall : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kOnGUI = 8 };

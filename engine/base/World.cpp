@@ -358,7 +358,14 @@ RoutineId World::startRoutine(Component* owner, Routine r, bool isInvoke) {
         log::error("Routine not started: " + (g ? g->name : std::string("?")) + " is inactive");
         return 0;
     }
-    auto run = std::make_unique<Running>();
+    std::unique_ptr<Running> run;
+    if (!spareRunning_.empty()) {
+        run = std::move(spareRunning_.back());
+        spareRunning_.pop_back();
+        *run = Running{};
+    } else {
+        run = std::make_unique<Running>();
+    }
     run->id = nextRoutineId_++;
     run->owner = owner;
     run->ownerLife = owner->lifeline();
@@ -374,7 +381,7 @@ RoutineId World::startRoutine(Component* owner, Routine r, bool isInvoke) {
         for (auto& p : routines_)
             if (p.get() == raw) {
                 p->h.destroy();
-                p.reset();
+                retire(p);
                 break;
             }
     }
@@ -387,7 +394,7 @@ void World::stopRoutine(Component* owner, RoutineId id) {
         if (r->running) r->cancelled = true;
         else {
             r->h.destroy();
-            r.reset();
+            retire(r);
         }
     }
 }
@@ -399,7 +406,7 @@ void World::stopRoutines(Component* owner, bool invokes, bool regular) {
         if (r->running) r->cancelled = true;
         else {
             r->h.destroy();
-            r.reset();
+            retire(r);
         }
     }
 }
@@ -462,12 +469,20 @@ void World::tickRoutines(Phase phase) {
         if (done || r->cancelled) {
             // The slot may have moved if routines_ grew; find it again by pointer.
             routines_[i]->h.destroy();
-            routines_[i].reset();
+            retire(routines_[i]);
             removed = true;
         }
     }
     if (removed)
         routines_.erase(std::remove(routines_.begin(), routines_.end(), nullptr), routines_.end());
+}
+
+void World::retire(std::unique_ptr<Running>& r) {
+    // Kept for the next routine: a routine started every hit costs no allocation.
+    r->ownerLife.reset();
+    r->h = {};
+    if (spareRunning_.size() < 256) spareRunning_.push_back(std::move(r));
+    r.reset();
 }
 
 int64_t detail::physicsStepCount() { return World::get().physicsStepCount(); }

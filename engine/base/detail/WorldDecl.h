@@ -187,6 +187,8 @@ private:
     std::vector<Component*> pendingStart_;
     bool behavioursDirty_ = false;
     std::vector<std::unique_ptr<Running>> routines_;
+    std::vector<std::unique_ptr<Running>> spareRunning_;  // ended routines' records, reused
+    void retire(std::unique_ptr<Running>& r);
     RoutineId nextRoutineId_ = 1;
 
     struct PendingDestroy {
