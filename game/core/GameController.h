@@ -110,6 +110,7 @@ public:
 
 private:
     Routine countRoutine();
+    void logEnd(EndReason why) const;
     void showObject(const Ref<GameObject>& obj, bool on);
 };
 

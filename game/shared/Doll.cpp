@@ -371,6 +371,8 @@ void Doll::StartSimulate(float amount, Vehicle* vehicle) {
         startAirTime = Time::time();
     }
     startSimulateTime = Time::time();
+    startSimulateReal = Time::unscaledTime();
+    restSince = restSinceReal = -1;
     Scream();  // the cry as the doll leaves
 }
 
@@ -433,8 +435,16 @@ bool Doll::endWatch(double t, float hipSpeed) {
     }
     if (t > 1) {
         // A non-finite speed counts as moving: the 90-second limit still ends the launch.
-        if (hipSpeed < 7) c->startCountEndGame();
-        else c->stopCountEndgame();
+        if (hipSpeed < 7) {
+            if (restSince < 0) {
+                restSince = Time::time();
+                restSinceReal = Time::unscaledTime();
+            }
+            c->startCountEndGame();
+        } else {
+            restSince = restSinceReal = -1;
+            c->stopCountEndgame();
+        }
     }
     return false;
 }

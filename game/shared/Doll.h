@@ -62,6 +62,10 @@ public:
     uint32_t groundLayer = 0xffffffffu;
     float holderBreakForce = 0;
     double startSimulateTime = 0;
+    // When the hip last slowed below the rest speed and has stayed slow since, in game
+    // and in real seconds; negative while it moves. What the end of a launch is timed from.
+    double restSince = -1, restSinceReal = -1;
+    double startSimulateReal = 0;  // real seconds at the launch
     // How far below its launch height the hip may fall before the launch ends.
     static constexpr float kFallOutDepth = 100;
     Ref<Vehicle> holdingVehicle;
