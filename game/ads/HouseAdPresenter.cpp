@@ -18,6 +18,7 @@
 #include "game/ads/PromotionManager.h"
 #include "game/ads/VelmaroBridge.h"
 #include "game/progress/GameFlowData.h"
+#include "game/progress/PlayerPersistentData.h"
 
 namespace td {
 
@@ -92,21 +93,24 @@ void HouseAdPresenter::choosePromotion() {
     promoSprite.clear();
     GameFlowData* flow = GameFlowData::instance();
     if (!flow) return;
-    // Items and levels in turn, one after the other across adverts.
+    // Items and levels in turn, one after the other across adverts; never what the player
+    // owns already, and named in the player's language.
+    const PlayerPersistentData* data = PlayerPersistentData::ensure();
+    auto owned = [data](const std::string& itemString, int32_t id) { return data && data->hasShopItem(itemString, id); };
     std::vector<std::pair<const CatalogueItem*, const CatalogueLevel*>> all;
     for (const auto* pool : {&flow->dollPoolPrefab, &flow->vehiclePoolPrefab, &flow->kitPoolPrefab, &flow->propPoolPrefab})
         for (const CatalogueItem& it : *pool)
-            if (it.price > 0) all.push_back({&it, nullptr});
+            if (it.price > 0 && !owned(it.itemString(), it.id)) all.push_back({&it, nullptr});
     for (const CatalogueLevel& l : flow->levelList)
-        if (l.price > 0) all.push_back({nullptr, &l});
+        if (l.price > 0 && !owned(l.itemString(), l.levelID)) all.push_back({nullptr, &l});
     if (all.empty()) return;
     const auto& pick = all[promoIndex_++ % all.size()];
     if (pick.first) {
-        promoTitle = adtext::get(adtext::adtry, pick.first->itemName);
+        promoTitle = adtext::get(adtext::adtry, flow->itemName(*pick.first));
         promoDetail = std::to_string(pick.first->price);
         promoSprite = pictureOf(pick.first->getTemplate(), pick.first->itemString());
     } else {
-        promoTitle = adtext::get(adtext::adtry, pick.second->levelName);
+        promoTitle = adtext::get(adtext::adtry, flow->levelName(*pick.second));
         promoDetail = std::to_string(pick.second->price);
         promoSprite = pictureOf(pick.second->getTemplate(), pick.second->itemString());
     }
@@ -165,6 +169,13 @@ Rect HouseAdPresenter::closeRect(Vec2 screen) {
     const Rect card = cardRect(screen);
     const float s = 80 * u;
     return {card.x + card.w - s - 5 * u, card.y + 5 * u, s, s};
+}
+
+double HouseAdPresenter::secondsSinceFullScreen() {
+    const HouseAdPresenter* p = instance;
+    if (!p) return 1e9;
+    if (!p->showing.empty()) return 0;
+    return p->guardUntil_ < 0 ? 1e9 : Time::unscaledTime() - (p->guardUntil_ - kGuardSeconds);
 }
 
 bool HouseAdPresenter::holdsScreen() {

@@ -41,6 +41,9 @@ public:
     // A full-screen advert is up, or closed a moment ago (its closing taps and back key
     // are still its own): the game below takes no back key then.
     static bool holdsScreen();
+    // Real seconds since a full-screen advert was last on screen: 0 while one is, a very
+    // large number when none has been this run.
+    static double secondsSinceFullScreen();
     static constexpr double kGuardSeconds = 0.4;
 
     // Layout on a screen of `screen` pixels.

@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Prefs.h"
 #include "engine/ui/Dialog.h"
 #include "game/ads/AdsController.h"
 #include "game/ads/HouseAdPresenter.h"
@@ -27,6 +28,7 @@
 #include "game/objects/Level.h"
 #include "game/objects/Prop.h"
 #include "game/progress/PanelMission.h"
+#include "game/progress/PlayerPersistentData.h"
 #include "game/shared/Doll.h"
 #include "game/shared/GameParticlesManager.h"
 #include "game/shared/GameTimeManager.h"
@@ -108,6 +110,7 @@ void GameController::awake() {
 
 void GameController::start() {
     spawnLevel();
+    restoreChoice();
     startNewGame();
     Time::setTargetFrameRate(60);
 }
@@ -142,6 +145,36 @@ void GameController::useItem(SHOP_TYPE type, int32_t id, PropPlacer* slot) {
         case SHOP_TYPE::PROP: placeProp(id, slot); break;
         default: break;
     }
+    if (type != SHOP_TYPE::PROP) rememberChoice();
+}
+
+// The doll, vehicle and kit the player chose stay chosen for that level, across visits
+// and restarts: "LevelChoice<level id>" holds "doll vehicle kit".
+namespace {
+std::string choiceKey(const Level& level) { return "LevelChoice" + std::to_string(level.levelID); }
+}  // namespace
+
+void GameController::rememberChoice() {
+    if (GameData::gameMode != GameMode::NORMAL || !currentLevel) return;
+    Prefs::setString(choiceKey(*currentLevel), std::to_string(lastDollID) + " " + std::to_string(lastVehicleID) + " " +
+                                                   std::to_string(lastKitID));
+}
+
+void GameController::restoreChoice() {
+    if (GameData::gameMode != GameMode::NORMAL || !currentLevel) return;
+    const std::string text = Prefs::getString(choiceKey(*currentLevel), "");
+    int32_t ids[3];
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%d %d %d %c", &ids[0], &ids[1], &ids[2], &tail) != 3) return;
+    // Only what the player still owns and the catalogue still has (a hand-edited store).
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
+    auto usable = [data](SHOP_TYPE t, int32_t id) {
+        if (id == -1) return t != SHOP_TYPE::DOLL;
+        return id >= 0 && getPrefab(t, id) && data && data->hasShopItem(itemString(t, id), id);
+    };
+    if (usable(SHOP_TYPE::DOLL, ids[0])) lastDollID = ids[0];
+    if (usable(SHOP_TYPE::VEHICLE, ids[1])) lastVehicleID = ids[1];
+    if (usable(SHOP_TYPE::KIT, ids[2])) lastKitID = ids[2];
 }
 
 void GameController::update() {

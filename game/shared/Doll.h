@@ -103,6 +103,8 @@ public:
     void OnGameTimeChange(float timeScale);
     // The camera's target: the "Spine" part.
     Transform* transformToFollow() const;
+    // The parts of the largest piece still joined together (of equal ones, the hip's).
+    std::vector<DollPart*> mainPiece() const;
     // The part object of that name anywhere in the doll (before and after the launch).
     GameObject* findPartObject(const std::string& name) const;
 

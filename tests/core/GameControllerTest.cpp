@@ -10,6 +10,8 @@
 
 #include "CoreTestKit.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Prefs.h"
+#include "game/progress/PlayerPersistentData.h"
 #include "game/ads/AdsController.h"
 #include "game/shared/Doll.h"
 #include "game/editor/PrefabMap.h"
@@ -202,6 +204,35 @@ TEST_F(ControllerTest, ACountDownStoppedFromOutsideStartsAgain) {
     scene.gc->stopAllRoutines();  // the routine is gone, the flag still says counting
     GameplayScene::run(4);
     EXPECT_EQ(scene.gc->State(), GAMESTATE::POSTGAME);
+}
+
+TEST_F(ControllerTest, TheChoiceOfDollVehicleAndKitStaysWithTheLevel) {
+    {
+        GameplayScene scene;
+        PlayerPersistentData::ensure()->unlockItem("DOLL1");
+        PlayerPersistentData::ensure()->unlockItem("VEHICLE2");
+        scene.gc->useItem(SHOP_TYPE::DOLL, 1, nullptr);
+        scene.gc->useItem(SHOP_TYPE::VEHICLE, 2, nullptr);
+        PlayerPersistentData::ensure()->unlockItem("VEHICLE1");
+    }
+    World::get().newScene("Elsewhere");
+    GameplayScene::frame();
+    // The next visit (the store kept, as across restarts) starts with them.
+    World::get().newScene("Gameplay");
+    auto* gc = createObject("GameController")->addComponent<GameController>();
+    GameplayScene::frame();
+    EXPECT_EQ(gc->lastDollID, 1);
+    EXPECT_EQ(gc->lastVehicleID, 2);
+    EXPECT_EQ(gc->lastKitID, -1);
+    ASSERT_TRUE(gc->currentVehicle);
+    // A hand-edited choice: what no pool has falls back to the default, the rest stays.
+    Prefs::setString("LevelChoice0", "5 1 7");
+    World::get().newScene("Gameplay");
+    gc = createObject("GameController")->addComponent<GameController>();
+    GameplayScene::frame();
+    EXPECT_EQ(gc->lastDollID, 0);
+    EXPECT_EQ(gc->lastVehicleID, 1);
+    EXPECT_EQ(gc->lastKitID, -1);
 }
 
 TEST_F(ControllerTest, PauseFreezesTheCountDownAndResumeContinuesIt) {
