@@ -50,24 +50,26 @@ void playSound(GameController& gc, const char* clip, float volume) {
 }  // namespace
 
 void GameController::reflect(TypeBuilder<GameController>& t) {
-    t.field("propsButton", &GameController::propsButton)
-        .field("useKitButton", &GameController::useKitButton)
-        .field("ejectButton", &GameController::ejectButton)
-        .field("iCamera", &GameController::iCamera)
+    // What the scene file must hand over: the HUD's buttons and count-down, the camera, the
+    // effects, the random obstacles and the explosion sound.
+    t.field("propsButton", &GameController::propsButton).required()
+        .field("useKitButton", &GameController::useKitButton).required()
+        .field("ejectButton", &GameController::ejectButton).required()
+        .field("iCamera", &GameController::iCamera).required()
         .field("prefabMap", &GameController::prefabMap)
         .field("lastSelectedPose", &GameController::lastSelectedPose)
         .field("lastDollID", &GameController::lastDollID)
         .field("lastVehicleID", &GameController::lastVehicleID)
         .field("lastKitID", &GameController::lastKitID)
-        .field("gameParticles", &GameController::gameParticles)
-        .field("hexaLevel1", &GameController::hexaLevel1)
-        .field("hexaLevel2", &GameController::hexaLevel2)
-        .field("hexaLevel3", &GameController::hexaLevel3)
-        .field("explodeAudio", &GameController::explodeAudio)
-        .field("UIs", &GameController::UIs)
+        .field("gameParticles", &GameController::gameParticles).required()
+        .field("hexaLevel1", &GameController::hexaLevel1).required()
+        .field("hexaLevel2", &GameController::hexaLevel2).required()
+        .field("hexaLevel3", &GameController::hexaLevel3).required()
+        .field("explodeAudio", &GameController::explodeAudio).required()
+        .field("UIs", &GameController::UIs).required()
         .field("pMission", &GameController::pMission)
-        .field("ingameShopUI", &GameController::ingameShopUI)
-        .field("lbCount", &GameController::lbCount)
+        .field("ingameShopUI", &GameController::ingameShopUI).required()
+        .field("lbCount", &GameController::lbCount).required()
         .field("posDoll", &GameController::posDoll);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The gameplay scene: camera, time and particle managers, the three random obstacle
-// groups, the game controller and the HUD, built by code.
+// The gameplay scene (content/scenes/Gameplay.json): camera, time and particle managers, the
+// three random obstacle groups, the game controller and the HUD. This file holds the set-up
+// steps the scene file names and the physics layers the game's content uses.
 #include "engine/base/World.h"
 
 namespace td {
@@ -22,7 +23,11 @@ struct GameplaySetup {
     bool hud = true;  // the simulate command runs without one
 };
 
-// Builds the scene's objects into `scene` (the active scene); returns its controller.
+// The set-up steps of the gameplay scene file ("GameLayers", "PlayerData", "Catalogue",
+// "Adverts", "AdvertCountdown", "Loader", "CoinDisplay").
+void defineGameplaySteps();
+// Builds the scene file's objects into `scene` (the active scene); returns its controller,
+// or nullptr (after an error line) when the file does not load.
 GameController* buildGameplay(Scene& scene, const GameplaySetup& setup);
 // Registers "Gameplay" with the engine.
 void registerGameplayScene();
