@@ -1,10 +1,14 @@
 #include "game/core/GameplayScene.h"
 
+#include "engine/assets/Prefab.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/SceneFile.h"
 #include "game/ads/AdsController.h"
 #include "game/ads/HouseAdPresenter.h"
 #include "game/core/GameController.h"
+#include "game/editor/PrefabMap.h"
+#include "game/objects/Level.h"
+#include "game/shared/GameData.h"
 #include "game/frontend/LoadUIAsync.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
@@ -46,12 +50,21 @@ GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
     SceneBuildOptions options;
     options.presentation = setup.hud;
     if (!SceneFile::build("Gameplay", scene, options)) return nullptr;
-    return GameController::instance;
+    GameController* gc = GameController::instance;
+    // A saved map is played in the level that stands ready for maps; the map's own objects
+    // are built into the scene by the map builder at every spawn.
+    if (gc && gc->prefabMap && GameData::gameMode == GameMode::EDITOR) {
+        if (GameObject* t = Resources::load("Levels/MapLevel")) {
+            GameObject* level = instantiate(t, Vec3(0, 0, 0), Quat(1, 0, 0, 0));
+            gc->prefabMap->level.reset(level->getComponent<Level>());
+        }
+    }
+    return gc;
 }
 
 void registerGameplayScene() {
     defineGameplaySteps();
-    SceneFile::registerScene("Gameplay");
+    World::registerScene("Gameplay", [](Scene& scene) { buildGameplay(scene, GameplaySetup{}); });
 }
 
 }  // namespace td
