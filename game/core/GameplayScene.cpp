@@ -1,13 +1,12 @@
 #include "game/core/GameplayScene.h"
 
-#include "engine/assets/Prefab.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/SceneFile.h"
 #include "game/ads/AdsController.h"
 #include "game/ads/HouseAdPresenter.h"
 #include "game/core/GameController.h"
-#include "game/editor/PrefabMap.h"
-#include "game/objects/Level.h"
+#include "game/core/PreparedLevelSource.h"
+#include "game/editor/SavedMapSource.h"
 #include "game/shared/GameData.h"
 #include "game/frontend/LoadUIAsync.h"
 #include "game/progress/GameFlowData.h"
@@ -45,20 +44,24 @@ void defineGameplaySteps() {
     SceneFile::defineStep("CoinDisplay", [] { ShopCoinUI::ensure(); });
 }
 
+LevelSource* installLevelSource(GameController& gc) {
+    GameObject* g = createObject("LevelSource");
+    // The one place that asks what the menu or the editor asked for.
+    if (GameData::gameMode == GameMode::EDITOR) {
+        auto* map = g->addComponent<SavedMapSource>();
+        map->map = gc.prefabMap;
+        return map;
+    }
+    return g->addComponent<PreparedLevelSource>();
+}
+
 GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
     defineGameplaySteps();
     SceneBuildOptions options;
     options.presentation = setup.hud;
     if (!SceneFile::build("Gameplay", scene, options)) return nullptr;
     GameController* gc = GameController::instance;
-    // A saved map is played in the level that stands ready for maps; the map's own objects
-    // are built into the scene by the map builder at every spawn.
-    if (gc && gc->prefabMap && GameData::gameMode == GameMode::EDITOR) {
-        if (GameObject* t = Resources::load("Levels/MapLevel")) {
-            GameObject* level = instantiate(t, Vec3(0, 0, 0), Quat(1, 0, 0, 0));
-            gc->prefabMap->level.reset(level->getComponent<Level>());
-        }
-    }
+    if (gc) installLevelSource(*gc);
     return gc;
 }
 

@@ -7,6 +7,7 @@
 namespace td {
 
 class GameController;
+class LevelSource;
 
 // Physics layers the game's content uses (set once per run, idempotent).
 namespace layers {
@@ -29,6 +30,10 @@ void defineGameplaySteps();
 // Builds the scene file's objects into `scene` (the active scene); returns its controller,
 // or nullptr (after an error line) when the file does not load.
 GameController* buildGameplay(Scene& scene, const GameplaySetup& setup);
+// Chooses the scene's level source once, as the scene is built: the saved map the editor asked
+// for (GameData::gameMode EDITOR; it fills `gc.prefabMap`), else the level the menu chose. The
+// source installs itself as the scene's LevelSource link. Returns it.
+LevelSource* installLevelSource(GameController& gc);
 // Registers "Gameplay" with the engine.
 void registerGameplayScene();
 
