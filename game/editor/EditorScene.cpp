@@ -7,6 +7,7 @@
 #include "game/editor/GameDataEditorMode.h"
 #include "game/editor/GameEditorController.h"
 #include "game/editor/ScreenshotHandle.h"
+#include "game/editor/UIPanelCreatMap.h"
 #include "game/frontend/LoadUIAsync.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
@@ -65,6 +66,7 @@ GameEditorController* buildEditor(Scene&) {
     auto* gc = world->getComponent<GameEditorController>();
     Canvas* canvas = ui::makeCanvas("EditorUI", 10);
     if (auto* shot = world->getComponent<ScreenshotHandle>()) shot->canvas.reset(canvas->gameObject());
+    addEditorPanels(canvas->gameObject());
     if (gc) createObject("OpenLatestMap")->addComponent<OpenLatestMap>()->controller.reset(gc);
     return gc;
 }

@@ -100,7 +100,16 @@ public:
     // The object record of a placed object as it stands now.
     ObjectMapInfo recordOf(GameObject* g) const;
     // The doll index of the map being edited.
-    int32_t dollIndex() const { return dollIndex_; }
+    int32_t dollIndex() const override { return dollIndex_; }
+
+    // What the edit history asks (GameEditorControllerHistory.cpp).
+    int32_t activeObject() const override { return id_active_object; }
+    bool captureObject(int32_t id, ObjectMapInfo& out) const override;
+    bool restoreObject(const ObjectMapInfo& rec, bool write) override;
+    bool removeObject(int32_t id) override;
+    void flipObject(int32_t id) override;
+    Vec3 dollPosition() const override;
+    void setDollPosition(Vec3 p) override;
 
 private:
     GameObject* makeDoll(int32_t index, Vec3 at);
