@@ -34,6 +34,7 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
                       {"dismember", r.dismember}};
         j["endTime"] = std::round(r.endTime * 1000) / 1000;
         j["reason"] = r.reason;
+        j["farthest"] = std::round(static_cast<double>(r.farthest) * 10) / 10;
         j["brokenParts"] = r.brokenParts;
         j["tornParts"] = r.tornParts;
         if (o.map > 0) {
@@ -95,7 +96,8 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
         std::snprintf(line, sizeof line, "  %-11s %8lld\n", name, static_cast<long long>(v));
         out << line;
     }
-    std::snprintf(line, sizeof line, "ended %.3f s after the launch (%s)\n", r.endTime, r.reason.c_str());
+    std::snprintf(line, sizeof line, "ended %.3f s after the launch (%s), farthest x %.1f\n", r.endTime,
+                  r.reason.c_str(), static_cast<double>(r.farthest));
     out << line;
     auto list = [](const std::vector<std::string>& v) {
         std::string s;

@@ -80,9 +80,9 @@ bool unbase64(const std::string& in, std::string& out) {
     return true;
 }
 
-// A PNG whose header says it is no larger than kMaxThumbnailSide on each side and that
-// decodes; checked before the picture is decoded at all.
-std::string checkPng(const std::string& png) {
+}  // namespace
+
+std::string checkThumbnailPng(const std::string& png) {
     static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (png.size() < 33 || std::memcmp(png.data(), sig, 8) != 0 || png.compare(12, 4, "IHDR") != 0)
         return "the thumbnail is not a PNG picture";
@@ -100,6 +100,8 @@ std::string checkPng(const std::string& png) {
         return "the thumbnail does not decode";
     return {};
 }
+
+namespace {
 
 bool nestingWithin(const std::string& text, int maxDepth) {
     int depth = 0;
@@ -256,7 +258,7 @@ int32_t importMap(const std::string& text, std::string& error) {
             error = "the thumbnail is not base64 text";
             return 0;
         }
-        if (std::string bad = checkPng(png); !bad.empty()) {
+        if (std::string bad = checkThumbnailPng(png); !bad.empty()) {
             error = bad;
             return 0;
         }

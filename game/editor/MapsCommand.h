@@ -36,6 +36,10 @@ bool deleteMap(int32_t id);
 inline constexpr size_t kMaxShareBytes = 32u << 20;
 inline constexpr int kMaxThumbnailSide = 1024;
 
+// "" when `png` is a PNG whose header says it is at most kMaxThumbnailSide on a side (read
+// before anything is decoded) and that decodes to that size; else what is wrong.
+std::string checkThumbnailPng(const std::string& png);
+
 const char* mapsUsage();
 // The command: 0 done, 1 no such map, 2 a usage error or a file that is not a valid map,
 // 3 the files could not be written.
