@@ -148,6 +148,7 @@ const char* simulateUsage() {
 
 std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::string>& args, std::string& error) {
     SimulateOptions o;
+    error.clear();
     bool haveLevel = false, haveDoll = false;
     // Flags, then options with a value: one row each, so a new option is one line.
     struct Flag {

@@ -408,6 +408,7 @@ void UIPanelMapName::uiActions(UiActionTable& table) {
     table.add("MapPlay", [this] { OnClickPlay(); })
         .add("MapRename", [this] { OnClickRename(); })
         .add("MapMenu", [this] { OnClickMainMenu(); })
+        .add("MapGallery", [this] { OnClickGallery(); })
         .add("MapExit", [this] { OnClickExit(); });
 }
 
@@ -442,5 +443,10 @@ void UIPanelMapName::OnClickMainMenu() {
 }
 
 void UIPanelMapName::OnClickExit() { ui::setShown(gameObject(), false); }
+
+void UIPanelMapName::OnClickGallery() {
+    ui::setShown(gameObject(), false);
+    if (UIMainGame* m = UIMainGame::instance) m->PanelGridLevelActive();
+}
 
 }  // namespace td

@@ -6,7 +6,7 @@
 //   be played), edit, delete;
 // - `UIPanelName`, the name dialog: names a new map, or renames the one being edited;
 // - `UIPanelMapName`, the finished-map dialog after a save: play (or the overlap warning),
-//   rename, back to the menu, keep editing.
+//   rename, the gallery, back to the menu, keep editing.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -133,6 +133,8 @@ public:
     void OnClickRename();
     void OnClickMainMenu();
     void OnClickExit();
+    // Back to the gallery (the saved map's thumbnail shows there).
+    void OnClickGallery();
 };
 
 // Trims leading and trailing white space (blanks, tabs, line breaks).

@@ -90,7 +90,7 @@ def gallery():
         {"type": "ScrollView", "content": "ScrollRect/ListLevel", "vertical": True, "horizontal": False,
          "movementType": 2, "inertia": True, "clip": True}], [listing])
     return widget("PanelGridLevel", (0, 0), (0, 0), [
-        {"type": "UiRect", "color": [0.13, 0.2, 0.32, 0.94]},
+        {"type": "UiRect", "color": [0.13, 0.2, 0.32, 1]},
         {"type": "UIGirdLevel", "grid": "ScrollRect/ListLevel/Grid", "entryTemplate": {"prefab": "UI/LevelEntry"},
          "listLevelPos": "ScrollRect/ListLevel", "scrollRect": {"path": "ScrollRect", "component": "ScrollView"},
          "tweenList": {"path": "ScrollRect/ListLevel", "component": "TweenPosition"},
@@ -165,9 +165,10 @@ def finished_dialog():
         button("MapPlay", "btn_xanh", "MapPlay", (0, 30), (420, 130), "play", "play", font=54),
         button("MapPlayNone", "btn_xam", None, (0, 30), (420, 130), "play", "play", font=54, active=False),
         label("Warning", (0, -80), (900, 90), 34, "editoroverlap", color=[0.85, 0.2, 0.15, 1], wrap=True),
-        button("MapRename", "btn_xanh_duong", "MapRename", (-320, -225), (290, 104), "rename"),
-        button("MapMenu", "btn_vang", "MapMenu", (0, -225), (290, 104), "tomenu"),
-        button("MapExit", "btn_xanh", "MapExit", (320, -225), (290, 104), "keepediting", font=34),
+        button("MapRename", "btn_xanh_duong", "MapRename", (-345, -225), (220, 104), "rename", font=34),
+        button("MapGallery", "btn_xanh_duong", "MapGallery", (-115, -225), (220, 104), "mapsgallery", font=34),
+        button("MapMenu", "btn_vang", "MapMenu", (115, -225), (220, 104), "tomenu", font=34),
+        button("MapExit", "btn_xanh", "MapExit", (345, -225), (220, 104), "keepediting", font=30),
     ], active=False)
 
 
