@@ -12,8 +12,16 @@ namespace td {
 
 TD_REGISTER_COMPONENT(SceneNavigator)
 
+namespace {
+// Leaving the launch or its results is when an owed interstitial shows.
+void showDueAdvert() {
+    if (AdsController::instance) AdsController::instance->ShowDue();
+}
+}  // namespace
+
 void SceneNavigator::toLevels() {
     if (AdsController::instance) AdsController::instance->ResetCountTime();
+    showDueAdvert();
     if (GameTimeManager::instance) GameTimeManager::instance->normalTime();
     progress_link::setLoadLevelsList(true);
     if (GameData::gameMode == GameMode::NORMAL) {
@@ -21,6 +29,8 @@ void SceneNavigator::toLevels() {
     } else {
         GameDataEditorMode::isBackToLevelCurrent = true;
         if (LoadUIAsync::instance) LoadUIAsync::instance->LoadGameEditorMode();
+        // Back to the map list from a played map: an interstitial when the gap allows
+        // (none when the owed one just showed).
         if (ApplovinBridge::instance) ApplovinBridge::instance->ShowInterAdsApplovin(nullptr);
     }
 }
@@ -30,11 +40,13 @@ void SceneNavigator::toEditor() {
     // From a played map the results' editor button goes back to that map, as the pause's
     // way out does: the player came to try what they built.
     if (GameData::gameMode == GameMode::EDITOR) GameDataEditorMode::isBackToLevelCurrent = true;
+    showDueAdvert();
     if (LoadUIAsync::instance) LoadUIAsync::instance->LoadGameEditorMode();
     if (VelmaroBridge::instance) VelmaroBridge::instance->LogEvent("Play_editor_mode");
 }
 
 void SceneNavigator::toMenu() {
+    showDueAdvert();
     if (GameTimeManager::instance) GameTimeManager::instance->normalTime();
     progress_link::setLoadLevelsList(false);
     if (LoadUIAsync::instance) LoadUIAsync::instance->LoadMenu();

@@ -28,6 +28,8 @@ struct SimulateOptions {
     bool sweep = false;
     int32_t seeds = 3;
     std::vector<int32_t> sweepVehicles;  // --vehicles 0,3,6; empty: a few spread over the pool
+    // Worker processes for a sweep (--jobs N): 0 every core this process may use, 1 none.
+    int32_t jobs = 0;
     // Game seconds after the launch at which the kit is used / the rider ejects (<0: never).
     double useKitAt = -1;
     double ejectAt = -1;
@@ -64,6 +66,7 @@ struct SimulateMapObject {
     bool saw = false, fan = false;
     int32_t sawSide = 0;
     float fanSpeed = 0;  // the fan's motor target, degrees per second
+    bool operator==(const SimulateMapObject&) const = default;
 };
 
 struct SimulateResult {
@@ -83,6 +86,7 @@ struct SimulateResult {
     int64_t mapBestScore = 0;
     int32_t mapNextObjectId = 1;  // what the editor numbers the map's next object
     std::vector<SimulateMapObject> mapObjects;
+    bool operator==(const SimulateResult&) const = default;
 };
 
 // Parses the arguments after "simulate"; on a bad one returns nullopt with `error` naming it.
