@@ -82,21 +82,21 @@ def gallery():
         widget("FinalList", (0, 320), (1200, 300), [tween_position()], [
             button("NewLevelTile", "tile", "NewLevel", (0, 0), (1200, 240), "newmap", font=48)]),
     ]
-    listing = widget("ListLevel", (0, -70), (1300, 900), [
+    listing = widget("ContentListLevel", (0, -70), (1300, 900), [
         {"type": "Dragger"},
-        {"type": "DraggerScrollRect", "rectList": "ScrollRect/ListLevel", "limitUp": -70, "limitDown": 0},
+        {"type": "DraggerScrollRect", "rectList": "ScrollRect/ContentListLevel", "limitUp": -70, "limitDown": 0},
         tween_position(0.3)], list_children)
     scroll = widget("ScrollRect", (0, -70), (1300, 920), [
-        {"type": "ScrollView", "content": "ScrollRect/ListLevel", "vertical": True, "horizontal": False,
+        {"type": "ScrollView", "content": "ScrollRect/ContentListLevel", "vertical": True, "horizontal": False,
          "movementType": 2, "inertia": True, "clip": True}], [listing])
     return widget("PanelGridLevel", (0, 0), (0, 0), [
         {"type": "UiRect", "color": [0.13, 0.2, 0.32, 1]},
-        {"type": "UIGirdLevel", "grid": "ScrollRect/ListLevel/Grid", "entryTemplate": {"prefab": "UI/LevelEntry"},
-         "listLevelPos": "ScrollRect/ListLevel", "scrollRect": {"path": "ScrollRect", "component": "ScrollView"},
-         "tweenList": {"path": "ScrollRect/ListLevel", "component": "TweenPosition"},
-         "finalList": "ScrollRect/ListLevel/FinalList",
-         "tweenFinalList": {"path": "ScrollRect/ListLevel/FinalList", "component": "TweenPosition"},
-         "draggerScrollRect": {"path": "ScrollRect/ListLevel", "component": "DraggerScrollRect"},
+        {"type": "UIGirdLevel", "grid": "ScrollRect/ContentListLevel/Grid", "entryTemplate": {"prefab": "UI/LevelEntry"},
+         "listLevelPos": "ScrollRect/ContentListLevel", "scrollRect": {"path": "ScrollRect", "component": "ScrollView"},
+         "tweenList": {"path": "ScrollRect/ContentListLevel", "component": "TweenPosition"},
+         "finalList": "ScrollRect/ContentListLevel/FinalList",
+         "tweenFinalList": {"path": "ScrollRect/ContentListLevel/FinalList", "component": "TweenPosition"},
+         "draggerScrollRect": {"path": "ScrollRect/ContentListLevel", "component": "DraggerScrollRect"},
          "emptyHint": "EmptyHint", "pos_x": 0, "pos_y": 320}], [
         scroll,
         widget("TitleBar", (0, -72), (640, 120), [{"type": "UiSprite", "sprite": "ribbon"}], [
