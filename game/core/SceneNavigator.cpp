@@ -37,6 +37,9 @@ void SceneNavigator::toLevels() {
 
 void SceneNavigator::toEditor() {
     if (AdsController::instance) AdsController::instance->ResetCountTime();
+    // From a played map the results' editor button goes back to that map, as the pause's
+    // way out does: the player came to try what they built.
+    if (GameData::gameMode == GameMode::EDITOR) GameDataEditorMode::isBackToLevelCurrent = true;
     showDueAdvert();
     if (LoadUIAsync::instance) LoadUIAsync::instance->LoadGameEditorMode();
     if (VelmaroBridge::instance) VelmaroBridge::instance->LogEvent("Play_editor_mode");

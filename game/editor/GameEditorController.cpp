@@ -13,6 +13,7 @@
 #include "game/editor/GameDataEditorMode.h"
 #include "game/editor/ObjectChildren.h"
 #include "game/editor/ScreenshotHandle.h"
+#include "game/editor/UIPanelCreatMap.h"
 #include "game/progress/ShopCoinUI.h"
 
 namespace td {
@@ -209,6 +210,7 @@ void GameEditorController::ClearMap() {
 void GameEditorController::LoadLevelEditor() {
     if (!GameDataEditorMode::isBackToLevelCurrent) return;
     GameDataEditorMode::isBackToLevelCurrent = false;
+    if (UIMainGame* panels = UIMainGame::instance) panels->PanelCreatMapActive();
     OnReopen();
     for (const LevelEditor& e : GameDataEditorMode::GetLevelEditor()) {
         if (e.id != GameDataEditorMode::id_level_current) continue;
