@@ -1,4 +1,5 @@
 #include "game/editor/GameEditorController.h"
+#include "game/shared/GameData.h"
 
 #include <chrono>
 
@@ -50,6 +51,9 @@ void GameEditorController::awake() {
 }
 
 void GameEditorController::start() {
+    // However the editor was reached (the menu's button, a scenario, --scene), the maps it
+    // plays are editor maps.
+    GameData::gameMode = GameMode::EDITOR;
     Time::setTimeScale(1);
     if (ShopCoinUI::instance) ShopCoinUI::instance->SetCoin(false);
     if (VelmaroBridge::instance) VelmaroBridge::instance->HidePromotion();
