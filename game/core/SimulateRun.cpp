@@ -49,6 +49,12 @@ SimulateResult runSimulation(const SimulateOptions& o) {
     if (o.beforeBuild) o.beforeBuild();
     Scene* scene = World::get().activeScene();
     GameController* gc = buildGameplay(*scene, GameplaySetup{false});
+    if (!gc) {
+        // The scene file did not load (its error line says why): nothing was launched.
+        World::get().reset();
+        r.reason = "no gameplay scene";
+        return r;
+    }
     if (auto* keys = gc->getComponent<DebugKeys>()) keys->setEnabled(false);
     gc->lastDollID = o.doll;
     gc->lastVehicleID = o.vehicle;
