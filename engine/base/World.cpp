@@ -203,6 +203,18 @@ void World::moveToScene(GameObject* root, Scene* scene) {
     if (!wasLive && root->isLive() && root->activeInHierarchy()) root->activate();
 }
 
+void World::moveToSceneTogether(const std::vector<GameObject*>& roots, Scene* scene) {
+    std::vector<std::pair<GameObject*, bool>> moved;
+    for (GameObject* root : roots) {
+        if (!root) continue;
+        if (root->transform()->parent()) root->transform()->setParent(nullptr, true);
+        moved.emplace_back(root, root->isLive());
+        transferSubtree(root, scene);
+    }
+    for (auto& [root, wasLive] : moved)
+        if (!wasLive && root->isLive() && root->activeInHierarchy() && !root->destroyPending()) root->activate();
+}
+
 void World::addSystem(EngineSystem* s) {
     if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
 }
@@ -417,6 +429,13 @@ bool World::hasRoutines(const Component* owner, bool invokes) const {
     return false;
 }
 
+bool World::routineRunning(const Component* owner, RoutineId id) const {
+    if (id == 0) return false;
+    for (auto& r : routines_)
+        if (r && r->id == id) return r->owner == owner && !r->cancelled && r->ownerLife->alive;
+    return false;
+}
+
 bool World::ready(const RoutineWait& w, Phase phase) {
     using K = RoutineWait::Kind;
     switch (w.kind) {
@@ -532,7 +551,13 @@ void World::frame(double realDt) {
 
     Time::unscaledDeltaTime_ = static_cast<float>(realDt);
     Time::unscaledTime_ += realDt;
-    const float dt = std::min(static_cast<float>(realDt), Time::maximumDeltaTime_) * Time::timeScale_;
+    // One clock: game time advances only as far as this frame's physics steps reach, so a
+    // slow frame slows the game down instead of leaving the physics clock behind the
+    // frame clock for good (a launch timed on one and watched on the other never ends).
+    const double step = Time::fixedDeltaTime_;
+    const double reach = std::max(0.0, maxStepsPerFrame * step - accumulator_);
+    const float dt = static_cast<float>(
+        std::min<double>(std::min(static_cast<float>(realDt), Time::maximumDeltaTime_) * Time::timeScale(), reach));
     Time::deltaTime_ = dt;
     Time::time_ += dt;
 
@@ -540,7 +565,6 @@ void World::frame(double realDt) {
     runPendingStarts();
 
     accumulator_ += dt;
-    const double step = Time::fixedDeltaTime_;
     int steps = 0;
     while (accumulator_ + 1e-7 >= step && steps < maxStepsPerFrame) {
         Time::inFixedStep_ = true;
@@ -554,7 +578,6 @@ void World::frame(double realDt) {
         ++steps;
         runPendingStarts();
     }
-    if (steps == maxStepsPerFrame && accumulator_ > step) accumulator_ = 0;  // drop what a stall left over
 
     runCall(1, [](Component* c) { c->update(); });
     tickRoutines(Phase::Frame);

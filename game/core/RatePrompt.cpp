@@ -1,5 +1,6 @@
 #include "game/core/RatePrompt.h"
 
+#include "game/ads/HouseAdPresenter.h"
 #include "game/ads/VelmaroBridge.h"
 #include "game/core/UiLink.h"
 #include "game/progress/GameFlowData.h"
@@ -11,7 +12,7 @@ namespace td {
 TD_REGISTER_COMPONENT(RatePrompt)
 
 void RatePrompt::reflect(TypeBuilder<RatePrompt>& t) {
-    t.field("rateDialog", &RatePrompt::rateDialog).field("rateText", &RatePrompt::rateText);
+    t.field("rateDialog", &RatePrompt::rateDialog).required().field("rateText", &RatePrompt::rateText).required();
 }
 
 int32_t RatePrompt::RateTheGame() { return progress_link::rateTheGame(); }
@@ -20,6 +21,11 @@ void RatePrompt::setRateTheGame(int32_t v) { progress_link::setRateTheGame(v); }
 void RatePrompt::CheckShowRate() {
     if (RateTheGame() != 0) return;
     ++playCount;
+    // Never straight after an advert (nor under one): the question waits for the next end.
+    if (playCount >= 5 && HouseAdPresenter::secondsSinceFullScreen() < kQuietAfterAdvert) {
+        playCount = 4;
+        return;
+    }
     if (playCount >= 5) {
         ui_link::show(rateDialog.get(), true);
         ui_link::setText(rateText.get(),

@@ -1,4 +1,7 @@
 #include "game/editor/GameEditorController.h"
+#include "game/shared/GameData.h"
+
+#include <chrono>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +14,7 @@
 #include "game/editor/GameDataEditorMode.h"
 #include "game/editor/ObjectChildren.h"
 #include "game/editor/ScreenshotHandle.h"
+#include "game/editor/UIPanelCreatMap.h"
 #include "game/progress/ShopCoinUI.h"
 
 namespace td {
@@ -47,6 +51,9 @@ void GameEditorController::awake() {
 }
 
 void GameEditorController::start() {
+    // However the editor was reached (the menu's button, a scenario, --scene), the maps it
+    // plays are editor maps.
+    GameData::gameMode = GameMode::EDITOR;
     Time::setTimeScale(1);
     if (ShopCoinUI::instance) ShopCoinUI::instance->SetCoin(false);
     if (VelmaroBridge::instance) VelmaroBridge::instance->HidePromotion();
@@ -207,6 +214,7 @@ void GameEditorController::ClearMap() {
 void GameEditorController::LoadLevelEditor() {
     if (!GameDataEditorMode::isBackToLevelCurrent) return;
     GameDataEditorMode::isBackToLevelCurrent = false;
+    if (UIMainGame* panels = UIMainGame::instance) panels->PanelCreatMapActive();
     OnReopen();
     for (const LevelEditor& e : GameDataEditorMode::GetLevelEditor()) {
         if (e.id != GameDataEditorMode::id_level_current) continue;
@@ -262,10 +270,32 @@ void GameEditorController::LoadLevelCurrent(int32_t idLevel, const std::string& 
         return;
     }
     id_next_object = m.nextObjectId;
-    int recordNo = 0;
-    for (const ObjectMapInfo& r : m.records) {
-        ++recordNo;
+    opening_ = m.records;
+    openingNext_ = 0;
+    openingMap_ = idLevel;
+    continueOpening(true);
+}
+
+void GameEditorController::update() {
+    if (openingNext_ < opening_.size()) continueOpening(false);
+}
+
+void GameEditorController::finishOpening() {
+    while (openingNext_ < opening_.size()) continueOpening(false, true);
+}
+
+void GameEditorController::continueOpening(bool first, bool all) {
+    // A large map opens over several frames, a few milliseconds of them each, so the editor
+    // keeps drawing while it fills; a small one (the first 32 objects) opens at once.
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::microseconds(2000);
+    size_t made = 0;
+    const int32_t idLevel = openingMap_;
+    while (openingNext_ < opening_.size()) {
+        if (!all && !(first && made < 32) && Clock::now() >= until) break;
+        const ObjectMapInfo r = opening_[openingNext_++];
         if (!r.isExist) continue;
+        ++made;
         log::info("Item id " + std::to_string(r.idClassified));
         if (r.idClassified < 0 || r.idClassified >= static_cast<int32_t>(items.size()) ||
             !items[static_cast<size_t>(r.idClassified)]) {
@@ -281,8 +311,12 @@ void GameEditorController::LoadLevelCurrent(int32_t idLevel, const std::string& 
             oc->idObject = r.idClassified;
             oc->restore(r);
         }
+        wire(g);
     }
-    EventClickObject();
+    if (openingNext_ >= opening_.size()) {
+        opening_.clear();
+        openingNext_ = 0;
+    }
     DisableMask(-1);
 }
 
@@ -465,6 +499,7 @@ void GameEditorController::SreenShotLevel() {
 }
 
 void GameEditorController::SaveGame() {
+    finishOpening();
     BoundLevel();
     SaveDataMap();
     SaveDataLevel();

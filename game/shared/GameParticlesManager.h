@@ -48,6 +48,9 @@ public:
 
     static void reflect(TypeBuilder<GameParticlesManager>& t);
 
+    // Gives an effect's world-space particles the ground under `at` to land on.
+    static void layOnGround(GameObject* effect, Vec3 at);
+
 private:
     struct Pooled {
         Ref<GameObject> source;  // the template it is a copy of
@@ -56,6 +59,7 @@ private:
     std::vector<Pooled> pool_;
     GameObject* takeCopy(GameObject* source, Vec3 position, Quat rotation);
     void putAway(GameObject* source, GameObject* copy);
+    static constexpr float kGroundSpan = 6, kGroundStep = 1, kGroundDepth = 40;
     Routine effectRoutine(Ref<GameObject> particle, Vec3 position, Vec3 euler, Ref<GameObject> parent,
                           float aliveTime);
     Routine tearRoutine(Ref<GameObject> particle, Ref<GameObject> part);
