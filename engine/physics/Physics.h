@@ -75,6 +75,15 @@ public:
                                                 QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal) {
         return overlapCircle(Vec2(centre), radius, mask, q);
     }
+    // The same into `out` (emptied first), so a caller asking every step reuses one buffer.
+    static void overlapCircle(Vec2 centre, float radius, std::vector<Collider*>& out,
+                              uint32_t mask = kDefaultRaycastLayers,
+                              QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    // The nearest trigger along the ray, solid colliders ignored (whatever
+    // queriesHitTriggers says). Only triggers' bounds are tested against the ray, so it
+    // costs little where few triggers are near.
+    static bool rayCastTriggers(Vec2 origin, Vec2 direction, RaycastHit& hit, float maxDistance,
+                                uint32_t mask = kDefaultRaycastLayers);
     // Nearest hit along the ray; a ray starting inside a collider does not hit that collider.
     static bool rayCast(Vec2 origin, Vec2 direction, RaycastHit& hit, float maxDistance = kInfinity,
                         uint32_t mask = kDefaultRaycastLayers,
@@ -101,6 +110,13 @@ public:
                                              QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal) {
         return pointQuery(Vec2(point), mask, q);
     }
+
+    // Every other collider whose shape overlaps `collider`'s shape as it stands now (its
+    // transform moved by code counts at once), in creation order. Colliders of the same
+    // body are parts of one thing and never listed; nor is anything when `collider` is
+    // disabled or its object inactive. The map editor asks this of an item being placed.
+    static std::vector<Collider*> overlapCollider(const Collider* collider, uint32_t mask = kDefaultRaycastLayers,
+                                                  QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
 
     // Delivers a trigger-enter report for `other` to the trigger's object (and its body's
     // object), as the step would; for code that detects an entry itself.

@@ -26,6 +26,8 @@ struct SimulateOptions {
     bool sweep = false;
     int32_t seeds = 3;
     std::vector<int32_t> sweepVehicles;  // --vehicles 0,3,6; empty: a few spread over the pool
+    // Worker processes for a sweep (--jobs N): 0 every core this process may use, 1 none.
+    int32_t jobs = 0;
     // Game seconds after the launch at which the kit is used / the rider ejects (<0: never).
     double useKitAt = -1;
     double ejectAt = -1;
@@ -62,6 +64,7 @@ struct SimulateResult {
     int64_t physicsSteps = 0;
     bool finite = true;     // every body stayed finite
     float farthest = 0;     // the largest x the doll's followed part reached (level design)
+    bool operator==(const SimulateResult&) const = default;
 };
 
 // Parses the arguments after "simulate"; on a bad one returns nullopt with `error` naming it.

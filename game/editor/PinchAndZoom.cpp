@@ -8,6 +8,7 @@
 #include "engine/platform/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/CameraGestures.h"
 #include "engine/ui/Dialog.h"
 #include "engine/ui/UiHit.h"
 #include "engine/ui/Widget.h"
@@ -77,7 +78,11 @@ Vec3 PinchAndZoom::ClampCamera(Vec3 target) const {
     const Camera* c = cam();
     const float size = c ? c->orthographicSize : 5.0f;
     const float aspect = c ? c->aspect() : 16.0f / 9.0f;
-    auto clamp = [](float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); };
+    // A view wider (or taller) than the area sees all of it from the area's middle.
+    auto clamp = [](float v, float lo, float hi) {
+        if (lo > hi) return (lo + hi) / 2;
+        return v < lo ? lo : (v > hi ? hi : v);
+    };
     return {clamp(target.x, minXmap + size * aspect, maxXmap - size * aspect),
             clamp(target.y, minYmap + size, maxYmap - size), -10.0f};
 }
@@ -124,12 +129,15 @@ void PinchAndZoom::Event2() {
 }
 
 void PinchAndZoom::Event4() {
-    const auto& t = Input::touches();
-    if (t.size() != 2) return;
-    const Vec2 p0 = t[0].position, p1 = t[1].position;
-    const float previous = glm::length((p0 - t[0].deltaPosition) - (p1 - t[1].deltaPosition));
-    const float current = glm::length(p0 - p1);
-    zoom((current - previous) * 0.3f);
+    // Two fingers: the map follows them, scaled by the change of their distance about the
+    // point between them, and moved with that point.
+    const GesturePinch& pinch = Gestures::pinch();
+    if (!pinch.active || pinch.source != GestureSource::Touch) return;
+    Camera* c = cam();
+    if (!c) return;
+    if (pinch.scale != 1) zoomCameraAt(*c, pinch.scale, pinch.centre, zoomOutMin, zoomOutMax);
+    if (pinch.pan != Vec2(0, 0)) panCamera(*c, pinch.pan);
+    moveCamera(c->transform()->position());
 }
 
 void PinchAndZoom::update() {
@@ -145,13 +153,18 @@ void PinchAndZoom::update() {
     // which the wheel scrolls).
     const GesturePinch& pinch = Gestures::pinch();
     if (pinch.active && pinch.source == GestureSource::Mouse && pinch.pan != Vec2(0, 0)) {
-        if (Camera* c = cam(); c && c->pixelsPerUnit() > 0) {
-            const Vec2 d = pinch.pan / c->pixelsPerUnit();
-            moveCamera(c->transform()->position() + Vec3(-d.x, d.y, 0));
+        if (Camera* c = cam()) {
+            panCamera(*c, pinch.pan);
+            moveCamera(c->transform()->position());
         }
     }
-    const float wheel = Input::mouseWheelAxis();
-    if (wheel != 0 && !UiHit::topmost(Input::mousePosition())) zoom(wheel * 10);
+    const float notches = Input::mouseScrollDelta().y;
+    if (notches != 0 && !UiHit::topmost(Input::mousePosition()))
+        if (Camera* c = cam()) {
+            const float factor = std::pow(Gestures::settings().wheelZoomStep, std::clamp(notches, -50.0f, 50.0f));
+            zoomCameraAt(*c, factor, Input::mousePosition(), zoomOutMin, zoomOutMax);
+            moveCamera(c->transform()->position());
+        }
 }
 
 }  // namespace td

@@ -50,7 +50,7 @@ public:
     void Event1();  // press
     void Event2();  // hold: pan
     void Event3() { isDrag = false; }
-    void Event4();  // two fingers: pinch zoom
+    void Event4();  // two fingers: zoom and pan with them
 
     // Whether the camera ignores input now (a panel or dialog shown, or an item gesture).
     bool inputBlocked() const;
