@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Prefs.h"
 #include "engine/ui/Dialog.h"
 #include "game/ads/AdsController.h"
 #include "game/core/IngameCamera.h"
@@ -428,10 +429,16 @@ void GameController::endGame(EndReason why) {
     if (AdsController::instance) AdsController::instance->ResetCountTime();
     if (auto* rate = getComponent<RatePrompt>()) rate->CheckShowRate();
     showUIs(true);
-    auto* books = getComponent<LaunchBookkeeping>();
-    if (books) books->countMission(currentLevel.get(), score.totalScore, lastVehicleID != -1);
-    setState(GAMESTATE::POSTGAME);
-    if (books) books->countLaunch(currentDoll.get(), currentVehicle.get(), score.totalScore);
+    {
+        // What the launch earned is stored as one: its mission, its achievements and, as the
+        // results open, its best score and coins.
+        Prefs::Transaction tx;
+        auto* books = getComponent<LaunchBookkeeping>();
+        if (books) books->countMission(currentLevel.get(), score.totalScore, lastVehicleID != -1);
+        setState(GAMESTATE::POSTGAME);
+        if (books) books->countLaunch(currentDoll.get(), currentVehicle.get(), score.totalScore);
+        tx.commit();
+    }
     if (ApplovinBridge::instance) ApplovinBridge::instance->ShowInterAdsApplovin(nullptr);
 }
 
