@@ -21,14 +21,17 @@ TD_REGISTER_COMPONENT(LoginItem)
 TD_REGISTER_COMPONENT(DailyRewardUI)
 
 void LoginItem::reflect(TypeBuilder<LoginItem>& t) {
-    t.field("lbDay", &LoginItem::lbDay).field("lbCoin", &LoginItem::lbCoin).field("sprName", &LoginItem::sprName).field("menu", &LoginItem::menu).field("done", &LoginItem::done);
+    t.field("lbDay", &LoginItem::lbDay).field("lbCoin", &LoginItem::lbCoin).field("sprName", &LoginItem::sprName).field("menu", &LoginItem::menu)
+        .field("done", &LoginItem::done)
+        .field("todaySprite", &LoginItem::todaySprite)
+        .field("otherSprite", &LoginItem::otherSprite);
 }
 
 void LoginItem::setItem(int32_t coin, int32_t day, int32_t today) {
     if (Label* l = lbDay.get())
         l->setText(day == today ? langText(langkey::today) : langText(langkey::day) + " " + std::to_string(day + 1));
     if (Label* l = lbCoin.get()) l->setText("+" + std::to_string(coin));
-    if (UiSprite* s = sprName.get()) s->setSprite(day == today ? "btn_honfg" : "btn_xam");
+    if (UiSprite* s = sprName.get()) s->setSprite(day == today ? todaySprite : otherSprite);
 }
 
 void LoginItem::setCollectable(bool on) {

@@ -29,6 +29,9 @@ public:
     Ref<DailyRewardUI> menu;
     // The tick on the tile collected today.
     Ref<GameObject> done;
+    // The tile's background on today's reward and on the other days.
+    std::string todaySprite = "btn_honfg";
+    std::string otherSprite = "btn_xam";
 
     static void reflect(TypeBuilder<LoginItem>& t);
     void setItem(int32_t coin, int32_t day, int32_t today);

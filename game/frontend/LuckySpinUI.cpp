@@ -62,6 +62,8 @@ void LuckySpinUI::reflect(TypeBuilder<LuckySpinUI>& t) {
         .field("spinButton", &LuckySpinUI::spinButton)
         .field("sprSpinButton", &LuckySpinUI::sprSpinButton)
         .field("lbSpinCaption", &LuckySpinUI::lbSpinCaption)
+        .field("readySprite", &LuckySpinUI::readySprite)
+        .field("waitSprite", &LuckySpinUI::waitSprite)
         .field("isCounting", &LuckySpinUI::isCounting)
         .field("loadTable", &LuckySpinUI::loadTable)
         .field("segments", &LuckySpinUI::segments);
@@ -367,7 +369,7 @@ void LuckySpinUI::ShowTime() {
             l->color = Color::white();
             l->setText("");
         }
-        if (UiSprite* b = sprButton.get()) b->setSprite("btn_xam");
+        if (UiSprite* b = sprButton.get()) b->setSprite(waitSprite);
         if (Button* b = FreeSpinButtonBox.get()) b->setTouchable(false);
         isCounting = true;
         readyShown_ = false;
@@ -386,7 +388,7 @@ void LuckySpinUI::ShowTime() {
             t->resetToBeginning();
             t->playForward();
         }
-        if (UiSprite* b = sprButton.get()) b->setSprite("btn_xanh");
+        if (UiSprite* b = sprButton.get()) b->setSprite(readySprite);
         if (Button* b = FreeSpinButtonBox.get()) b->setTouchable(true);
         isCounting = false;
         readyShown_ = true;
@@ -397,7 +399,7 @@ void LuckySpinUI::ShowTime() {
 void LuckySpinUI::refreshSpinButton(int64_t secondsToFree) {
     PlayerPersistentData* data = PlayerPersistentData::instance();
     const bool spins = data && data->Spin() > 0;
-    if (UiSprite* b = sprSpinButton.get()) b->setSprite(spins ? "btn_xanh" : "btn_xam");
+    if (UiSprite* b = sprSpinButton.get()) b->setSprite(spins ? readySprite : waitSprite);
     if (Button* b = spinButton.get()) b->setTouchable(spins);
     if (Label* l = lbSpinCaption.get()) {
         // No stored spins: the button tells when the free one comes.

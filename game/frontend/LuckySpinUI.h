@@ -58,6 +58,9 @@ public:
     Ref<Button> spinButton;
     Ref<UiSprite> sprSpinButton;
     Ref<Label> lbSpinCaption;
+    // The free-spin and Spin buttons' sprites while they can be used, and while they wait.
+    std::string readySprite = "btn_xanh";
+    std::string waitSprite = "btn_xam";
     bool isCounting = false;
     // Reads the prize table from content/catalogue/wheel.json when it starts (tests clear it).
     bool loadTable = true;
