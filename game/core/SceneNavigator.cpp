@@ -2,8 +2,10 @@
 
 #include "game/ads/AdsController.h"
 #include "game/ads/VelmaroBridge.h"
+#include "game/editor/GameDataEditorMode.h"
 #include "game/frontend/LoadUIAsync.h"
 #include "game/objects/LevelSource.h"
+#include "game/shared/GameData.h"
 #include "game/shared/GameTimeManager.h"
 #include "game/shared/ProgressLink.h"
 
