@@ -2,8 +2,10 @@
 
 #include "game/ads/AdsController.h"
 #include "game/ads/VelmaroBridge.h"
+#include "game/editor/GameDataEditorMode.h"
 #include "game/frontend/LoadUIAsync.h"
 #include "game/objects/LevelSource.h"
+#include "game/shared/GameData.h"
 #include "game/shared/GameTimeManager.h"
 #include "game/shared/ProgressLink.h"
 
@@ -29,6 +31,9 @@ void SceneNavigator::toLevels() {
 
 void SceneNavigator::toEditor() {
     if (AdsController::instance) AdsController::instance->ResetCountTime();
+    // From a played map the results' editor button goes back to that map, as the pause's
+    // way out does: the player came to try what they built.
+    if (GameData::gameMode == GameMode::EDITOR) GameDataEditorMode::isBackToLevelCurrent = true;
     showDueAdvert();
     if (LoadUIAsync::instance) LoadUIAsync::instance->LoadGameEditorMode();
     if (VelmaroBridge::instance) VelmaroBridge::instance->LogEvent("Play_editor_mode");

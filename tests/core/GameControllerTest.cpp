@@ -463,7 +463,8 @@ TEST_F(ControllerTest, EachWayOutLoadsItsSceneAndAPlayedMapReturnsToTheEditor) {
     for (const Case& c : {Case{GameMode::NORMAL, &SceneNavigator::toLevels, "Menu", false, 0},
                           Case{GameMode::EDITOR, &SceneNavigator::toLevels, "Editor", true, 1},
                           Case{GameMode::NORMAL, &SceneNavigator::toMenu, "Menu", false, 0},
-                          Case{GameMode::NORMAL, &SceneNavigator::toEditor, "Editor", false, 0}}) {
+                          Case{GameMode::NORMAL, &SceneNavigator::toEditor, "Editor", false, 0},
+                          Case{GameMode::EDITOR, &SceneNavigator::toEditor, "Editor", true, 0}}) {
         GameData::gameMode = c.mode;
         GameDataEditorMode::isBackToLevelCurrent = false;
         loaded.clear();
