@@ -113,8 +113,6 @@ void Doll::start() {
     isGrounded = true;
     onVehicle = false;
     state = DOLL_SIMULATE_STATE::RELAX;
-    gc.reset(dynamic_cast<Component*>(Launch::current));
-    launch_ = gc ? Launch::current : nullptr;
     for (auto& [name, part] : parts) {
         if (!part) continue;
         float multi = 1.0f;
@@ -319,7 +317,7 @@ void Doll::nextPoseEditor(int32_t) {
 
 // ---------------- behaviour states ----------------
 
-Launch* Doll::launch() const { return gc ? launch_ : nullptr; }
+Launch* Doll::launch() const { return launchOf(*this); }
 
 bool Doll::running() const {
     const Launch* l = launch();

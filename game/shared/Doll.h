@@ -57,7 +57,6 @@ public:
     float flyDownPhaseTime = 1;
     float springForce = 0;
     DOLL_SIMULATE_STATE state = DOLL_SIMULATE_STATE::RELAX;
-    Ref<Component> gc;  // the launch that was live when the doll woke (a Launch)
     int32_t currentPose = 0;
     uint32_t groundLayer = 0xffffffffu;
     float holderBreakForce = 0;
@@ -151,7 +150,6 @@ private:
     Launch* launch() const;
     bool launched_ = false;
     float launchHipY_ = 0;  // the hip's height at the launch (the fall-out watch)
-    Launch* launch_ = nullptr;      // gc as the launch it is, taken once (valid while gc lives)
     std::vector<Collider*> near_;   // the state test's overlap results, reused every step
 };
 
