@@ -460,10 +460,16 @@ void GameController::endGame(EndReason why) {
     if (AdsController::instance) AdsController::instance->ResetCountTime();
     if (auto* rate = getComponent<RatePrompt>()) rate->CheckShowRate();
     showUIs(true);
-    auto* books = getComponent<LaunchBookkeeping>();
-    if (books) books->countMission(currentLevel.get(), score.totalScore, lastVehicleID != -1);
-    setState(GAMESTATE::POSTGAME);
-    if (books) books->countLaunch(currentDoll.get(), currentVehicle.get(), score.totalScore);
+    {
+        // What the launch earned is stored as one: its mission, its achievements and, as the
+        // results open, its best score and coins.
+        Prefs::Transaction tx;
+        auto* books = getComponent<LaunchBookkeeping>();
+        if (books) books->countMission(currentLevel.get(), score.totalScore, lastVehicleID != -1);
+        setState(GAMESTATE::POSTGAME);
+        if (books) books->countLaunch(currentDoll.get(), currentVehicle.get(), score.totalScore);
+        tx.commit();
+    }
     // The end-of-launch interstitial waits for the player to leave the results (again,
     // the level list, the menu): never over the count-up and the coins.
     if (AdsController::instance) AdsController::instance->MarkDue();
