@@ -119,12 +119,18 @@ const char* simulateUsage() {
            "--events lists awards, breaks, torn parts, vehicle part breaks, kit uses,\n"
            "hazard blasts, hazard hits and stuck arrows.\n"
            "       tumbledoll simulate --level ID --sweep [--seeds N] [--seed N] [--vehicles A,B,..]\n"
+           "       tumbledoll simulate --balance [--seeds N] [--seed N]\n"
            "Runs one launch headless and prints its score breakdown, when it ended and why.\n"
            "It never touches the saves (its store lives in memory); --data-dir is accepted\n"
            "for symmetry with the other commands. --sweep prints a balance report instead: every\n"
            "doll at powers 0.25, 0.5, 0.75 and 1, on foot and on a few vehicles, over N seeds\n"
            "(3 unless --seeds says), per row the score quartiles and the shares of launches that\n"
            "break a bone, tear a part, break a vehicle part, reach the mission, hit the time limit.\n"
+           "--balance launches every level with every doll, vehicle and kit and every prop in\n"
+           "every slot, over N seeds (3 unless --seeds says), and prints per item its median score\n"
+           "against the same launches without it, how often it acted, reach and launch length,\n"
+           "per slot how often launches reach it, and each figure's target; exit status 0 when\n"
+           "every target is met, 1 when one is missed.\n"
            "Exit status: 0 done, 2 bad options or ids.\n";
 }
 
@@ -138,7 +144,7 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
     };
     static const Flag flags[] = {
         {"--json", &SimulateOptions::json}, {"--events", &SimulateOptions::events}, {"--help", &SimulateOptions::help},
-        {"--sweep", &SimulateOptions::sweep}};
+        {"--sweep", &SimulateOptions::sweep}, {"--balance", &SimulateOptions::balance}};
     struct Valued {
         const char* name;
         std::function<bool(SimulateOptions&, const std::string&)> set;
@@ -204,6 +210,13 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
         }
     }
     if (o.help) return o;
+    if (o.balance) {
+        if (o.sweep || haveLevel || haveDoll) error = "simulate: --balance covers every level and item; it takes only --seeds and --seed";
+        if (!error.empty()) return std::nullopt;
+        o.level = 0;
+        o.doll = 0;
+        return o;
+    }
     if (!haveLevel) error = "simulate: --level is required";
     else if (!haveDoll && !o.sweep) error = "simulate: --doll is required";
     if (o.sweep && !haveDoll) o.doll = 0;
