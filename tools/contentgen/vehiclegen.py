@@ -21,9 +21,12 @@ Every vehicle follows one layout:
                 vehicles), core; its colliders sit clear of the rider's legs
       ...Wheel  hinge to the body (a motor drives it at the launch); core
       Cabin     fixed to the body: the upper works; core, so losing it stops the engine
-        trim    doors, windows, bumpers, seats, lamps, a gun barrel: fixed to the cabin,
-                the parts that fly off; on the "VehicleTrim" layer, which meets the
-                level but neither the rider nor the rest of the vehicle
+        trim    doors, windows, bumpers, seats, lamps, a gun barrel: under the cabin (so
+                not core), welded to the body, the parts that fly off; on the
+                "VehicleTrim" layer, which meets the level but neither the rider nor the
+                rest of the vehicle. The welds hold on the heavy body, not the light
+                cabin: a cabin carrying a dozen welds shakes itself apart at rest in
+                Box2D's solver (the School Bus and Armored Car did)
 
 Wheel motors turn clockwise (a negative target velocity) to drive toward +x, into
 the level.
@@ -135,14 +138,14 @@ def wheel(name, x, r, mass, body="Body", sprite="wheel", friction=1.2, order=16)
                 joint=("HingeJoint", body, (x, y)), friction=friction, bounce=0.15)
 
 
-def trim(name, pos, mass, size, color, order, cabin="Body/Cabin", sprite="rounded", rot=0, more=(), collider_size=None):
+def trim(name, pos, mass, size, color, order, cabin="Body", sprite="rounded", rot=0, more=(), collider_size=None):
     cw, ch = collider_size or size
     return Part(name, pos, mass, [("box", pos[0], pos[1], cw, ch)],
                 [Shape(sprite, pos, size, color, order, rot)] + list(more),
                 joint=("FixedJoint", cabin, pos), layer=TRIM_LAYER, friction=0.6, bounce=0.2)
 
 
-def window(name, pos, size, mass=0.6, cabin="Body/Cabin", order=13):
+def window(name, pos, size, mass=0.6, cabin="Body", order=13):
     return Part(name, pos, mass, [("box", pos[0], pos[1], size[0], size[1])],
                 [Shape("window", pos, size, "#ffffff", order, outline=False)],
                 joint=("FixedJoint", cabin, pos), layer=TRIM_LAYER, friction=0.4, bounce=0.3)
@@ -419,7 +422,7 @@ def ufo():
     cabin.add(Part("Dome", (0, 0.3), 0.8, [("box", 0, 1.6, 0.5, 0.2)],
                    [Shape("circle", (0, 0.1), (2.5, 4.4), "#cdeeff", -4),
                     Shape("circle", (-0.55, 0.9), (0.35, 1.2), "#ffffff", -3, outline=False)],
-                   joint=("FixedJoint", "Body/Cabin", (0, 0.3)), layer=TRIM_LAYER),
+                   joint=("FixedJoint", "Body", (0, 0.3)), layer=TRIM_LAYER),
               trim("Antenna", (0, 2.25), 0.3, (0.08, 0.5), "#5d6670", 12,
                    more=[Shape("circle", (0, 2.55), (0.2, 0.2), "#e23b3b", 13)]),
               trim("LeftLeg", (-1.3, -1.95), 0.6, (0.14, 0.8), "#5d6670", 14, rot=-20),
