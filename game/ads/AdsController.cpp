@@ -1,6 +1,7 @@
 #include "game/ads/AdsController.h"
 
 #include <cmath>
+#include <memory>
 
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
@@ -22,34 +23,53 @@ void reflectCountdown(TypeBuilder<T>& t) {
     t.field("labelCount", static_cast<Ref<Label> T::*>(&T::labelCount))
         .field("labelWaiting", static_cast<Ref<Label> T::*>(&T::labelWaiting))
         .field("bg", static_cast<Ref<GameObject> T::*>(&T::bg))
-        .field("countTime", static_cast<bool T::*>(&T::countTime));
+        .field("countTime", static_cast<bool T::*>(&T::countTime))
+        .field("interstitialDue", static_cast<bool T::*>(&T::interstitialDue));
 }
 
 void setShown(const Ref<Label>& l, bool on) {
     if (l) l->gameObject()->setActive(on);
 }
 
-// Freezes the game for an interstitial and gives back the scale it had once it closes
-// (slow motion stays slow motion); an advert that does not show unfreezes at once.
+// Stops game time for an interstitial through a hold of its own, never by writing the time
+// scale: a pause or slow motion set while the advert shows is still there when it closes.
+// The hold is let go once, however many ways the advert ends.
 struct Freeze {
-    float before = 1;
+    std::shared_ptr<bool> held = std::make_shared<bool>(false);
     static Freeze now() {
         Freeze f;
-        f.before = Time::timeScale() > 0 ? Time::timeScale() : 1;
-        Time::setTimeScale(0);
+        *f.held = true;
+        Time::hold();
         return f;
     }
-    void release() const { Time::setTimeScale(before); }
+    void release() const {
+        if (!*held) return;
+        *held = false;
+        Time::release();
+    }
 };
 
 }  // namespace
 
-float AdsCountdown::timeRange() const {
+void AdsCountdown::awake() {
     // A damaged stored value refills the interval rather than stalling or firing at once.
-    return adsprefs::read(rangeKey(), interval(), -adsprefs::kMaxSeconds, adsprefs::kMaxSeconds);
+    range_ = adsprefs::read(rangeKey(), interval(), -adsprefs::kMaxSeconds, adsprefs::kMaxSeconds);
+    live_ = true;
 }
 
-void AdsCountdown::setTimeRange(float v) { adsprefs::write(rangeKey(), v); }
+void AdsCountdown::setTimeRange(float v) {
+    if (!std::isfinite(v)) return;
+    range_ = v;
+    storeRange();
+}
+
+void AdsCountdown::storeRange() {
+    sinceStored_ = 0;
+    if (!live_ || (haveStored_ && stored_ == range_)) return;
+    adsprefs::write(rangeKey(), range_);
+    stored_ = range_;
+    haveStored_ = true;
+}
 
 void AdsCountdown::start() {
     setTimeRange(interval());
@@ -58,6 +78,7 @@ void AdsCountdown::start() {
 
 void AdsCountdown::ResetCountTime() {
     countTime = false;
+    wasCounting_ = false;
     setTimeRange(interval());
     if (bg) bg->setActive(false);
     setShown(labelCount, false);
@@ -74,11 +95,29 @@ void AdsCountdown::showWaiting(bool on) {
 }
 
 void AdsCountdown::update() {
+    if (countTime != wasCounting_) {
+        wasCounting_ = countTime;
+        storeRange();  // counting started or stopped
+    }
     if (!countTime) return;
-    const float left = timeRange() - Time::deltaTime();
-    setTimeRange(left);
-    if (left > 0) return;
+    const float dt = Time::deltaTime();
+    if (!(dt > 0)) {
+        storeRange();  // time stands still: paused, or an advert shows
+        return;
+    }
+    range_ -= dt;
+    sinceStored_ += dt;
+    if (range_ > 0) {
+        if (sinceStored_ >= kStoreEverySeconds) storeRange();
+        return;
+    }
     ResetCountTime();
+    if (waitsForLeave()) {
+        // Never in the middle of a launch: the advert is owed until the player leaves it.
+        interstitialDue = true;
+        countTime = true;
+        return;
+    }
     ApplovinBridge* bridge = ApplovinBridge::instance;
     if (bridge && bridge->CheckShowAds()) {
         routine_ = startRoutine(countdown());
@@ -115,6 +154,16 @@ Routine AdsCountdown::countdown() {
     }
 }
 
+bool AdsCountdown::ShowDue() {
+    ApplovinBridge* bridge = ApplovinBridge::instance;
+    if (!interstitialDue || !bridge || !bridge->CheckShowAds()) return false;
+    interstitialDue = false;
+    const Freeze freeze = Freeze::now();
+    const bool shown = bridge->ShowInterAdsApplovin([freeze] { freeze.release(); });
+    if (!shown) freeze.release();
+    return shown;
+}
+
 void AdsCountdown::CheckShowAds() {
     const Freeze freeze = Freeze::now();
     Ref<AdsCountdown> self(this);
@@ -131,6 +180,7 @@ void AdsCountdown::CheckShowAds() {
 
 void AdsController::reflect(TypeBuilder<AdsController>& t) { reflectCountdown(t); }
 float AdsController::TimeRange() {
+    if (instance) return instance->timeRange();
     return adsprefs::read(adsprefs::kTimeRange, ApplovinBridge::TimeShowAdsSpam(), -adsprefs::kMaxSeconds,
                           adsprefs::kMaxSeconds);
 }
@@ -143,6 +193,7 @@ float AdsController::interval() const { return ApplovinBridge::TimeShowAdsSpam()
 
 void AdsControllerEditor::reflect(TypeBuilder<AdsControllerEditor>& t) { reflectCountdown(t); }
 float AdsControllerEditor::TimeRangeEditor() {
+    if (instance) return instance->timeRange();
     return adsprefs::read(adsprefs::kTimeRangeEditor, ApplovinBridge::TimeShowAdsSpamEditor(), -adsprefs::kMaxSeconds,
                           adsprefs::kMaxSeconds);
 }

@@ -13,6 +13,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/core/SimulateParallel.h"
 #include "game/core/SimulateRun.h"
 #include "game/objects/Level.h"
 #include "game/progress/GameFlowData.h"
@@ -246,13 +247,6 @@ std::vector<BalanceLaunch> planBalance(const BalanceFacts& f, uint64_t seed, int
         }
     }
     return plan;
-}
-
-std::vector<SimulateResult> runLaunchesInOrder(const std::vector<SimulateOptions>& launches) {
-    std::vector<SimulateResult> out;
-    out.reserve(launches.size());
-    for (const SimulateOptions& o : launches) out.push_back(runSimulation(o));
-    return out;
 }
 
 BalanceReport analyseBalance(const BalanceFacts& f, const std::vector<BalanceLaunch>& plan,
@@ -640,7 +634,7 @@ BalanceReport runBalance(const SimulateOptions& o, const BalanceRunner& runner) 
     std::vector<SimulateOptions> launches;
     launches.reserve(plan.size());
     for (const auto& b : plan) launches.push_back(b.options);
-    const std::vector<SimulateResult> results = runner(launches);
+    const std::vector<SimulateResult> results = runner ? runner(launches) : runLaunches(launches, o.jobs);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     return analyseBalance(facts, plan, results, seconds);
 }

@@ -58,9 +58,8 @@ struct BalanceLaunch {
 // counterpart without it in the plan (same level, power, seed and mount).
 std::vector<BalanceLaunch> planBalance(const BalanceFacts& facts, uint64_t seed, int32_t seeds);
 
-// Runs launches and gives their results in the same order.
+// Runs launches and gives their results in the same order (runLaunches: on every core).
 using BalanceRunner = std::function<std::vector<SimulateResult>(const std::vector<SimulateOptions>&)>;
-std::vector<SimulateResult> runLaunchesInOrder(const std::vector<SimulateOptions>& launches);
 
 struct BalanceCheck {
     std::string what;    // the target, as printed
@@ -79,8 +78,8 @@ struct BalanceReport {
 BalanceReport analyseBalance(const BalanceFacts& facts, const std::vector<BalanceLaunch>& plan,
                              const std::vector<SimulateResult>& results, double seconds);
 
-// The whole report for `o.seed` and `o.seeds` (the ids in the catalogue must be valid).
-BalanceReport runBalance(const SimulateOptions& o, const BalanceRunner& runner = runLaunchesInOrder);
+// The whole report for `o.seed` and `o.seeds`, on `o.jobs` workers unless `runner` is given.
+BalanceReport runBalance(const SimulateOptions& o, const BalanceRunner& runner = {});
 
 // Spearman's rank correlation of two equally long lists (ties share their mean rank);
 // 0 for fewer than two values or a list without spread.

@@ -28,6 +28,8 @@ struct SimulateOptions {
     bool balance = false;
     int32_t seeds = 3;
     std::vector<int32_t> sweepVehicles;  // --vehicles 0,3,6; empty: a few spread over the pool
+    // Worker processes for a sweep (--jobs N): 0 every core this process may use, 1 none.
+    int32_t jobs = 0;
     // Game seconds after the launch at which the kit is used / the rider ejects (<0: never).
     double useKitAt = -1;
     double ejectAt = -1;
@@ -81,6 +83,7 @@ struct SimulateResult {
     // Per prop slot of the level: the nearest any part of the doll came to its centre.
     std::vector<float> slotNearest;
     bool stopped = false;   // the run stopped at stopAt before the launch ended
+    bool operator==(const SimulateResult&) const = default;
 };
 
 // Parses the arguments after "simulate"; on a bad one returns nullopt with `error` naming it.

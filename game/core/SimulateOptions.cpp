@@ -119,19 +119,21 @@ const char* simulateUsage() {
            "--events lists awards, breaks, torn parts, vehicle part breaks, kit uses,\n"
            "hazard blasts, hazard hits and stuck arrows.\n"
            "       tumbledoll simulate --level ID --sweep [--seeds N] [--seed N] [--vehicles A,B,..]\n"
-           "       tumbledoll simulate --balance [--seeds N] [--seed N]\n"
+           "                           [--jobs N]\n"
+           "       tumbledoll simulate --balance [--seeds N] [--seed N] [--jobs N]\n"
            "Runs one launch headless and prints its score breakdown, when it ended and why.\n"
            "It never touches the saves (its store lives in memory); --data-dir is accepted\n"
            "for symmetry with the other commands. --sweep prints a balance report instead: every\n"
            "doll at powers 0.25, 0.5, 0.75 and 1, on foot and on a few vehicles, over N seeds\n"
            "(3 unless --seeds says), per row the score quartiles and the shares of launches that\n"
            "break a bone, tear a part, break a vehicle part, reach the mission, hit the time limit.\n"
+           "The sweep runs its launches in parallel, one worker process per core this process may\n"
+           "use (--jobs N: N workers, 1 runs them here); the report is the same for any N.\n"
            "--balance launches every level with every doll, vehicle and kit and every prop in\n"
-           "every slot, over N seeds (3 unless --seeds says), and prints per item its median score\n"
-           "against the same launches without it, how often it acted, reach and launch length,\n"
-           "per slot how often launches reach it, and each figure's target; exit status 0 when\n"
-           "every target is met, 1 when one is missed.\n"
-           "Exit status: 0 done, 2 bad options or ids.\n";
+           "every slot, over N seeds (3 unless --seeds says), in parallel as the sweep does, and\n"
+           "prints per item its median score against the same launches without it, how often it\n"
+           "acted, reach and launch length, per slot how often launches reach it, and each\n"
+           "figure's target; exit status 0 when every target is met, 1 when one is missed.\n"           "Exit status: 0 done, 2 bad options or ids.\n";
 }
 
 std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::string>& args, std::string& error) {
@@ -169,6 +171,8 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
              }
              return !so.sweepVehicles.empty();
          }},
+        {"--jobs",
+         [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.jobs) && so.jobs >= 1 && so.jobs <= 1024; }},
         {"--seeds",
          [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.seeds) && so.seeds >= 1 && so.seeds <= 100; }},
         {"--power",

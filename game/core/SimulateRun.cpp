@@ -191,6 +191,9 @@ SimulateResult runSimulation(const SimulateOptions& o) {
                : gc->lastEndReason == EndReason::OutOfLevel ? "out of the level"
                                                             : "countdown";
     r.physicsSteps = World::get().physicsStepCount() - stepsBefore;
+    // A slot the doll never came near reads as far away, not as infinity (results travel as JSON).
+    for (float& d : r.slotNearest)
+        if (!std::isfinite(d)) d = 1e9f;
     if (Doll* d = gc->currentDoll.get()) {
         r.brokenParts = d->listBreakPart;
         r.tornParts = d->listTearedPart;

@@ -27,7 +27,7 @@ bool editing() {
 }  // namespace
 
 void EditorKeys::update() {
-    if (typing()) return;
+    if (!Input::anyKeyDown() || typing()) return;
     if (Input::getKeyDown(SDLK_ESCAPE)) {
         if (Dialog::closeTopmost()) return;
         if (UIMainGame* m = UIMainGame::instance)
