@@ -342,12 +342,13 @@ BalanceReport analyseBalance(const BalanceFacts& f, const std::vector<BalanceLau
         for (size_t vi = 0; vi < f.vehicles.size(); ++vi) {
             const auto& v = f.vehicles[vi];
             Stats s = stats(Group::Vehicle, v.id, all);
+            if (s.n == 0) continue;
             const double effect = median(s.with) - median(s.without);
             prices.push_back(v.price);
             effects.push_back(effect);
             // Per level: above foot, and past the first hazard at full power.
             int above = 0;
-            double worstPast = 1;
+            double worstPast = 2;
             std::string worstLevel;
             for (size_t li = 0; li < f.levels.size(); ++li) {
                 Stats ls = stats(Group::Vehicle, v.id, [li](const BalanceLaunch& b) { return b.level == li; });
@@ -385,7 +386,7 @@ BalanceReport analyseBalance(const BalanceFacts& f, const std::vector<BalanceLau
             t.row({v.name, std::to_string(v.price), fmt("%.0f", median(s.with)), fmt("%.0f", median(s.without)),
                    fmt("%+.0f", effect), std::to_string(above) + "/" + std::to_string(f.levels.size()),
                    paid ? check(aboveOk, "vehicles: " + v.name + " scores above on foot on half the levels") : "-",
-                   v.wheeled ? pct(worstPast) + " (" + worstLevel + ")" : "-",
+                   v.wheeled ? pct(std::min(worstPast, 1.0)) + " (" + worstLevel + ")" : "-",
                    v.wheeled ? check(pastOk, "vehicles: " + v.name + " drives past the first hazard on every level") : "-",
                    fmt("%.0f", lo) + " / " + fmt("%.0f", hi),
                    (v.wheeled || v.kind == "UFO")
@@ -399,6 +400,28 @@ BalanceReport analyseBalance(const BalanceFacts& f, const std::vector<BalanceLau
         const double rho = rankCorrelation(prices, effects);
         out << "  effect rises with price: rank correlation " << fmt("%.2f", rho) << "  [target >= 0.6] "
             << check(rho >= 0.6, "vehicles: effect rises with price (rank correlation >= 0.6)") << "\n";
+        // Level by level: the vehicle's median and, below, on foot's.
+        {
+            std::vector<std::string> head{"per level"};
+            for (const auto& l : f.levels) head.push_back("L" + std::to_string(l.id));
+            Table m(head);
+            std::vector<std::string> foot{"on foot"};
+            for (size_t li = 0; li < f.levels.size(); ++li) {
+                Stats ls = stats(Group::Foot, -1, [li](const BalanceLaunch& b) { return b.level == li; });
+                foot.push_back(fmt("%.0f", median(ls.with)));
+            }
+            m.row(foot);
+            for (const auto& v : f.vehicles) {
+                std::vector<std::string> row{v.name};
+                for (size_t li = 0; li < f.levels.size(); ++li) {
+                    Stats ls = stats(Group::Vehicle, v.id, [li](const BalanceLaunch& b) { return b.level == li; });
+                    row.push_back(fmt("%.0f", median(ls.with)) + (median(ls.with) > median(ls.without) ? "+" : " "));
+                }
+                m.row(row);
+            }
+            std::istringstream in(m.text());
+            for (std::string l; std::getline(in, l);) out << "    " << l << "\n";
+        }
 
         // Each feels its own: the bikes' speed, weight and wheelie; the cannon's throw.
         Table b({"bike", "top speed", "mass", "wheelie"});
@@ -483,7 +506,7 @@ BalanceReport analyseBalance(const BalanceFacts& f, const std::vector<BalanceLau
         std::string detail;
         for (const auto& p : f.props) {
             Stats s = stats(Group::Prop, p.id, all);
-            double worst = 1;
+            double worst = 2;
             std::string worstSlot;
             int acted = 0;
             for (size_t li = 0; li < f.levels.size(); ++li)
@@ -505,7 +528,7 @@ BalanceReport analyseBalance(const BalanceFacts& f, const std::vector<BalanceLau
             prices.push_back(p.price);
             effects.push_back(effect);
             t.row({p.name, std::to_string(p.price), fmt("%.0f", median(s.with)), fmt("%.0f", median(s.without)),
-                   fmt("%+.0f", effect), pct(share(acted, s.n)), pct(worst) + " (" + worstSlot + ")",
+                   fmt("%+.0f", effect), pct(share(acted, s.n)), pct(std::min(worst, 1.0)) + " (" + worstSlot + ")",
                    check(worst >= 0.25, "props: " + p.name + " acts in a quarter of the launches in every slot")});
         }
         out << t.text();
@@ -628,6 +651,8 @@ BalanceReport runBalance(const SimulateOptions& o, const BalanceRunner& runner) 
         ScratchPrefs scratch;
         setUpRun(o);
         facts = gatherBalanceFacts();
+        if (o.balanceLevel >= 0)
+            std::erase_if(facts.levels, [&](const BalanceFacts::LevelFacts& l) { return l.id != o.balanceLevel; });
         World::get().reset();
     }
     const std::vector<BalanceLaunch> plan = planBalance(facts, o.seed, o.seeds);

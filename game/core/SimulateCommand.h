@@ -26,6 +26,7 @@ struct SimulateOptions {
     bool sweep = false;
     // The balance report over every level and item (BalanceReport.h), `seeds` seeds from `seed`.
     bool balance = false;
+    int32_t balanceLevel = -1;  // --level with --balance: that level only (-1: every level)
     int32_t seeds = 3;
     std::vector<int32_t> sweepVehicles;  // --vehicles 0,3,6; empty: a few spread over the pool
     // Worker processes for a sweep (--jobs N): 0 every core this process may use, 1 none.
@@ -70,9 +71,9 @@ struct SimulateResult {
     bool finite = true;     // every body stayed finite
     float farthest = 0;     // the largest x the doll's followed part reached (level design)
     float startX = 0;       // where the doll's followed part stood at the launch
-    // The vehicle, if any: the largest x its first part reached, its top speed and its
-    // largest nose-up turn (degrees) while the rider held on, and when a core part broke
-    // (game seconds after the launch; -1: none did).
+    // The vehicle, if any: the largest x its first part reached, its top speed while the
+    // rider held on and its largest nose-up turn (degrees, under 90) in the first 1.5 s,
+    // and when a core part broke (game seconds after the launch; -1: none did).
     float vehicleFarthest = 0;
     float vehicleTopSpeed = 0;
     float vehiclePitch = 0;

@@ -25,6 +25,11 @@
 
 namespace td {
 
+namespace {
+// The first seconds of a vehicle launch, in which its wheelie is measured.
+constexpr double kWheelieSeconds = 1.5;
+}  // namespace
+
 void setUpRun(const SimulateOptions& o) {
     World::get().reset();
     Random::seed(o.seed);
@@ -149,8 +154,10 @@ SimulateResult runSimulation(const SimulateOptions& o) {
                 if (auto* rb = vehicleBody->gameObject()->getComponent<Rigidbody>()) {
                     const float v = glm::length(rb->velocity());
                     if (std::isfinite(v)) r.vehicleTopSpeed = std::max(r.vehicleTopSpeed, v);
-                    float turn = std::fmod(vehicleBody->eulerZ() - vehicleStartAngle + 540.0f, 360.0f) - 180.0f;
-                    if (std::isfinite(turn)) r.vehiclePitch = std::max(r.vehiclePitch, turn);
+                    // The wheelie: how far the nose lifts while it drives off (a vehicle
+                    // tumbling in a crash turns much further and says nothing of it).
+                    const float turn = std::fmod(vehicleBody->eulerZ() - vehicleStartAngle + 540.0f, 360.0f) - 180.0f;
+                    if (std::isfinite(turn) && turn < 90 && now() < kWheelieSeconds) r.vehiclePitch = std::max(r.vehiclePitch, turn);
                 }
         }
     };
