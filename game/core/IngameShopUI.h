@@ -1,11 +1,11 @@
 #pragma once
 // The in-game shop: the picker of the gameplay scene (the screen prefab UI/SelectionList,
 // one UI/ShopItem row per item). It lists the dolls, vehicles, kits or props of one kind
-// in a scrolling grid, with pictures, names, prices and locks; an owned item is used at
-// once (the controller swaps the doll, vehicle or kit, or fills the prop slot being
-// chosen), a locked one is bought on a tap when the coins cover it (no confirmation; a
-// further tap uses it). The list closes on its close button, a tap outside it, Escape,
-// and whenever the game's state changes.
+// in a scrolling grid of priced rows (ShopItemUI), opened at the item in use; an owned
+// item is used at once (the controller swaps the doll, vehicle or kit, or fills the prop
+// slot being chosen), a locked one is bought by its row (a further tap uses it). The list
+// closes on its close button, a tap outside it, Escape, and whenever the game's state
+// changes.
 #include <cstdint>
 #include <string>
 
@@ -43,10 +43,6 @@ public:
     Ref<PropPlacer> placerProccessing;
     Ref<GameObject> shopItemUIPrefab;  // the row template
     Ref<GameObject> dialog;
-    // The last item whose purchase was attempted.
-    std::string iString;
-    int32_t iPrice = 0;
-    Ref<ShopItemUI> iProccessing;
 
     static void reflect(TypeBuilder<IngameShopUI>& t);
 
@@ -54,8 +50,6 @@ public:
     void uiActions(UiActionTable& table) override;
 
     void showList(SHOP_TYPE type, PropPlacer* placer);
-    void showUnlockDiaglog(const std::string& itemString, int32_t price, ShopItemUI* row);
-    void unlockItem(const std::string& itemString, int32_t price, ShopItemUI* row);
     void useItem(int32_t id, SHOP_TYPE type);
     void hide();
     bool isShown() const;

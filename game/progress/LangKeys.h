@@ -123,6 +123,12 @@ inline constexpr std::string_view take = "take";
 inline constexpr std::string_view takex2 = "takex2";
 inline constexpr std::string_view collectx2 = "collectx2";
 inline constexpr std::string_view play = "play";
+// Priced rows and reward panels: an owned item's tag, the second tap an expensive purchase
+// asks for, the time until the next daily reward.
+inline constexpr std::string_view use = "use";
+inline constexpr std::string_view owned = "owned";
+inline constexpr std::string_view tapagaintobuy = "tapagaintobuy";
+inline constexpr std::string_view nextrewardin = "nextrewardin";
 inline constexpr std::string_view shop = "shop";
 inline constexpr std::string_view loading = "loading";
 
@@ -141,6 +147,23 @@ inline constexpr std::string_view editoroverlap = "editoroverlap";
 inline constexpr std::string_view editorunlock = "editorunlock";
 inline constexpr std::string_view editorbonustitle = "editorbonustitle";
 
+// The map gallery, the name dialog and the finished-map dialog ("mapnameprefix" and
+// "mapbestprefix" are followed straight by the map's name and best score).
+inline constexpr std::string_view mapsgallery = "mapsgallery";
+inline constexpr std::string_view newmap = "newmap";
+inline constexpr std::string_view mapnameprefix = "mapnameprefix";
+inline constexpr std::string_view mapbestprefix = "mapbestprefix";
+inline constexpr std::string_view mapedit = "mapedit";
+inline constexpr std::string_view back = "back";
+inline constexpr std::string_view nomaps = "nomaps";
+inline constexpr std::string_view namemaptitle = "namemaptitle";
+inline constexpr std::string_view namemaphint = "namemaphint";
+inline constexpr std::string_view ok = "ok";
+inline constexpr std::string_view cancel = "cancel";
+inline constexpr std::string_view mapsaved = "mapsaved";
+inline constexpr std::string_view rename = "rename";
+inline constexpr std::string_view keepediting = "keepediting";
+
 inline constexpr std::string_view all[] = {
     again, airtimescore, best, bonebreakingscore, clearprop, coinearned, damagescore,
     dismemberscore, skeddle, skeddlecomplete, doll, eject, flipscore, kit, nextpose, pause,
@@ -156,8 +179,10 @@ inline constexpr std::string_view all[] = {
     adsin, adloading, adclosein, adrewardin, adrewardearned, adtry, adplaynow, adwelcome, adcontinue, adlabel,
     luckyspin, spin, spinsleft, freespin, freespinready, now, youwon, nothingwon, onlinebonus,
     bonusready, youreceive, take, takex2, collectx2, play, shop, loading,
+    use, owned, tapagaintobuy, nextrewardin,
     editoritems, editordolls, editorflip, editordelete, editorduplicate, editorundo, editorredo,
     editorsnap, editorbonus, editorfinish, editoroverlap, editorunlock, editorbonustitle,
+    mapsgallery, newmap, mapnameprefix, mapbestprefix, mapedit, back, nomaps, namemaptitle, namemaphint, ok, cancel, mapsaved, rename, keepediting,
 };
 
 }  // namespace td::langkey
