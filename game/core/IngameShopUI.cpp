@@ -37,7 +37,6 @@ void IngameShopUI::reflect(TypeBuilder<IngameShopUI>& t) {
 }
 
 void IngameShopUI::awake() {
-    gameFlowData.reset(GameFlowData::instance());
     playerPersistentData.reset(PlayerPersistentData::ensure());
 }
 
@@ -87,7 +86,7 @@ void IngameShopUI::showList(SHOP_TYPE type, PropPlacer* placer) {
     if (lbBanner) ui_link::setText(lbBanner.get(), langText(titleKey(type)));
     clearRows(grid.get());
     GameObject* rowTemplate = shopItemUIPrefab.get();
-    GameFlowData* data = gameFlowData.get() ? gameFlowData.get() : GameFlowData::instance();
+    GameFlowData* data = GameFlowData::instance();
     if (!grid || !rowTemplate || !data) return;
     const int32_t inUse = currentId(type);
     GameObject* inUseRow = nullptr;
@@ -118,8 +117,12 @@ void IngameShopUI::showList(SHOP_TYPE type, PropPlacer* placer) {
 void IngameShopUI::useItem(int32_t id, SHOP_TYPE type) {
     PropPlacer* slot = placerProccessing.get();
     hide();
-    if (type == SHOP_TYPE::PROP && !slot) return;
-    if (SelectionHost* host = sceneLink<SelectionHost>(*this)) host->useItem(type, id, slot);
+    // A prop goes into the slot being chosen for, which makes it itself.
+    if (type == SHOP_TYPE::PROP) {
+        if (slot) slot->placeProp(id);
+        return;
+    }
+    if (SelectionHost* host = sceneLink<SelectionHost>(*this)) host->useItem(type, id);
 }
 
 void IngameShopUI::hide() {

@@ -28,14 +28,13 @@ public:
     virtual ~SelectionHost() = default;
     // The id in use now for DOLL, VEHICLE or KIT; -1 for none.
     virtual int32_t itemInUse(SHOP_TYPE type) const = 0;
-    // DOLL, VEHICLE, KIT: swaps the current one; PROP: fills `slot` (id -1 empties it).
-    virtual void useItem(SHOP_TYPE type, int32_t id, PropPlacer* slot) = 0;
+    // DOLL, VEHICLE, KIT: swaps the current one (id -1: none).
+    virtual void useItem(SHOP_TYPE type, int32_t id) = 0;
 };
 
 class IngameShopUI : public Component, public UiScreenController {
     TD_COMPONENT(IngameShopUI, Component)
 public:
-    Ref<GameFlowData> gameFlowData;
     Ref<PlayerPersistentData> playerPersistentData;
     SHOP_TYPE t = SHOP_TYPE::DOLL;
     Ref<GameObject> grid;      // the rows' grid, the content of a scroll view

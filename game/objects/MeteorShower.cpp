@@ -36,7 +36,8 @@ void MeteorShower::start() {
 }
 
 void MeteorShower::spawnMeteor() {
-    if (!Launch::current || Launch::current->State() != GAMESTATE::SIMULATING) {
+    const Launch* launch = launchOf(*this);
+    if (!launch || launch->State() != GAMESTATE::SIMULATING) {
         launchStart_ = -1;
         return;
     }
