@@ -1,5 +1,7 @@
 #include "game/objects/Arrow.h"
 
+#include "game/objects/ExplodingBlade.h"
+
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
@@ -56,6 +58,14 @@ void forgetGone(std::vector<Ref<GameObject>>& stuck) {
 size_t stuckCount() {
     forgetGone(stuckList());
     return stuckList().size();
+}
+
+bool isProjectile(const Collider* c) {
+    if (!c) return false;
+    auto carries = [](GameObject* g) { return g && (g->getComponent<Arrow>() || g->getComponent<ExplodingBlade>()); };
+    if (carries(c->gameObject())) return true;
+    Rigidbody* rb = c->attachedRigidbody();
+    return rb && carries(rb->gameObject());
 }
 
 FixedJoint* stick(GameObject* self, Collider* own, Collider* c) {
@@ -165,7 +175,7 @@ void Arrow::attach(Collider* c) {
         destroy(gameObject());
         return;
     }
-    if (c->isTrigger) return;
+    if (c->isTrigger || projectile::isProjectile(c)) return;
 
     attachedName = c->gameObject()->name;
     canAttach = flying = false;
