@@ -402,8 +402,9 @@ void LuckySpinUI::refreshSpinButton(int64_t secondsToFree) {
     if (UiSprite* b = sprSpinButton.get()) b->setSprite(spins ? readySprite : waitSprite);
     if (Button* b = spinButton.get()) b->setTouchable(spins);
     if (Label* l = lbSpinCaption.get()) {
-        // No stored spins: the button tells when the free one comes.
-        if (!spins && secondsToFree > 0) l->setText(langText(langkey::freespin) + " " + front::minutesSeconds(secondsToFree));
+        // No stored spins: the button tells when the free one comes ("Spin 06:30"), short
+        // enough for its full size in every language.
+        if (!spins && secondsToFree > 0) l->setText(langText(langkey::spin) + " " + front::minutesSeconds(secondsToFree));
         else l->setText(langText(langkey::spin));
     }
 }
