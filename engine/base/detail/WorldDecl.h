@@ -127,6 +127,9 @@ public:
     int64_t physicsStepCount() const { return stepCount_; }
     // Steps run per frame at most (the rest of a long frame is dropped).
     int maxStepsPerFrame = 8;
+    // Frames that owed more game time than their physics steps may cover (the game ran
+    // slower than real time in them), since the last reset.
+    int64_t slowFrames() const { return slowFrames_; }
 
     // Posts work from another thread; it runs on the main thread at the next frame.
     void postToMainThread(std::function<void()> fn);
@@ -202,6 +205,7 @@ private:
     std::vector<std::unique_ptr<Running>> spareRunning_;  // ended routines' records, reused
     void retire(std::unique_ptr<Running>& r);
     RoutineId nextRoutineId_ = 1;
+    int64_t slowFrames_ = 0;
 
     struct PendingDestroy {
         std::shared_ptr<Lifeline> life;
