@@ -60,6 +60,7 @@ int runSimulateCommand(const std::vector<std::string>& args) {
         std::cout << formatSweepReport(rep);
         return 0;
     }
+    opts->leaveWorld = true;  // the process ends next: no teardown to pay for
     SimulateResult r = runSimulation(*opts);
     log::setConsoleEcho(true);
     for (const auto& l : capture.lines())

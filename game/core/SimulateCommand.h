@@ -46,6 +46,9 @@ struct SimulateOptions {
     // Writes to the store that is open instead of a throw-away one in memory (the store
     // soak test kills launches that write to a real file).
     bool keepStore = false;
+    // Leaves the world as the launch ended it instead of tearing it down (a command that
+    // exits right after; the next run resets it anyway).
+    bool leaveWorld = false;
     // Runs before the scene is built (benchmarks install their probes here).
     std::function<void()> beforeBuild;
     // Runs right after the launch (tests push the doll to extremes here).

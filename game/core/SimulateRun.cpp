@@ -263,7 +263,7 @@ SimulateResult runSimulation(const SimulateOptions& o) {
         if (g)
             for (Rigidbody* rb : g->getComponentsInChildren<Rigidbody>(true))
                 if (!isFinite(rb->position()) || !isFinite(rb->velocity())) r.finite = false;
-    World::get().reset();
+    if (!o.leaveWorld) World::get().reset();
     GameData::gameMode = GameMode::NORMAL;
     GameDataEditorMode::id_level_current = 0;
     return r;
