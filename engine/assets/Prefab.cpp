@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/base/AppInfo.h"
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 
 namespace td {
@@ -603,12 +604,14 @@ GameObject* Prefab::fromJson(const Json& doc, const std::string& source) {
 }
 
 GameObject* Prefab::fromText(std::string_view text, const std::string& source) {
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        log::error(source + ": not valid JSON");
+    // Saved and imported maps come here: bounded like every text from outside.
+    std::string why;
+    std::optional<Json> doc = json_read::parse(text, why);
+    if (!doc) {
+        log::error(source + " " + why);
         return nullptr;
     }
-    return fromJson(doc, source);
+    return fromJson(*doc, source);
 }
 
 namespace {
@@ -866,14 +869,15 @@ GameObject* Resources::load(std::string_view path) {
     const std::string source = "prefabs/" + key + ".json";
     auto parsed = c.parsed.find(file.native());
     if (parsed == c.parsed.end() || parsed->second.text != text) {
-        Json doc = Json::parse(text, nullptr, false);
-        if (doc.is_discarded()) {
+        std::string why;
+        std::optional<Json> doc = json_read::parse(text, why);
+        if (!doc) {
             if (parsed != c.parsed.end()) c.parsed.erase(parsed);
             c.failed.insert(key);
-            log::error(source + ": not valid JSON");
+            log::error(source + " " + why);
             return nullptr;
         }
-        parsed = c.parsed.insert_or_assign(file.native(), Cache::Parsed{std::move(text), std::move(doc)}).first;
+        parsed = c.parsed.insert_or_assign(file.native(), Cache::Parsed{std::move(text), std::move(*doc)}).first;
     }
     // While it loads, the path is on the chain: a variant of it (or of itself) is a loop.
     loadingChain().push_back(key);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Web.h"
@@ -18,11 +19,15 @@ LocalRemoteConfig::LocalRemoteConfig(std::string url, double timeoutSeconds)
 bool LocalRemoteConfig::parseDocument(const std::string& body, std::map<std::string, std::string>& out,
                                       std::string& error) {
     out.clear();
-    nlohmann::json doc = nlohmann::json::parse(body, nullptr, false);
-    if (doc.is_discarded()) {
-        error = "the answer is not JSON";
+    json_read::Limits limits;
+    limits.maxBytes = kMaxBytes;
+    std::string why;
+    const std::optional<nlohmann::json> parsed = json_read::parse(body, why, limits);
+    if (!parsed) {
+        error = "the answer " + why;
         return false;
     }
+    const nlohmann::json& doc = *parsed;
     if (!doc.is_object()) {
         error = "the answer is not a JSON object";
         return false;

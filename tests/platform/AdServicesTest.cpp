@@ -291,6 +291,8 @@ TEST(ServiceSettingsTest, GarbageAndBadFieldsKeepTheirDefaultsWithALogLine) {
         {R"({"ads": {"fillRate": "all", "latencySeconds": 1e308}})", defaults.ads.fillRate, defaults.ads.latencySeconds, 2},
         {R"({"ads": {"fillRate": -1, "latencySeconds": 3}})", defaults.ads.fillRate, 3, 1},
         {R"({"ads": 7, "remoteSettings": "x", "storeUrl": 5})", defaults.ads.fillRate, defaults.ads.latencySeconds, 3},
+        {R"({"ads": {"fillRate": 0.5, "networkName": [[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]}})", defaults.ads.fillRate,
+         defaults.ads.latencySeconds, 1},
     };
     for (const Case& c : cases) {
         LogCapture log;

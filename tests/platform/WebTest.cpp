@@ -185,6 +185,28 @@ TEST_F(RemoteConfigTest, BadAnswersFailTheFetchAndKeepTheActiveValues) {
     EXPECT_EQ(good.getString("k"), "kept");
 }
 
+TEST_F(RemoteConfigTest, ADocumentNestedTooDeepIsRefusedAndTheGameGoesOn) {
+    // About 200 KB, under the size cap, 100 000 deep: it once overflowed the stack at start.
+    std::string deep = R"({"game_rate_dialog": "1", "x": )";
+    for (int i = 0; i < 100000; ++i) deep += "[";
+    for (int i = 0; i < 100000; ++i) deep += "]";
+    deep += "}";
+    ASSERT_LT(deep.size(), LocalRemoteConfig::kMaxBytes);
+    std::map<std::string, std::string> values;
+    std::string error;
+    EXPECT_FALSE(LocalRemoteConfig::parseDocument(deep, values, error));
+    EXPECT_EQ(error, "the answer is nested deeper than 128 levels");
+    EXPECT_TRUE(values.empty());
+
+    const auto file = Paths::dataDir() / LocalRemoteConfig::kFileName;
+    std::ofstream(file) << deep;
+    LogCapture log;
+    LocalRemoteConfig rc("", 1);
+    EXPECT_EQ(fetch(rc), FetchTaskState::Faulted);
+    EXPECT_TRUE(log.contains("the answer is nested deeper than 128 levels"));
+    std::filesystem::remove(file);
+}
+
 TEST_F(RemoteConfigTest, TheDefaultSourceIsAFileInTheDataFolder) {
     const auto file = Paths::dataDir() / LocalRemoteConfig::kFileName;
     std::filesystem::remove(file);
