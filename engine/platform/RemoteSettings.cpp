@@ -73,7 +73,7 @@ void LocalRemoteConfig::fetchAsync(double, std::function<void(FetchTaskState)> d
             if (done) done(FetchTaskState::Completed);
             return;
         }
-        log::info("Remote settings from " + url_ + ": " + error);
+        log::info("Remote settings from " + log::quoted(url_, 300) + ": " + error);
         info_ = {LastFetchStatus::Failure, FetchFailureReason::Error, {}};
         if (done) done(FetchTaskState::Faulted);
     });

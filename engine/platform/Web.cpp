@@ -59,7 +59,7 @@ Response fetchWith(const Request& rq, const Worker::TokenPtr* token) {
     Response out;
     const bool file = startsWithNoCase(rq.url, "file://");
     if (!isWebLink(rq.url) && !(rq.allowFile && file)) {
-        out.error = "refused link \"" + rq.url + "\"";
+        out.error = "refused link " + log::quoted(rq.url);
         return out;
     }
     globalInit();
@@ -144,7 +144,7 @@ bool isWebLink(std::string_view url) {
 bool openLink(std::string_view url) {
     const std::string link(url);
     if (!isWebLink(link)) {
-        log::info("Refused to open the link \"" + link + "\"");
+        log::info("Refused to open the link " + log::quoted(link));
         return false;
     }
     if (testOpener()) return testOpener()(link);
