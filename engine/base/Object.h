@@ -349,3 +349,13 @@ std::vector<T*> findObjectsOfType(bool includeInactive) {
     return out;
 }
 }  // namespace td
+
+namespace td {
+// The upward link of type I installed in the scene of `c`'s object (Scene::install), or nullptr.
+template <class I>
+I* sceneLink(const Component& c) {
+    const GameObject* g = c.gameObject();
+    const Scene* s = g ? g->scene() : nullptr;
+    return s ? s->link<I>() : nullptr;
+}
+}  // namespace td

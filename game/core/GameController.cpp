@@ -79,6 +79,7 @@ void GameController::setState(GAMESTATE s) {
     // A launch, prop placement or a pause takes an open selection list away: choosing from
     // it then would change what the running launch is made of.
     if (ingameShopUI && ingameShopUI->isShown()) ingameShopUI->hide();
+    if (iCamera) iCamera->resultsView = s == GAMESTATE::POSTGAME;
     OnStateChange(s);
 }
 
@@ -92,6 +93,7 @@ void GameController::awake() {
     if (!claimInstance(this, instance, false)) return;
     Launch::current = this;
     PropHost::current = this;
+    gameObject()->scene()->install<SelectionHost>(*this, this);
     LaunchLinks::shake = [](float d, float s) {
         if (GameController* c = instance; c && c->iCamera) c->iCamera->Shake(d, s);
     };
@@ -118,6 +120,25 @@ void GameController::vehicleReleased() { showObject(ejectButton, false); }
 
 void GameController::chooseProp(PropPlacer* placer) {
     if (ingameShopUI) ingameShopUI->showList(SHOP_TYPE::PROP, placer);
+}
+
+int32_t GameController::itemInUse(SHOP_TYPE type) const {
+    switch (type) {
+        case SHOP_TYPE::DOLL: return currentDoll ? lastDollID : -1;
+        case SHOP_TYPE::VEHICLE: return currentVehicle ? lastVehicleID : -1;
+        case SHOP_TYPE::KIT: return currentKit ? lastKitID : -1;
+        default: return -1;
+    }
+}
+
+void GameController::useItem(SHOP_TYPE type, int32_t id, PropPlacer* slot) {
+    switch (type) {
+        case SHOP_TYPE::DOLL: createDoll(id); break;
+        case SHOP_TYPE::VEHICLE: createVehicle(id); break;
+        case SHOP_TYPE::KIT: createKit(id); break;
+        case SHOP_TYPE::PROP: placeProp(id, slot); break;
+        default: break;
+    }
 }
 
 void GameController::update() {
@@ -194,6 +215,7 @@ void GameController::createDoll(int32_t id) {
     GameObject* copy = instantiate(templ, Vec3(0, 0, 0), Quat(1, 0, 0, 0));
     copy->name = "Doll";
     currentDoll.reset(copy->getComponent<Doll>());
+    if (iCamera) iCamera->doll = currentDoll;
     if (!currentDoll) {
         log::error("Doll template " + std::to_string(id) + " has no Doll");
         destroy(copy);

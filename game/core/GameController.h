@@ -10,6 +10,7 @@
 #include "engine/base/Event.h"
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
+#include "game/core/IngameShopUI.h"
 #include "game/objects/Level.h"
 #include "game/shared/GameTypes.h"
 #include "game/shared/Launch.h"
@@ -32,7 +33,7 @@ class GroundDetector;
 class PanelMission;
 class AudioSource;
 
-class GameController : public Component, public Launch, public PropHost {
+class GameController : public Component, public Launch, public PropHost, public SelectionHost {
     TD_COMPONENT(GameController, Component)
 public:
     static inline GameController* instance = nullptr;
@@ -80,6 +81,8 @@ public:
     void createKit(int32_t id);
     void placeProp(int32_t id, PropPlacer* propPlacer) override;
     void chooseProp(PropPlacer* placer) override;
+    int32_t itemInUse(SHOP_TYPE type) const override;
+    void useItem(SHOP_TYPE type, int32_t id, PropPlacer* slot) override;
     static GameObject* getPrefab(SHOP_TYPE pool, int32_t id);
     static void createGDLinks(GameObject* root);
     void startSimulate(float amount);

@@ -177,7 +177,6 @@ GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
     gc->hexaLevel2.reset(h2);
     gc->hexaLevel3.reset(h3);
     gc->explodeAudio.reset(explodeSource);
-    icam->gc.reset(gc);
     if (setup.hud) buildHud(scene, gc);
     return gc;
 }

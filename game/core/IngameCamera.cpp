@@ -6,7 +6,6 @@
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
 #include "engine/render/Camera.h"
-#include "game/core/GameController.h"
 #include "game/shared/Doll.h"
 
 namespace td {
@@ -97,9 +96,7 @@ Vec3 IngameCameraEditorMode::followPosition(Vec3 from, Vec3 to, float dt) {
 }
 
 Transform* IngameCamera::dollTarget() const {
-    GameController* c = gc ? gc.get() : GameController::instance;
-    if (!c || !c->currentDoll) return nullptr;
-    return c->currentDoll->transformToFollow();
+    return doll ? doll->transformToFollow() : nullptr;
 }
 
 void IngameCamera::propsStep(float dt) {
@@ -131,8 +128,7 @@ void IngameCamera::followStep(float dt) {
     Transform* t = transform();
     Vec3 targetPos = target->position();
     if (!isFinite(targetPos)) return;
-    GameController* c = gc ? gc.get() : GameController::instance;
-    if (c && c->State() == GAMESTATE::POSTGAME)
+    if (resultsView)
         if (auto* cam = getComponent<Camera>(); cam && std::isfinite(resultsShift))
             targetPos.x += resultsShift * 2 * orthoSize() * cam->aspect();
     const Vec3 p = followPosition(t->position(), targetPos, dt);

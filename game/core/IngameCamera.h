@@ -10,8 +10,8 @@
 
 namespace td {
 
-class GameController;
 class Camera;
+class Doll;
 
 // Where the props view puts the camera and how large it makes the view.
 struct PropsFrame {
@@ -22,7 +22,10 @@ struct PropsFrame {
 class IngameCamera : public Component {
     TD_COMPONENT(IngameCamera, Component)
 public:
-    Ref<GameController> gc;
+    // What it follows and how: the controller hands it the doll it makes, and turns the
+    // results view on while the results show.
+    Ref<Doll> doll;
+    bool resultsView = false;
     float _time = 0.1f;
     float _zoom = 0.2f;
     Ref<GameObject> _transform;

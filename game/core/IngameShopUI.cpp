@@ -9,7 +9,6 @@
 #include "engine/ui/Dialog.h"
 #include "engine/ui/Grid.h"
 #include "engine/ui/ScrollView.h"
-#include "game/core/GameController.h"
 #include "game/core/ShopItemUI.h"
 #include "game/core/UiLink.h"
 #include "game/objects/Kit.h"
@@ -40,7 +39,6 @@ void IngameShopUI::reflect(TypeBuilder<IngameShopUI>& t) {
 void IngameShopUI::awake() {
     gameFlowData.reset(GameFlowData::instance());
     playerPersistentData.reset(PlayerPersistentData::ensure());
-    gameController.reset(GameController::instance);
 }
 
 void IngameShopUI::uiActions(UiActionTable& table) {
@@ -71,22 +69,15 @@ void clearRows(GameObject* grid) {
 }  // namespace
 
 int32_t IngameShopUI::currentId(SHOP_TYPE type) const {
-    const GameController* gc = gameController.get() ? gameController.get() : GameController::instance;
-    if (!gc) return -1;
-    switch (type) {
-        case SHOP_TYPE::DOLL: return gc->currentDoll ? gc->lastDollID : -1;
-        case SHOP_TYPE::VEHICLE: return gc->currentVehicle ? gc->lastVehicleID : -1;
-        case SHOP_TYPE::KIT: return gc->currentKit ? gc->lastKitID : -1;
-        case SHOP_TYPE::PROP:
-            return placerProccessing && placerProccessing->currentProp ? placerProccessing->currentProp->id : -1;
-        default: return -1;
-    }
+    if (type == SHOP_TYPE::PROP)
+        return placerProccessing && placerProccessing->currentProp ? placerProccessing->currentProp->id : -1;
+    const SelectionHost* host = sceneLink<SelectionHost>(*this);
+    return host ? host->itemInUse(type) : -1;
 }
 
 void IngameShopUI::showList(SHOP_TYPE type, PropPlacer* placer) {
     if (type != SHOP_TYPE::DOLL && type != SHOP_TYPE::VEHICLE && type != SHOP_TYPE::KIT && type != SHOP_TYPE::PROP)
         return;
-    if (!gameController) gameController.reset(GameController::instance);
     if (dialog) {
         if (auto* d = dialog->getComponent<Dialog>()) d->show();
         else dialog->setActive(true);
@@ -105,8 +96,10 @@ void IngameShopUI::showList(SHOP_TYPE type, PropPlacer* placer) {
         row->transform()->setLocalScale({1, 1, 1});
         auto* item = row->getComponent<ShopItemUI>();
         if (!item) return;
-        item->setItem(id, name, price, type, this);
+        item->setItem(id, name, price, type);
         item->markCurrent(id == inUse);
+        item->OnUse.subscribe(item, [this, id, type] { useItem(id, type); });
+        item->OnBuy.subscribe(item, [this, item] { showUnlockDiaglog(item->itemString, item->price, item); });
         if (auto* b = row->getComponent<Button>()) b->onClick.subscribe(item, [item] { item->clickItem(); });
     };
     if (type != SHOP_TYPE::DOLL) addRow(-1, langText(langkey::none), 0);
@@ -141,19 +134,10 @@ void IngameShopUI::unlockItem(const std::string& itemString, int32_t price, Shop
 }
 
 void IngameShopUI::useItem(int32_t id, SHOP_TYPE type) {
-    GameController* gc = gameController.get() ? gameController.get() : GameController::instance;
     PropPlacer* slot = placerProccessing.get();
     hide();
-    if (!gc) return;
-    switch (type) {
-        case SHOP_TYPE::DOLL: gc->createDoll(id); break;
-        case SHOP_TYPE::VEHICLE: gc->createVehicle(id); break;
-        case SHOP_TYPE::KIT: gc->createKit(id); break;
-        case SHOP_TYPE::PROP:
-            if (slot) gc->placeProp(id, slot);
-            break;
-        default: break;
-    }
+    if (type == SHOP_TYPE::PROP && !slot) return;
+    if (SelectionHost* host = sceneLink<SelectionHost>(*this)) host->useItem(type, id, slot);
 }
 
 void IngameShopUI::hide() {

@@ -18,16 +18,25 @@ namespace td {
 
 class PropPlacer;
 class ShopItemUI;
-class GameController;
 class GameFlowData;
 class PlayerPersistentData;
+
+// What the list asks of the launch it serves (the game controller, installed as the scene's
+// link): the doll, vehicle or kit in use, and putting a chosen item to use.
+class SelectionHost {
+public:
+    virtual ~SelectionHost() = default;
+    // The id in use now for DOLL, VEHICLE or KIT; -1 for none.
+    virtual int32_t itemInUse(SHOP_TYPE type) const = 0;
+    // DOLL, VEHICLE, KIT: swaps the current one; PROP: fills `slot` (id -1 empties it).
+    virtual void useItem(SHOP_TYPE type, int32_t id, PropPlacer* slot) = 0;
+};
 
 class IngameShopUI : public Component, public UiScreenController {
     TD_COMPONENT(IngameShopUI, Component)
 public:
     Ref<GameFlowData> gameFlowData;
     Ref<PlayerPersistentData> playerPersistentData;
-    Ref<GameController> gameController;
     SHOP_TYPE t = SHOP_TYPE::DOLL;
     Ref<GameObject> grid;      // the rows' grid, the content of a scroll view
     Ref<GameObject> lbBanner;  // the title label

@@ -5,7 +5,6 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UiSprite.h"
 #include "engine/ui/Widget.h"
-#include "game/core/IngameShopUI.h"
 #include "game/progress/PlayerPersistentData.h"
 
 namespace td {
@@ -23,14 +22,12 @@ void ShopItemUI::reflect(TypeBuilder<ShopItemUI>& t) {
 }
 TD_REGISTER_COMPONENT(ShopItemUI)
 
-void ShopItemUI::setItem(int32_t itemId, const std::string& name, int32_t itemPrice, SHOP_TYPE type,
-                         IngameShopUI* shop) {
+void ShopItemUI::setItem(int32_t itemId, const std::string& name, int32_t itemPrice, SHOP_TYPE type) {
     PlayerPersistentData* data = PlayerPersistentData::ensure();
     playerPersistentData.reset(data);
     id = itemId;
     price = itemPrice;
     t = type;
-    ingameShopUI.reset(shop);
     if (Label* l = labelName.get()) l->setText(name);
     if (Label* l = labelPrice.get()) l->setText(std::to_string(price));
     if (UiSprite* s = sprItem.get()) {
@@ -70,17 +67,16 @@ void ShopItemUI::unlock() {
 }
 
 void ShopItemUI::clickItem() {
-    IngameShopUI* shop = ingameShopUI.get();
     PlayerPersistentData* data = playerPersistentData.get();
-    if (!shop || !data) return;
+    if (!data) return;
     if (data->hasShopItem(itemString, id)) {
-        shop->useItem(id, t);
+        OnUse();
     } else if (price <= 0) {
         // Free items are recorded as owned on their first use.
         data->unlockItem(itemString);
-        shop->useItem(id, t);
+        OnUse();
     } else {
-        shop->showUnlockDiaglog(itemString, price, this);
+        OnBuy();
     }
 }
 

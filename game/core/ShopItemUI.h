@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/Event.h"
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
 #include "game/progress/ShopType.h"
 
 namespace td {
 
-class IngameShopUI;
 class Label;
 class UiSprite;
 class PlayerPersistentData;
@@ -29,12 +29,15 @@ public:
     Ref<GameObject> locker;
     Ref<GameObject> current;  // the mark on the item in use
     SHOP_TYPE t = SHOP_TYPE::DOLL;
-    Ref<IngameShopUI> ingameShopUI;
     std::string itemString;
+    // A tap asks the list that made the row: to use the item (owned, or free and now
+    // recorded), or to buy it.
+    Event<> OnUse;
+    Event<> OnBuy;
 
     static void reflect(TypeBuilder<ShopItemUI>& t);
 
-    void setItem(int32_t id, const std::string& name, int32_t price, SHOP_TYPE type, IngameShopUI* shop);
+    void setItem(int32_t id, const std::string& name, int32_t price, SHOP_TYPE type);
     void OnCoinAmountChange(int32_t coin);
     void unlock();
     void clickItem();

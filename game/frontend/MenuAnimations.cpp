@@ -1,6 +1,5 @@
 #include "game/frontend/MenuAnimations.h"
 
-#include "engine/audio/AudioSource.h"
 #include "engine/ui/Grid.h"
 #include "engine/ui/Tween.h"
 
@@ -10,7 +9,6 @@ TD_REGISTER_COMPONENT(MenuButtonAnimation)
 TD_REGISTER_COMPONENT(PanelButtonAnimation)
 TD_REGISTER_COMPONENT(DialogAnimation)
 TD_REGISTER_COMPONENT(ScaleAnimation)
-TD_REGISTER_COMPONENT(SoundManager)
 
 void MenuButtonAnimation::reflect(TypeBuilder<MenuButtonAnimation>& t) {
     t.field("OutMenuButtons", &MenuButtonAnimation::OutMenuButtons).field("gridButton", &MenuButtonAnimation::gridButton);
@@ -103,7 +101,5 @@ void ScaleAnimation::onEnable() {
     tw->resetToBeginning();
     tw->playForward();
 }
-
-void SoundManager::reflect(TypeBuilder<SoundManager>& t) { t.field("source", &SoundManager::source).field("button", &SoundManager::button); }
 
 }  // namespace td

@@ -2,7 +2,6 @@
 // Entrance animations of the front end's menus and dialogs, started whenever their object
 // becomes active. Every wait counts real time, so neither the 0.1 time scale after a load
 // nor the menu launch's fast motion stretches them.
-#include <string>
 #include <vector>
 
 #include "engine/base/Reflect.h"
@@ -13,7 +12,6 @@ namespace td {
 
 class TweenPosition;
 class TweenScale;
-class AudioSource;
 
 // The main menu's buttons rise 200 units into place, one after another 0.12 s apart.
 class MenuButtonAnimation : public Component {
@@ -65,21 +63,6 @@ public:
     Ref<TweenScale> Button;
     static void reflect(TypeBuilder<ScaleAnimation>& t);
     void onEnable() override;
-};
-
-// The editor's button-click hook; it plays nothing (the buttons click by themselves).
-class SoundManager : public Component {
-    TD_COMPONENT(SoundManager, Component)
-public:
-    static inline SoundManager* instance = nullptr;
-    Ref<AudioSource> source;
-    std::string button;
-    static void reflect(TypeBuilder<SoundManager>& t);
-    void start() override { instance = this; }
-    void onDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
-    void OnClickButton() {}
 };
 
 }  // namespace td

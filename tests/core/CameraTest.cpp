@@ -58,6 +58,7 @@ struct CameraRig {
         cam = g->addComponent<Camera>();
         cam->orthographicSize = 10;
         ic = editor ? g->addComponent<IngameCameraEditorMode>() : g->addComponent<IngameCamera>();
+        scene.gc->iCamera.reset(ic);  // the controller hands its camera the doll it makes
     }
 };
 

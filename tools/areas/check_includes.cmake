@@ -1,12 +1,14 @@
 # Refuses includes against the declared direction of the build areas.
 #
 #   cmake -DAREA=<name> -DALLOWED=<area,area,...> -DFILES=<list file> -DSTAMP=<file>
-#         -P check_includes.cmake
+#         -DROOT=<source folder> -P check_includes.cmake
 #
-# Every `#include "engine/..."`, `"game/..."` or `"app/..."` line of the listed files
-# must name a header of an area in ALLOWED (the area itself and what it builds on).
-# Any other is reported with its file, line and the area it reaches, and the check
-# fails, so the area's objects are not built. STAMP is written when all is well.
+# Every include line of the listed files that reaches engine/, game/ or app/ must name a
+# header of an area in ALLOWED (the area itself and what it builds on): the quoted form
+# `"game/..."`, the angle form `<game/...>`, and a relative path (`"../core/X.h"`),
+# which is resolved against the including file's folder first. Any other is reported
+# with its file, line and the area it reaches, and the check fails, so the area's
+# objects are not built. STAMP is written when all is well.
 cmake_minimum_required(VERSION 3.25)
 
 # The folder an include path lives in -> its area ("" when the path is in none).
@@ -39,10 +41,31 @@ foreach(src ${sources})
   set(n 0)
   foreach(line IN LISTS lines)
     math(EXPR n "${n} + 1")
-    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"((engine|game|app)/[^\"]*)\"")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\"")
+      set(target "${CMAKE_MATCH_1}")
+      set(quoted TRUE)
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]*)>")
+      set(target "${CMAKE_MATCH_1}")
+      set(quoted FALSE)
+    else()
       continue()
     endif()
-    set(target "${CMAKE_MATCH_1}")
+    # A quoted path that names no top folder of the tree is looked up next to the
+    # including file first, as the compiler does: resolve it and check where it lands.
+    if(NOT target MATCHES "^(engine|game|app)/" AND quoted)
+      get_filename_component(dir "${src}" DIRECTORY)
+      cmake_path(ABSOLUTE_PATH target BASE_DIRECTORY "${dir}" NORMALIZE OUTPUT_VARIABLE resolved)
+      cmake_path(IS_PREFIX ROOT "${resolved}" NORMALIZE inside)
+      if(NOT inside)
+        continue()
+      endif()
+      cmake_path(RELATIVE_PATH resolved BASE_DIRECTORY "${ROOT}" OUTPUT_VARIABLE target)
+    elseif(target MATCHES "(^|/)\\.\\.(/|$)")
+      cmake_path(NORMAL_PATH target)
+    endif()
+    if(NOT target MATCHES "^(engine|game|app)/")
+      continue()
+    endif()
     area_of("${target}" reached)
     if(reached STREQUAL "")
       message("${src}:${n}: error: \"${target}\" is in no build area")

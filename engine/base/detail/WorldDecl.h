@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 namespace td {
@@ -25,6 +26,28 @@ public:
     // Destroys every object now, with onDisable/onDestroy; used when the scene unloads.
     void unloadAll();
 
+    // Upward links. A part low in the build (a doll, a prop slot, a hazard) calls the part
+    // above it (the game controller) only through a small interface of its own, and the scene
+    // installs the one implementation: `install<Launch>(*this, this)` in the implementer's
+    // awake, `link<Launch>()` where it is needed. A link reads as absent once its owner is
+    // destroyed or when nothing installed it (a test, a tool), and the caller then does nothing.
+    template <class I>
+    void install(const Object& owner, I* impl) {
+        links_[std::type_index(typeid(I))] = Link{owner.lifeline(), impl};
+    }
+    // Removes the link to `impl` (a later owner's link stays).
+    template <class I>
+    void uninstall(I* impl) {
+        auto it = links_.find(std::type_index(typeid(I)));
+        if (it != links_.end() && it->second.impl == impl) links_.erase(it);
+    }
+    template <class I>
+    I* link() const {
+        auto it = links_.find(std::type_index(typeid(I)));
+        if (it == links_.end() || !it->second.owner || !it->second.owner->alive) return nullptr;
+        return static_cast<I*>(it->second.impl);
+    }
+
 private:
     friend class World;
     friend class GameObject;
@@ -35,6 +58,11 @@ private:
     std::string name_;
     bool templateStore_;
     std::vector<std::unique_ptr<GameObject>> objects_;
+    struct Link {
+        std::shared_ptr<Lifeline> owner;
+        void* impl = nullptr;
+    };
+    std::map<std::type_index, Link> links_;
 };
 
 // Engine services that hook into the frame (physics, input, rendering).

@@ -1,0 +1,214 @@
+// The simulate command's options: parsing the command line, the usage text, and checking
+// the ids against the catalogue.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+#include "game/core/SimulateCommand.h"
+#include "game/objects/Kit.h"
+#include "game/objects/Level.h"
+#include "game/progress/GameFlowData.h"
+#include "game/shared/Doll.h"
+#include "game/shared/DollAnima.h"
+#include "game/shared/Vehicle.h"
+
+namespace td {
+
+namespace {
+
+template <class T>
+bool parseInt(const std::string& s, T& out) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e && !s.empty();
+}
+
+// "SLOT=ID": a prop for one of the level's slots.
+bool parsePropSlot(const std::string& v, std::vector<std::pair<int32_t, int32_t>>& props) {
+    const size_t eq = v.find('=');
+    std::pair<int32_t, int32_t> p;
+    if (eq == std::string::npos || !parseInt(v.substr(0, eq), p.first) || !parseInt(v.substr(eq + 1), p.second) ||
+        p.first < 0)
+        return false;
+    props.push_back(p);
+    return true;
+}
+
+bool parseFloat(const std::string& s, float& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    const float v = std::strtof(s.c_str(), &end);
+    if (end != s.c_str() + s.size()) return false;
+    out = v;
+    return true;
+}
+
+// A moment of the launch: game seconds from it, finite and not negative.
+bool parseTime(const std::string& s, double& out) {
+    float t = 0;
+    if (!parseFloat(s, t) || !std::isfinite(t) || t < 0) return false;
+    out = t;
+    return true;
+}
+
+}  // namespace
+
+// The ids are checked against the catalogue's pools (and the template must exist).
+std::string checkSimulateOptions(const SimulateOptions& o) {
+    GameFlowData* g = GameFlowData::instance();
+    if (!g) return "simulate: no catalogue";
+    const CatalogueLevel* level = g->findLevel(o.level);
+    if (!level) return "simulate: --level " + std::to_string(o.level) + " is not in the level list";
+    GameObject* levelTemplate = level->getTemplate();
+    if (!levelTemplate) return "simulate: level " + std::to_string(o.level) + " has no template";
+    if (!levelTemplate->getComponent<Level>())
+        return "simulate: level " + std::to_string(o.level) + "'s template " + level->prefab + " is not a level";
+    struct Pool {
+        const char* option;
+        SHOP_TYPE type;
+        int32_t id;
+    };
+    for (const Pool& p : {Pool{"--doll", SHOP_TYPE::DOLL, o.doll}, Pool{"--vehicle", SHOP_TYPE::VEHICLE, o.vehicle},
+                          Pool{"--kit", SHOP_TYPE::KIT, o.kit}}) {
+        if (p.type != SHOP_TYPE::DOLL && p.id == -1) continue;  // none
+        if (!g->findItem(p.type, p.id))
+            return std::string("simulate: ") + p.option + " " + std::to_string(p.id) + " is not in the " +
+                   shopTypeName(p.type) + " pool";
+        GameObject* t = g->getPrefab(p.type, p.id);
+        if (!t) return std::string("simulate: ") + p.option + " " + std::to_string(p.id) + " has no template yet";
+        // A template of another kind would run to the time limit and report nothing useful.
+        const bool right = p.type == SHOP_TYPE::DOLL      ? t->getComponent<Doll>() != nullptr
+                           : p.type == SHOP_TYPE::VEHICLE ? t->getComponent<Vehicle>() != nullptr
+                                                          : t->getComponent<Kit>() != nullptr;
+        if (!right) {
+            const CatalogueItem* item = g->findItem(p.type, p.id);
+            return std::string("simulate: ") + p.option + " " + std::to_string(p.id) + "'s template " +
+                   (item ? item->prefab : std::string()) + " is not a " + shopTypeName(p.type) + " template";
+        }
+    }
+    const size_t slots = levelTemplate->getComponentsInChildren<PropPlacer>(true).size();
+    for (auto [slot, id] : o.props) {
+        if (static_cast<size_t>(slot) >= slots)
+            return "simulate: --prop " + std::to_string(slot) + "=" + std::to_string(id) + ": level " +
+                   std::to_string(o.level) + " has " + std::to_string(slots) + " prop slots";
+        if (!g->findItem(SHOP_TYPE::PROP, id) || !g->getPrefab(SHOP_TYPE::PROP, id))
+            return "simulate: --prop " + std::to_string(slot) + "=" + std::to_string(id) + ": no such prop";
+    }
+    std::string prefix = "NoVehicle";
+    if (o.vehicle >= 0)
+        if (GameObject* v = g->getPrefab(SHOP_TYPE::VEHICLE, o.vehicle))
+            if (auto* veh = v->getComponent<Vehicle>()) prefix = veh->prefix;
+    int32_t poses = 0;
+    for (auto& [name, count] : DollAnima::poseSets())
+        if (name == prefix) poses = count;
+    if (o.pose < 0 || o.pose >= std::max(poses, 1))
+        return "simulate: --pose " + std::to_string(o.pose) + " is not a pose of " + prefix + " (0.." +
+               std::to_string(std::max(poses, 1) - 1) + ")";
+    return {};
+}
+
+const char* simulateUsage() {
+    return "usage: tumbledoll simulate --level ID --doll ID [--vehicle ID] [--kit ID] [--power P]\n"
+           "                           [--pose K] [--seed N] [--prop SLOT=ID ...] [--json] [--events]\n"
+           "                           [--data-dir DIR] [--use-kit T] [--eject T]\n"
+           "--use-kit T and --eject T use the kit / eject T game seconds after the launch;\n"
+           "--prop SLOT=ID (repeatable) puts a prop into the level's slot SLOT (from 0);\n"
+           "--events lists awards, breaks, torn parts, vehicle part breaks, kit uses,\n"
+           "hazard blasts, hazard hits and stuck arrows.\n"
+           "       tumbledoll simulate --level ID --sweep [--seeds N] [--seed N] [--vehicles A,B,..]\n"
+           "Runs one launch headless and prints its score breakdown, when it ended and why.\n"
+           "It never touches the saves (its store lives in memory); --data-dir is accepted\n"
+           "for symmetry with the other commands. --sweep prints a balance report instead: every\n"
+           "doll at powers 0.25, 0.5, 0.75 and 1, on foot and on a few vehicles, over N seeds\n"
+           "(3 unless --seeds says), per row the score quartiles and the shares of launches that\n"
+           "break a bone, tear a part, break a vehicle part, reach the mission, hit the time limit.\n"
+           "Exit status: 0 done, 2 bad options or ids.\n";
+}
+
+std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::string>& args, std::string& error) {
+    SimulateOptions o;
+    bool haveLevel = false, haveDoll = false;
+    // Flags, then options with a value: one row each, so a new option is one line.
+    struct Flag {
+        const char* name;
+        bool SimulateOptions::*field;
+    };
+    static const Flag flags[] = {
+        {"--json", &SimulateOptions::json}, {"--events", &SimulateOptions::events}, {"--help", &SimulateOptions::help},
+        {"--sweep", &SimulateOptions::sweep}};
+    struct Valued {
+        const char* name;
+        std::function<bool(SimulateOptions&, const std::string&)> set;
+    };
+    const Valued valued[] = {
+        {"--level", [&](SimulateOptions& so, const std::string& v) { return haveLevel = true, parseInt(v, so.level); }},
+        {"--doll", [&](SimulateOptions& so, const std::string& v) { return haveDoll = true, parseInt(v, so.doll); }},
+        {"--vehicle", [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.vehicle); }},
+        {"--kit", [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.kit); }},
+        {"--pose", [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.pose); }},
+        {"--seed", [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.seed); }},
+        {"--vehicles",
+         [](SimulateOptions& so, const std::string& v) {
+             so.sweepVehicles.clear();
+             size_t at = 0;
+             while (at <= v.size()) {
+                 const size_t comma = std::min(v.find(',', at), v.size());
+                 int32_t id = 0;
+                 if (!parseInt(v.substr(at, comma - at), id) || id < 0) return false;
+                 so.sweepVehicles.push_back(id);
+                 at = comma + 1;
+             }
+             return !so.sweepVehicles.empty();
+         }},
+        {"--seeds",
+         [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.seeds) && so.seeds >= 1 && so.seeds <= 100; }},
+        {"--power",
+         [](SimulateOptions& so, const std::string& v) { return parseFloat(v, so.power) && std::isfinite(so.power); }},
+        {"--data-dir", [](SimulateOptions& so, const std::string& v) { return so.dataDir = v, !v.empty(); }},
+        {"--use-kit", [](SimulateOptions& so, const std::string& v) { return parseTime(v, so.useKitAt); }},
+        {"--eject", [](SimulateOptions& so, const std::string& v) { return parseTime(v, so.ejectAt); }},
+        {"--prop", [](SimulateOptions& so, const std::string& v) { return parsePropSlot(v, so.props); }},
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "-h") {
+            o.help = true;
+            continue;
+        }
+        bool matched = false;
+        for (const Flag& f : flags)
+            if (a == f.name) o.*(f.field) = matched = true;
+        if (matched) continue;
+        const Valued* opt = nullptr;
+        for (const Valued& v : valued)
+            if (a == v.name) opt = &v;
+        if (!opt) {
+            error = "simulate: unknown option " + a;
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size()) {
+            error = "simulate: " + a + " needs a value";
+            return std::nullopt;
+        }
+        const std::string& v = args[++i];
+        if (!opt->set(o, v)) {
+            error = "simulate: " + a + " " + v + " is not a valid value";
+            return std::nullopt;
+        }
+        if (a == "--power" && (o.power < 0 || o.power > 1)) {
+            error = "simulate: --power " + v + " is outside 0..1";
+            return std::nullopt;
+        }
+    }
+    if (o.help) return o;
+    if (!haveLevel) error = "simulate: --level is required";
+    else if (!haveDoll && !o.sweep) error = "simulate: --doll is required";
+    if (o.sweep && !haveDoll) o.doll = 0;
+    if (!error.empty()) return std::nullopt;
+    return o;
+}
+
+}  // namespace td

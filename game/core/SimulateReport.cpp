@@ -1,0 +1,124 @@
+// What the simulate command prints: one launch's score breakdown (as text or JSON) and the
+// balance report of a sweep.
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "engine/assets/Prefab.h"
+#include "game/core/SimulateCommand.h"
+
+namespace td {
+
+std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult& r) {
+    std::ostringstream out;
+    if (o.json) {
+        OrderedJson j;
+        j["level"] = o.level;
+        j["doll"] = o.doll;
+        j["vehicle"] = o.vehicle;
+        j["kit"] = o.kit;
+        j["power"] = o.power;
+        j["pose"] = o.pose;
+        j["seed"] = o.seed;
+        if (!o.props.empty()) {
+            j["props"] = OrderedJson::object();
+            for (auto [slot, id] : o.props) j["props"][std::to_string(slot)] = id;
+        }
+        j["score"] = {{"total", r.total},         {"damage", r.damage},   {"air", r.air},
+                      {"flip", r.flip},           {"boneBreak", r.boneBreak}, {"vehicle", r.vehicle},
+                      {"dismember", r.dismember}};
+        j["endTime"] = std::round(r.endTime * 1000) / 1000;
+        j["reason"] = r.reason;
+        j["brokenParts"] = r.brokenParts;
+        j["tornParts"] = r.tornParts;
+        if (o.events) {
+            j["events"] = OrderedJson::array();
+            for (const auto& e : r.events) {
+                OrderedJson ev;
+                ev["t"] = std::round(e.t * 1000) / 1000;
+                ev["kind"] = e.kind;
+                ev["what"] = e.what;
+                if (e.kind == "award" || e.kind == "bonebreak" || e.kind == "partbreak" || e.kind == "hit")
+                    ev["amount"] = e.amount;
+                if (e.kind == "partbreak") ev["force"] = std::round(e.force * 10) / 10;
+                j["events"].push_back(ev);
+            }
+        }
+        out << j.dump(2) << "\n";
+        return out.str();
+    }
+    char line[160];
+    auto id = [](int32_t v) { return v < 0 ? std::string("none") : std::to_string(v); };
+    out << "level " << o.level << "  doll " << o.doll << "  vehicle " << id(o.vehicle) << "  kit " << id(o.kit)
+        << "  power " << o.power << "  pose " << o.pose << "  seed " << o.seed;
+    for (auto [slot, id] : o.props) out << "  prop " << slot << "=" << id;
+    out << "\n";
+    const std::pair<const char*, int64_t> rows[] = {{"damage", r.damage},         {"air", r.air},
+                                                    {"flip", r.flip},             {"bone break", r.boneBreak},
+                                                    {"vehicle", r.vehicle},       {"dismember", r.dismember}};
+    std::snprintf(line, sizeof line, "score %12lld\n", static_cast<long long>(r.total));
+    out << line;
+    for (auto& [name, v] : rows) {
+        std::snprintf(line, sizeof line, "  %-11s %8lld\n", name, static_cast<long long>(v));
+        out << line;
+    }
+    std::snprintf(line, sizeof line, "ended %.3f s after the launch (%s)\n", r.endTime, r.reason.c_str());
+    out << line;
+    auto list = [](const std::vector<std::string>& v) {
+        std::string s;
+        for (const auto& n : v) s += (s.empty() ? "" : ", ") + n;
+        return s.empty() ? std::string("none") : s;
+    };
+    out << "broken bones: " << list(r.brokenParts) << "\n";
+    out << "torn parts: " << list(r.tornParts) << "\n";
+    if (o.events) {
+        out << "events:\n";
+        for (const auto& e : r.events) {
+            std::snprintf(line, sizeof line, "  %8.3f  %-9s %s", e.t, e.kind.c_str(), e.what.c_str());
+            out << line;
+            if (e.kind == "award" || e.kind == "bonebreak" || e.kind == "hit") out << " " << e.amount;
+            if (e.kind == "partbreak") {
+                std::snprintf(line, sizeof line, " force %.1f points %lld", e.force, static_cast<long long>(e.amount));
+                out << line;
+            }
+            out << "\n";
+        }
+    }
+    return out.str();
+}
+
+std::string formatSweepReport(const SweepReport& r) {
+    std::ostringstream out;
+    char line[200];
+    const char* kind = r.missionType == 2 ? "on a vehicle" : "";
+    std::snprintf(line, sizeof line, "level %d \"%s\"  mission: score more than %lld %s\n", r.level,
+                  r.levelName.c_str(), static_cast<long long>(r.missionAmount), kind);
+    out << line;
+    out << "doll  mount     power      q1  median      q3  bone  tear  vpart  mission  90s  reach\n";
+    auto pct = [](double v) { return static_cast<int>(std::lround(v * 100)); };
+    double mission = 0, limit = 0;
+    int counting = 0;
+    for (const SweepRow& row : r.rows) {
+        const std::string mount = row.vehicle < 0 ? "foot" : "vehicle" + std::to_string(row.vehicle);
+        std::snprintf(line, sizeof line, "%4d  %-9s %5.2f %7lld %7lld %7lld  %3d%%  %3d%%   %3d%%     %3d%%  %2d%%  %5.0f\n",
+                      row.doll, mount.c_str(), static_cast<double>(row.power), static_cast<long long>(row.q1),
+                      static_cast<long long>(row.median), static_cast<long long>(row.q3), pct(row.brokeBone),
+                      pct(row.tore), pct(row.brokeVehicle), pct(row.mission), pct(row.timeLimit),
+                      static_cast<double>(row.reach));
+        out << line;
+        if (r.missionType == 1 || (r.missionType == 2 && row.vehicle >= 0)) {
+            mission += row.mission;
+            ++counting;
+        }
+        limit += row.timeLimit;
+    }
+    const double n = r.rows.empty() ? 1.0 : static_cast<double>(r.rows.size());
+    std::snprintf(line, sizeof line,
+                  "%lld launches in %.1f s: mission reached in %d%% of the launches it counts, time limit in %d%%\n",
+                  static_cast<long long>(r.launches), r.seconds, pct(counting ? mission / counting : 0.0),
+                  pct(limit / n));
+    out << line;
+    return out.str();
+}
+
+}  // namespace td

@@ -1,0 +1,152 @@
+// One headless launch: the gameplay scene built without a HUD, the props and pose set, the
+// launch run to its end, and what it scored and how it ended.
+#include "game/core/SimulateRun.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "engine/base/Random.h"
+#include "engine/base/Time.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Prefs.h"
+#include "game/core/DebugKeys.h"
+#include "game/core/GameController.h"
+#include "game/core/GameplayScene.h"
+#include "game/objects/Kit.h"
+#include "game/objects/Level.h"
+#include "game/objects/Prop.h"
+#include "game/progress/GameFlowData.h"
+#include "game/progress/PlayerPersistentData.h"
+#include "game/shared/GameData.h"
+#include "game/shared/Doll.h"
+#include "game/shared/Vehicle.h"
+
+namespace td {
+
+void setUpRun(const SimulateOptions& o) {
+    World::get().reset();
+    Random::seed(o.seed);
+    GameData::gameMode = GameMode::NORMAL;
+    World::get().newScene("Gameplay");
+    PlayerPersistentData::ensure();
+    if (!GameFlowData::instance()) createObject("GameFlowData")->addComponent<GameFlowData>();
+}
+
+SimulateResult runSimulation(const SimulateOptions& o) {
+    SimulateResult r;
+    std::optional<ScratchPrefs> scratch;
+    if (!o.keepStore) scratch.emplace();
+    setUpRun(o);
+    GameFlowData* flow = GameFlowData::instance();
+    if (const CatalogueLevel* l = flow ? flow->findLevel(o.level) : nullptr) flow->levelPrefab.reset(l->getTemplate());
+
+    if (o.beforeBuild) o.beforeBuild();
+    Scene* scene = World::get().activeScene();
+    GameController* gc = buildGameplay(*scene, GameplaySetup{false});
+    if (auto* keys = gc->getComponent<DebugKeys>()) keys->setEnabled(false);
+    gc->lastDollID = o.doll;
+    gc->lastVehicleID = o.vehicle;
+    gc->lastKitID = o.kit;
+    gc->lastSelectedPose = o.pose;
+
+    double launch = 0;
+    auto now = [&] { return Time::time() - launch; };
+    gc->OnStateChange.subscribe(gc, [&](GAMESTATE s) { r.events.push_back({now(), "state", gameStateName(s), 0}); });
+    gc->score.OnAward.subscribe(gc, [&](int64_t amount, SCORE_TYPE t) {
+        r.events.push_back({now(), "award", scoreTypeName(t), amount});
+    });
+
+    // The hazards tell of their blasts, hits and stuck arrows.
+    Subscription blasts = hazard::OnBlast.subscribe([&](const std::string& n, Vec3) { r.events.push_back({now(), "blast", n, 0}); });
+    Subscription hits = hazard::OnHazardHit.subscribe([&](const std::string& h, const std::string& part, int32_t d) {
+        r.events.push_back({now(), "hit", h + " " + part, d});
+    });
+    Subscription stuck = hazard::OnArrowStuck.subscribe([&](const std::string& a, const std::string& into) {
+        r.events.push_back({now(), "stuck", a + " " + into, 0});
+    });
+
+    constexpr double dt = 1.0 / 60.0;
+    World::get().frame(dt);  // scene start: level, doll, vehicle, kit
+    if (Level* level = gc->currentLevel.get())
+        for (auto [slot, id] : o.props)
+            if (static_cast<size_t>(slot) < level->placers.size()) gc->placeProp(id, level->placers[slot].get());
+    // The first game's vehicle set-up loads its pose prefix with index 0 (the doll came
+    // with another prefix), so the asked-for pose is applied once the set-up is done.
+    if (Doll* d = gc->currentDoll.get(); d && d->currentPose != o.pose) d->loadPose(d->savedPrefix, o.pose);
+    if (Doll* d = gc->currentDoll.get()) {
+        d->OnBoneBreakEvent.subscribe(d, [&](const std::string& part, int32_t dmg) {
+            r.events.push_back({now(), "bonebreak", part, dmg});
+        });
+        d->OnTearEvent.subscribe(d, [&](const std::string& part) { r.events.push_back({now(), "tear", part, 0}); });
+    }
+    if (Vehicle* v = gc->currentVehicle.get())
+        v->OnPartBreak.subscribe(v, [&](const std::string& part, float force, int64_t points) {
+            r.events.push_back({now(), "partbreak", part, points, force});
+        });
+    if (Kit* k = gc->currentKit.get())
+        k->OnKitEvent.subscribe(k, [&](const std::string& what) { r.events.push_back({now(), "kit", what, 0}); });
+    for (int i = 0; i < 30; ++i) World::get().frame(dt);  // the pose settles
+    launch = Time::time();
+    for (auto& e : r.events) e.t -= launch;
+    gc->startSimulate(o.power);
+    if (o.afterLaunch) o.afterLaunch(*gc);
+    const int64_t stepsBefore = World::get().physicsStepCount();
+
+    // The doll's watch ends every launch by 90 s; the loop's own bound is a backstop
+    // for a doll that lost its body.
+    auto track = [&] {
+        if (Doll* d = gc->currentDoll.get())
+            if (Transform* t = d->transformToFollow()) {
+                const float x = t->position().x;
+                if (std::isfinite(x)) r.farthest = std::max(r.farthest, x);
+            }
+    };
+    if (Doll* d = gc->currentDoll.get())
+        if (Transform* t = d->transformToFollow()) r.farthest = t->position().x;
+    bool kitUsed = false, ejected = false;
+    for (int frame = 0; gc->State() == GAMESTATE::SIMULATING && frame < 60 * 400; ++frame) {
+        if (!kitUsed && o.useKitAt >= 0 && now() >= o.useKitAt) {
+            kitUsed = true;
+            gc->UseKit();
+        }
+        if (!ejected && o.ejectAt >= 0 && now() >= o.ejectAt) {
+            ejected = true;
+            r.events.push_back({now(), "eject", "", 0});
+            gc->Eject();
+        }
+        World::get().frame(dt);
+        track();
+        if (gc->State() == GAMESTATE::SIMULATING && now() > 91) gc->endGame(EndReason::TimeLimit);
+    }
+    if (gc->State() == GAMESTATE::SIMULATING) gc->endGame(EndReason::TimeLimit);
+
+    const Score& s = gc->score;
+    r.total = s.totalScore;
+    r.damage = s.damageScore;
+    r.air = s.airScore;
+    r.flip = s.flipScore;
+    r.boneBreak = s.boneBreakScore;
+    r.vehicle = s.vehicleScore;
+    r.dismember = s.dismemberScore;
+    r.endTime = gc->endTime - launch;
+    r.reason = gc->lastEndReason == EndReason::TimeLimit    ? "time limit"
+               : gc->lastEndReason == EndReason::OutOfLevel ? "out of the level"
+                                                            : "countdown";
+    r.physicsSteps = World::get().physicsStepCount() - stepsBefore;
+    if (Doll* d = gc->currentDoll.get()) {
+        r.brokenParts = d->listBreakPart;
+        r.tornParts = d->listTearedPart;
+        for (Rigidbody* rb : d->gameObject()->getComponentsInChildren<Rigidbody>(true))
+            if (!isFinite(rb->position()) || !isFinite(rb->velocity())) r.finite = false;
+    }
+    for (GameObject* g : {gc->currentVehicle ? gc->currentVehicle->gameObject() : nullptr,
+                          gc->currentKit ? gc->currentKit->gameObject() : nullptr})
+        if (g)
+            for (Rigidbody* rb : g->getComponentsInChildren<Rigidbody>(true))
+                if (!isFinite(rb->position()) || !isFinite(rb->velocity())) r.finite = false;
+    World::get().reset();
+    return r;
+}
+
+}  // namespace td

@@ -1,0 +1,51 @@
+#pragma once
+// What the editor's touch gestures ask of the editor controller, and what they tell the
+// rest of the editor. The controller implements the interface and registers itself as
+// `EditorHost::current` while it lives; without one (a test's fixture) the gestures still
+// move, turn and scale items but select nothing beyond the item itself.
+#include <cstdint>
+
+#include "engine/base/Event.h"
+
+namespace td {
+
+class GameObject;
+
+class EditorHost {
+public:
+    static inline EditorHost* current = nullptr;
+    virtual ~EditorHost() = default;
+
+    // The object id of the selected object (`id_active_object`), written before its click
+    // events fire; 0 for the doll.
+    virtual void setActiveObject(int32_t id) = 0;
+    // Deselects every object whose id differs from `id` (-1: everything).
+    virtual void DisableMask(int32_t id) = 0;
+    // Shows or hides the duplicate and delete buttons / the rotate button.
+    virtual void ActiveBtn(bool active) = 0;
+    virtual void ActiveBtnRotate(bool active) = 0;
+};
+
+// An editable object's identity card (the editor's `ObjectChildren` implements it): the
+// gestures read the object's id in the map through it.
+class EditableIdentity {
+public:
+    virtual ~EditableIdentity() = default;
+    virtual int32_t objectIdInMap() const = 0;
+};
+
+// Raised by the gestures around every move, turn or scale of an object (the object's root),
+// so the editor can remember the edit (undo) and refresh what follows the selection.
+struct EditorGestures {
+    static inline Event<GameObject*> onBegin;
+    static inline Event<GameObject*> onEnd;
+};
+
+// The palette's snap toggle: moves land on a 0.5-unit grid and turns on 15 degrees.
+struct EditorSnap {
+    static inline bool enabled = false;
+    static constexpr float kGrid = 0.5f;
+    static constexpr float kDegrees = 15.0f;
+};
+
+}  // namespace td

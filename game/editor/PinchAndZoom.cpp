@@ -1,0 +1,157 @@
+#include "game/editor/PinchAndZoom.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/platform/Gestures.h"
+#include "engine/platform/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Dialog.h"
+#include "engine/ui/UiHit.h"
+#include "engine/ui/Widget.h"
+#include "game/editor/EditorPointer.h"
+
+namespace td {
+
+TD_REGISTER_COMPONENT(PinchAndZoom)
+
+void PinchAndZoom::reflect(TypeBuilder<PinchAndZoom>& t) {
+    t.field("bg", &PinchAndZoom::bg)
+        .field("cameraMain", &PinchAndZoom::cameraMain)
+        .field("touchStart", &PinchAndZoom::touchStart)
+        .field("zoomOutMin", &PinchAndZoom::zoomOutMin)
+        .field("zoomOutMax", &PinchAndZoom::zoomOutMax)
+        .field("isZoom", &PinchAndZoom::isZoom)
+        .field("panelGridLevel", &PinchAndZoom::panelGridLevel)
+        .field("panelMapName", &PinchAndZoom::panelMapName)
+        .field("panelName", &PinchAndZoom::panelName)
+        .field("isDrag", &PinchAndZoom::isDrag)
+        .field("minXmap", &PinchAndZoom::minXmap)
+        .field("maxXmap", &PinchAndZoom::maxXmap)
+        .field("minYmap", &PinchAndZoom::minYmap)
+        .field("maxYmap", &PinchAndZoom::maxYmap);
+}
+
+void PinchAndZoom::awake() {
+    instance = this;
+    SetMapArea();
+}
+
+void PinchAndZoom::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void PinchAndZoom::SetMapArea() {
+    Vec2 lo, hi;
+    if (!bg) return;
+    if (!bg->worldBounds(lo, hi)) {
+        // A background without a known picture still has its set size.
+        const Vec3 c = bg->transform()->position(), sc = bg->transform()->lossyScale();
+        const Vec2 half{bg->size.x * std::fabs(sc.x) / 2, bg->size.y * std::fabs(sc.y) / 2};
+        if (!(half.x > 0 && half.y > 0)) return;
+        lo = Vec2(c.x, c.y) - half;
+        hi = Vec2(c.x, c.y) + half;
+    }
+    const Vec3 p = transform()->position();
+    const Vec2 s = hi - lo;
+    minXmap = p.x - s.x / 2.5f;
+    maxXmap = p.x + s.x / 2.5f;
+    minYmap = p.y - s.y / 2.5f;
+    maxYmap = p.y + s.y / 2.5f;
+}
+
+Camera* PinchAndZoom::cam() const {
+    if (cameraMain) return cameraMain.get();
+    return Camera::main();
+}
+
+void PinchAndZoom::zoom(float increment) {
+    Camera* c = cam();
+    if (!c || !std::isfinite(increment)) return;
+    c->orthographicSize = std::clamp(c->orthographicSize - increment, zoomOutMin, zoomOutMax);
+}
+
+Vec3 PinchAndZoom::ClampCamera(Vec3 target) const {
+    const Camera* c = cam();
+    const float size = c ? c->orthographicSize : 5.0f;
+    const float aspect = c ? c->aspect() : 16.0f / 9.0f;
+    auto clamp = [](float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); };
+    return {clamp(target.x, minXmap + size * aspect, maxXmap - size * aspect),
+            clamp(target.y, minYmap + size, maxYmap - size), -10.0f};
+}
+
+bool PinchAndZoom::CheckIsDrag(const std::vector<std::string>& names) {
+    return EditorPointer::anyContains(names, EditorPointer::cameraWords());
+}
+
+namespace {
+bool panelShown(const Ref<GameObject>& p) {
+    if (!p || !p->activeInHierarchy()) return false;
+    if (const Widget* w = p->getComponent<Widget>()) return w->isShown();
+    return true;
+}
+}  // namespace
+
+bool PinchAndZoom::inputBlocked() const {
+    if (!isZoom) return true;
+    if (panelShown(panelGridLevel) || panelShown(panelMapName) || panelShown(panelName)) return true;
+    return Dialog::topmost() != nullptr;
+}
+
+void PinchAndZoom::moveCamera(Vec3 to) {
+    Camera* c = cam();
+    if (!c || !isFinite(to)) return;
+    c->transform()->setPosition(ClampCamera(to));
+}
+
+void PinchAndZoom::Event1() {
+    touchStart = EditorPointer::worldPoint();
+    // Any widget under the press is a control too: the palette's panels and lists take the
+    // press, and the map beneath must not pan.
+    pressOnWidget_ = UiHit::topmost(EditorPointer::screen()) != nullptr;
+    isDrag = pressOnWidget_ || CheckIsDrag(EditorPointer::namesOf(EditorPointer::objectsUnder()));
+    log::info(std::string("Is drag ") + (isDrag ? "True" : "False"));
+}
+
+void PinchAndZoom::Event2() {
+    if (isDrag) return;
+    Camera* c = cam();
+    if (!c) return;
+    const Vec3 w = EditorPointer::worldPoint();
+    moveCamera(touchStart - w + c->transform()->position());
+}
+
+void PinchAndZoom::Event4() {
+    const auto& t = Input::touches();
+    if (t.size() != 2) return;
+    const Vec2 p0 = t[0].position, p1 = t[1].position;
+    const float previous = glm::length((p0 - t[0].deltaPosition) - (p1 - t[1].deltaPosition));
+    const float current = glm::length(p0 - p1);
+    zoom((current - previous) * 0.3f);
+}
+
+void PinchAndZoom::update() {
+    if (inputBlocked()) return;
+    switch (EditorPointer::phase()) {
+        case EditorPhase::Pressed: Event1(); break;
+        case EditorPhase::Held: Event2(); break;
+        case EditorPhase::Released: Event3(); break;
+        case EditorPhase::None: break;
+    }
+    Event4();
+    // The desktop's stand-ins: a right-button drag pans, the wheel zooms (not over a list,
+    // which the wheel scrolls).
+    const GesturePinch& pinch = Gestures::pinch();
+    if (pinch.active && pinch.source == GestureSource::Mouse && pinch.pan != Vec2(0, 0)) {
+        if (Camera* c = cam(); c && c->pixelsPerUnit() > 0) {
+            const Vec2 d = pinch.pan / c->pixelsPerUnit();
+            moveCamera(c->transform()->position() + Vec3(-d.x, d.y, 0));
+        }
+    }
+    const float wheel = Input::mouseWheelAxis();
+    if (wheel != 0 && !UiHit::topmost(Input::mousePosition())) zoom(wheel * 10);
+}
+
+}  // namespace td
