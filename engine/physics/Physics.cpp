@@ -133,6 +133,10 @@ std::vector<Collider*> Physics::pointQuery(Vec2 point, uint32_t mask, QueryTrigg
     return PhysicsWorld::get().pointQuery(point, mask, hitTriggers(q));
 }
 
+std::vector<Collider*> Physics::overlapCollider(const Collider* collider, uint32_t mask, QueryTriggerInteraction q) {
+    return PhysicsWorld::get().overlapCollider(collider, mask, hitTriggers(q));
+}
+
 void Physics::sendTriggerEnter(Collider* trigger, Collider* other) {
     PhysicsWorld::get().deliverTrigger(trigger, other, ContactEvent::TriggerEnter);
 }

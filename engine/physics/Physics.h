@@ -102,6 +102,13 @@ public:
         return pointQuery(Vec2(point), mask, q);
     }
 
+    // Every other collider whose shape overlaps `collider`'s shape as it stands now (its
+    // transform moved by code counts at once), in creation order. Colliders of the same
+    // body are parts of one thing and never listed; nor is anything when `collider` is
+    // disabled or its object inactive. The map editor asks this of an item being placed.
+    static std::vector<Collider*> overlapCollider(const Collider* collider, uint32_t mask = kDefaultRaycastLayers,
+                                                  QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+
     // Delivers a trigger-enter report for `other` to the trigger's object (and its body's
     // object), as the step would; for code that detects an entry itself.
     static void sendTriggerEnter(Collider* trigger, Collider* other);

@@ -160,6 +160,7 @@ public:
     bool rayCast(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers, RaycastHit& hit);
     std::vector<RaycastHit> rayCastAll(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers);
     std::vector<Collider*> pointQuery(Vec2 point, uint32_t mask, bool triggers);
+    std::vector<Collider*> overlapCollider(const Collider* c, uint32_t mask, bool triggers);
 
     // Reads a contact's points, normal and relative velocity into `e`.
     static void snapshot(b2Contact* contact, physics_detail::ContactEvent& e, bool withPoints);

@@ -1,5 +1,6 @@
 // Queries of the world: overlaps, points and rays.
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/detail/PhysicsWorldInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +81,62 @@ std::vector<Collider*> PhysicsWorld::pointQuery(Vec2 point, uint32_t mask, bool 
     std::vector<Collider*> out;
     out.reserve(byDepth.size());
     for (auto& [z, c] : byDepth) out.push_back(c);
+    return out;
+}
+
+std::vector<Collider*> PhysicsWorld::overlapCollider(const Collider* c, uint32_t mask, bool triggers) {
+    if (!c) return {};
+    if (Physics::autoSyncTransforms) syncTransforms();
+    if (!c->registered_ || c->fixtures_.empty()) return {};
+    const Rigidbody* ownBody = c->attachedRigidbody();
+    const uint32_t stamp = ++queryStamp_;
+    std::vector<Collider*> out;
+    for (b2Fixture* mine : c->fixtures_) {
+        const b2Shape* shape = mine->GetShape();
+        const b2Transform& xf = mine->GetBody()->GetTransform();
+        for (int32 child = 0; child < shape->GetChildCount(); ++child) {
+            b2AABB box;
+            shape->ComputeAABB(&box, xf, child);
+            struct Collector : b2QueryCallback {
+                const PhysicsWorld* world;
+                const Collider* self;
+                const Rigidbody* ownBody;
+                const b2Shape* shape;
+                int32 child;
+                b2Transform xf;
+                uint32_t mask, stamp;
+                bool triggers;
+                std::vector<Collider*>* out;
+                bool ReportFixture(b2Fixture* f) override {
+                    Collider* other = colliderOf(f);
+                    if (!other || other == self || other->queryStamp_ == stamp) return true;
+                    if (!world->accepts(other, mask, triggers)) return true;
+                    // The parts of one body are one thing: they never overlap "each other".
+                    if (ownBody && other->attachedRigidbody() == ownBody) return true;
+                    const b2Shape* theirs = f->GetShape();
+                    for (int32 k = 0; k < theirs->GetChildCount(); ++k)
+                        if (b2TestOverlap(shape, child, theirs, k, xf, f->GetBody()->GetTransform())) {
+                            other->queryStamp_ = stamp;
+                            out->push_back(other);
+                            break;
+                        }
+                    return true;
+                }
+            } q;
+            q.world = this;
+            q.self = c;
+            q.ownBody = ownBody;
+            q.shape = shape;
+            q.child = child;
+            q.xf = xf;
+            q.mask = mask;
+            q.stamp = stamp;
+            q.triggers = triggers;
+            q.out = &out;
+            world_->QueryAABB(&q, box);
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; });
     return out;
 }
 

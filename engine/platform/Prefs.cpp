@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -72,6 +73,13 @@ struct Store {
     std::vector<Prefs::Notice> notices;
     int busyMs = 2000;
     int retryMs = 2000;
+    // Open transactions, outermost first: each one's writes and its after-commit calls.
+    struct Level {
+        std::map<std::string, Slot, std::less<>> writes;
+        std::vector<std::function<void()>> after;
+    };
+    std::vector<Level> staged;
+    Prefs::WriteHook hook = nullptr;
 };
 
 Store& store() {
@@ -468,18 +476,32 @@ bool flushPending(Store& s, bool force) {
 
 bool write(std::string_view key, Slot value) {
     Store& s = ready();
+    if (!s.staged.empty()) {
+        s.staged.back().writes[std::string(key)] = std::move(value);
+        if (s.hook) s.hook(key);
+        return true;
+    }
     if (s.memory) {
         // The throw-away store is the map itself: SQLite's in-memory database would spend
         // some 20 us of transaction set-up and page-cache churn on every write.
         if (value) s.known[std::string(key)] = std::move(*value);
         else if (auto it = s.known.find(key); it != s.known.end()) s.known.erase(it);
         s.lastError.clear();
+        if (s.hook) s.hook(key);
         return true;
     }
     s.pending[std::string(key)] = std::move(value);
     const bool ok = flushPending(s, false);
     if (!ok && s.lastError.empty()) s.lastError = "the store is not available";
+    if (s.hook) s.hook(key);
     return ok;
+}
+
+// A write collected by an open transaction, innermost first.
+const Slot* stagedValue(const Store& s, std::string_view key) {
+    for (auto level = s.staged.rbegin(); level != s.staged.rend(); ++level)
+        if (auto it = level->writes.find(key); it != level->writes.end()) return &it->second;
+    return nullptr;
 }
 
 const Value* knownValue(const Store& s, std::string_view key) {
@@ -491,6 +513,7 @@ const Value* knownValue(const Store& s, std::string_view key) {
 // while the file cannot be read, the last values seen in it.
 Slot fetch(std::string_view key) {
     Store& s = ready();
+    if (const Slot* staged = stagedValue(s, key)) return *staged;
     if (s.memory) {
         const Value* v = knownValue(s, key);
         return v ? Slot(*v) : std::nullopt;
@@ -553,6 +576,10 @@ void resetState(Store& s) {
     if (!s.pending.empty() || s.pendingWipe)
         log::error("Preferences: " + std::to_string(s.pending.size()) +
                    " changes could not be stored and are lost (" + s.lastError + ")");
+    if (!s.staged.empty()) {
+        log::error("Preferences: the store was closed inside a transaction; its changes are dropped");
+        s.staged.clear();
+    }
     closeDb(s);
     s.pending.clear();
     s.pendingWipe = false;
@@ -638,6 +665,11 @@ bool Prefs::deleteKey(std::string_view key) { return write(key, std::nullopt); }
 
 bool Prefs::deleteAll() {
     Store& s = ready();
+    if (!s.staged.empty()) {
+        log::error("Preferences: deleteAll refused inside a transaction");
+        s.lastError = "inside a transaction";
+        return false;
+    }
     if (s.memory) {
         s.known.clear();
         return true;
@@ -678,6 +710,11 @@ std::vector<Prefs::Entry> Prefs::list() {
         if (slot) rows[key] = *slot;
         else rows.erase(key);
     }
+    for (const auto& level : s.staged)
+        for (auto& [key, slot] : level.writes) {
+            if (slot) rows[key] = *slot;
+            else rows.erase(key);
+        }
     std::vector<Entry> out;
     out.reserve(rows.size());
     for (auto& [key, v] : rows) out.push_back(Entry{key, v.kind, valueText(v)});
@@ -775,6 +812,72 @@ void Prefs::setBusyTimeout(int milliseconds) {
 }
 
 void Prefs::setRetryInterval(int milliseconds) { store().retryMs = std::max(0, milliseconds); }
+
+// ---- transactions ----
+
+Prefs::Transaction::Transaction() {
+    Store& s = ready();
+    s.staged.emplace_back();
+    depth_ = s.staged.size();
+}
+
+Prefs::Transaction::~Transaction() {
+    if (done_) return;
+    Store& s = store();
+    // Dropped: its writes and after-commit calls go with it (a store closed meanwhile
+    // has dropped them already).
+    if (s.staged.size() == depth_) s.staged.pop_back();
+}
+
+bool Prefs::Transaction::commit() {
+    if (done_) return true;
+    done_ = true;
+    Store& s = store();
+    if (s.staged.size() != depth_) {
+        // The store was closed or reopened meanwhile, or an inner transaction is still
+        // open: nothing of this one is left to commit.
+        log::error("Preferences: a transaction was committed out of order; its changes are dropped");
+        return false;
+    }
+    Store::Level level = std::move(s.staged.back());
+    s.staged.pop_back();
+    if (!s.staged.empty()) {
+        Store::Level& outer = s.staged.back();
+        for (auto& [key, slot] : level.writes) outer.writes[key] = std::move(slot);
+        for (auto& fn : level.after) outer.after.push_back(std::move(fn));
+        return true;
+    }
+    bool ok = true;
+    if (!level.writes.empty()) {
+        if (s.memory) {
+            for (auto& [key, slot] : level.writes) {
+                if (slot) s.known[key] = std::move(*slot);
+                else s.known.erase(key);
+            }
+            s.lastError.clear();
+        } else {
+            // Into the pending set as a whole: it goes to the file in one SQLite
+            // transaction, now or, while the file refuses writes, on a later retry.
+            for (auto& [key, slot] : level.writes) s.pending[key] = std::move(slot);
+            ok = flushPending(s, false);
+            if (!ok && s.lastError.empty()) s.lastError = "the store is not available";
+        }
+    }
+    for (auto& fn : level.after)
+        if (fn) fn();
+    return ok;
+}
+
+bool Prefs::inTransaction() { return !store().staged.empty(); }
+
+void Prefs::afterCommit(std::function<void()> fn) {
+    if (!fn) return;
+    Store& s = store();
+    if (s.staged.empty()) fn();
+    else s.staged.back().after.push_back(std::move(fn));
+}
+
+void Prefs::setWriteHook(WriteHook hook) { store().hook = hook; }
 
 const char* Prefs::kindName(Kind kind) {
     switch (kind) {

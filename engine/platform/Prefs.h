@@ -18,9 +18,15 @@
 //   everything held is written. Entering this state queues one notice.
 // - A single row that breaks the table's rules (an unknown kind, a value of the
 //   wrong type) is skipped with one error line; the rest of the store is used.
+//
+// Keys that belong together (coins and the item they bought, a best score and its
+// coins) are written in a Transaction: its writes reach the file in one SQLite
+// commit, all or none of them, and a process killed before the commit leaves every
+// key as it was.
 // Main thread only.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,6 +108,39 @@ public:
 
     static const char* kindName(Kind kind);  // "int", "float", "text"
     static bool parseKind(std::string_view name, Kind& out);
+
+    // Several writes made as one. While a transaction is open, writes (and deletes)
+    // are collected, and reads see them; commit() hands them all to the file in one
+    // SQLite transaction (or, when the file cannot take writes now, holds them all in
+    // memory and retries them together). A transaction that ends without commit()
+    // drops its writes. Transactions nest: an inner commit adds its writes to the
+    // outer one, and only the outermost reaches the file. Scoped: open and close in
+    // the same block, innermost first. deleteAll() is refused inside one.
+    class Transaction {
+    public:
+        Transaction();
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        // True when the writes reached the store (or, nested, the outer transaction);
+        // false when they are held in memory for a retry. A second call does nothing.
+        bool commit();
+
+    private:
+        size_t depth_;
+        bool done_ = false;
+    };
+    static bool inTransaction();
+    // Runs `fn` once the open transactions have committed (dropped with them when they
+    // do not), or at once outside a transaction: events that announce a stored value
+    // wait until it is stored.
+    static void afterCommit(std::function<void()> fn);
+
+    // Called with the key after every write the store accepts (collected in a
+    // transaction, or handed to the file): a seam for tests that kill the process at a
+    // chosen write. nullptr removes it.
+    using WriteHook = void (*)(std::string_view key);
+    static void setWriteHook(WriteHook hook);
 };
 
 }  // namespace td

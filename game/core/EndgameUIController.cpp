@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
+#include "engine/platform/Prefs.h"
 #include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Tween.h"
@@ -105,13 +106,22 @@ void EndgameUIController::show(int64_t totalscore, int64_t damagescore, int64_t 
     doubled_ = false;
 
     const bool editor = GameData::gameMode == GameMode::EDITOR;
-    if (editor) bestScore = isBestScore(totalscore);
-    else bestScore = PlayerPersistentData::ensure()->setBestScore(lv ? lv->levelID : 0, totalscore);
-
-    int32_t c = coinsFor(totalscore, bestScore, coinExchangeRate, highScoreExchangeRate, scoreCeilValue,
-                         Random::range(11, 1000));
-    if (editor) c = 0;
+    int32_t c = 0;
+    {
+        // The best score and the launch's coins are stored together, now: the count-up
+        // below only shows them.
+        Prefs::Transaction tx;
+        if (editor) bestScore = isBestScore(totalscore);
+        else bestScore = PlayerPersistentData::ensure()->setBestScore(lv ? lv->levelID : 0, totalscore);
+        c = coinsFor(totalscore, bestScore, coinExchangeRate, highScoreExchangeRate, scoreCeilValue,
+                     Random::range(11, 1000));
+        if (editor) c = 0;
+        if (c > 0) PlayerPersistentData::ensure()->addCoin(c);
+        tx.commit();
+    }
     coinEarnedAmount = c;
+    log::info("Results: " + std::to_string(c) + " coins paid" + (bestScore ? ", a new best score" : ""));
+    if (ShopCoinUI* display = ShopCoinUI::instance) display->holdBack(c);
 
     setNumber(total, totalscore);
     // The doubling offer's amount reads right while the count-up runs too.
@@ -142,8 +152,8 @@ Routine EndgameUIController::countUp() {
             co_await nextPhysicsStep();
         } while (v != target);
     }
-    // The launch's coins are paid now, and fly into the coin display.
-    PlayerPersistentData::ensure()->addCoin(coinEarnedAmount);
+    // The launch's coins (paid when the results opened) fly into the coin display.
+    releaseCoinDisplay();
     if (coinEarnedAmount > 0) {
         UiSounds::play("coin");
         if (Label* from = coin.get()) CoinFlight::launch(*from, std::min(12, 3 + coinEarnedAmount / 100));
@@ -188,6 +198,13 @@ Routine EndgameUIController::countUp() {
     cRunAnimated = 0;
 }
 
+void EndgameUIController::releaseCoinDisplay() {
+    if (ShopCoinUI* display = ShopCoinUI::instance) display->release();
+}
+
+// Leaving the results (or the scene) during the count-up: the display shows the real balance.
+void EndgameUIController::onDisable() { releaseCoinDisplay(); }
+
 void EndgameUIController::X2Coin() {
     ApplovinBridge* ads = ApplovinBridge::instance;
     if (!ads || doubled_) return;
@@ -209,9 +226,7 @@ void EndgameUIController::UnlockLevel() {
     if (!enough) return;
     PlayerPersistentData* data = PlayerPersistentData::ensure();
     const std::string item = itemString(SHOP_TYPE::LEVEL, lv->levelID);
-    if (data->hasShopItem(item, lv->levelID)) return;
-    if (!data->checkBuy(lv->price)) return;
-    data->unlockItem(item);
+    if (data->buyItem(item, lv->levelID, lv->price) != PlayerPersistentData::Purchase::Bought) return;
     UiSounds::play("coin");
     showObj(buttonUnlock, false);
     showObj(buttonAdsTryMore, false);

@@ -1,8 +1,10 @@
 #pragma once
 // The results of a launch: records the best score, converts the score into coins (30
 // points a coin, capped at 15000 plus 11..999, a 5 % best-score bonus of at least one
-// coin, nothing for an editor map), counts each line up on physics steps, pays the coins
-// when the count-up ends (they fly into the coin display), then offers what comes next:
+// coin, nothing for an editor map) and stores the best score and the coins in one
+// transaction when it opens, so leaving or a kill during the count-up loses nothing. The
+// count-up (on physics steps) only shows them; when it ends the coins fly into the coin
+// display, which holds them back until then. Then it offers what comes next:
 // replay, the level list (or the editor), unlocking the level with coins, a rewarded
 // advert that doubles the coins once, one more launch of a level the player does not own.
 #include <array>
@@ -49,6 +51,7 @@ public:
     void WatchAdTryOnceMore();
     bool isBestScore(int64_t score);
     void uiActions(UiActionTable& table) override;
+    void onDisable() override;
 
     // The coins a launch earns, before the editor rule (exposed for tests): `capBonus` is
     // the random 11..999 added above the cap.
@@ -56,6 +59,8 @@ public:
 
 private:
     Routine countUp();
+    // The coin display counts the launch's coins again.
+    void releaseCoinDisplay();
     std::array<int64_t, 7> targets_{};
     // The doubling advert pays once per launch, however often its end is reported.
     bool doubled_ = false;

@@ -1,11 +1,9 @@
 #include "game/core/IngameRaycastProp.h"
 
-#include <cmath>
-
-#include "engine/physics/Physics.h"
 #include "engine/platform/Gestures.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UiHit.h"
+#include "engine/ui/WorldPick.h"
 #include "game/core/GameController.h"
 #include "game/objects/Level.h"
 
@@ -24,28 +22,11 @@ PropPlacer* IngameRaycastProp::InteractScreen() { return InteractScreenAt(Gestur
 
 PropPlacer* IngameRaycastProp::InteractScreenAt(Vec2 screenPoint) {
     Camera* cam = Camera::main();
-    if (!cam || !isFinite(screenPoint)) return nullptr;
-    const Vec2 origin = cam->screenToWorld(screenPoint);
+    if (!cam) return nullptr;
     const Vec3 forward = transform()->rotation() * Vec3(0, 0, 1);
-    const Vec2 across(forward.x, forward.y);
-    constexpr float kLength = 100;
-    auto chooseOn = [](Collider* c) -> PropPlacer* {
-        if (!c) return nullptr;
-        auto* p = c->gameObject()->getComponent<PropPlacer>();
-        if (p) p->Choose();
-        return p;
-    };
-    // Looking straight into the plane, the ray crosses whatever lies under the point;
-    // a tilted object casts across the plane instead.
-    if (glm::length(across) < 1e-3f) {
-        for (Collider* c : Physics::pointQuery(origin, propPlacerMask, QueryTriggerInteraction::Collide))
-            if (PropPlacer* p = chooseOn(c)) return p;
-        return nullptr;
-    }
-    for (const RaycastHit& h : Physics::rayCastAll(origin, glm::normalize(across), kLength, propPlacerMask,
-                                                   QueryTriggerInteraction::Collide))
-        if (PropPlacer* p = chooseOn(h.collider)) return p;
-    return nullptr;
+    PropPlacer* p = pickComponent<PropPlacer>(*cam, screenPoint, forward, propPlacerMask, QueryTriggerInteraction::Collide);
+    if (p) p->Choose();
+    return p;
 }
 
 }  // namespace td

@@ -125,10 +125,7 @@ void IngameShopUI::showUnlockDiaglog(const std::string& itemString, int32_t pric
 void IngameShopUI::unlockItem(const std::string& itemString, int32_t price, ShopItemUI* row) {
     PlayerPersistentData* data = PlayerPersistentData::ensure();
     // The store refuses a second payment for what is already recorded (a double tap pays once).
-    if (data->hasShopItem(itemString, row ? row->id : 0)) return;
-    if (!data->checkBuy(price)) return;
-    data->unlockItem(itemString);
-    log::info("Buy item " + itemString);
+    if (data->buyItem(itemString, row ? row->id : 0, price) != PlayerPersistentData::Purchase::Bought) return;
     if (row) row->unlock();
     UiSounds::play("coin");
 }

@@ -169,10 +169,7 @@ void MenuShopUI::showUnlockDiaglog(const std::string& itemString, int32_t price,
 
 void MenuShopUI::unlockItem(const std::string& itemString, int32_t price, ShopItemMenu* row) {
     PlayerPersistentData* data = PlayerPersistentData::ensure();
-    if (!data || data->hasShopItem(itemString, row ? row->id : 0)) return;
-    if (!data->checkBuy(price)) return;
-    data->unlockItem(itemString);
-    log::info("Bought " + itemString);
+    if (!data || data->buyItem(itemString, row ? row->id : 0, price) != PlayerPersistentData::Purchase::Bought) return;
     UiSounds::play("coin");
     if (row) row->unlock();
 }

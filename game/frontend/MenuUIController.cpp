@@ -272,10 +272,7 @@ void MenuUIController::unlockItem(const std::string& itemString, int32_t price, 
     PlayerPersistentData* data = PlayerPersistentData::ensure();
     if (!data) return;
     // Bought once: a repeated request for an owned item pays nothing.
-    if (data->hasShopItem(itemString, entry ? entry->id : 0)) return;
-    if (!data->checkBuy(price)) return;
-    data->unlockItem(itemString);
-    log::info("Bought " + itemString);
+    if (data->buyItem(itemString, entry ? entry->id : 0, price) != PlayerPersistentData::Purchase::Bought) return;
     UiSounds::play("coin");
     if (entry) entry->unlock();
 }

@@ -16,6 +16,7 @@
 #include "engine/render/Text.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/CameraGestures.h"
 #include "engine/ui/UiHit.h"
 #include "game/frontend/ShowcaseUi.h"
 
@@ -82,78 +83,41 @@ private:
 };
 TD_REGISTER_COMPONENT(ShowcaseEffects)
 
-// Pinches and drags on the open sky move the camera, as the map editor's view will move:
-// the point under the fingers stays under them. Gestures that start on the UI are the UI's.
+// Pinches and drags on the open sky move the camera (CameraGestures on the same object, as
+// the map editor's view moves); this writes what the last gesture did under the title.
 class ShowcaseGestureView : public Component {
     TD_COMPONENT(ShowcaseGestureView, Component)
 public:
-    float minSize = 1.5f, maxSize = 12;  // bounds of the camera's half-height
     Ref<Label> readout;
-    static void reflect(TypeBuilder<ShowcaseGestureView>& t) {
-        t.field("minSize", &ShowcaseGestureView::minSize).field("maxSize", &ShowcaseGestureView::maxSize);
-    }
+    static void reflect(TypeBuilder<ShowcaseGestureView>& t) { t.field("readout", &ShowcaseGestureView::readout); }
     void start() override {
         if (GameObject* r = readout ? nullptr : findObject("GestureReadout")) readout = r->getComponent<Label>();
-    }
-    void update() override {
-        Camera* cam = getComponent<Camera>();
-        if (!cam) return;
-        for (const GestureEvent& e : Gestures::events()) {
-            switch (e.type) {
-                case GestureType::Press: panning_ = !UiHit::topmost(e.position); break;
-                case GestureType::DragBegin:
-                case GestureType::Drag:
-                    if (panning_) pan(*cam, e.delta);
-                    break;
-                case GestureType::DragEnd:
-                    if (panning_) say("Dragged " + std::to_string(static_cast<int>(std::lround(glm::length(e.delta)))) + " px");
-                    break;
-                case GestureType::Tap:
-                    if (panning_) say("Tap");
-                    break;
-                case GestureType::Hold:
-                    if (panning_) say("Hold");
-                    break;
-                case GestureType::Cancel: panning_ = false; break;
-                case GestureType::PinchBegin: pinching_ = !UiHit::topmost(e.position); break;
-                case GestureType::Pinch:
-                    if (e.source == GestureSource::Wheel ? !UiHit::topmost(e.position) : pinching_) {
-                        zoom(*cam, e.scale, e.position);
-                        pan(*cam, e.delta);
-                        char buf[48];
-                        std::snprintf(buf, sizeof buf, "Zoom %d%%", static_cast<int>(std::lround(kHome / cam->orthographicSize * 100)));
-                        say(buf);
-                    }
-                    break;
-                case GestureType::PinchEnd: pinching_ = false; break;
-            }
-        }
+        if (auto* view = getComponent<CameraGestures>())
+            view->OnGesture.subscribe(this, [this](const GestureEvent& e) { tell(e); });
     }
 
 private:
     static constexpr float kHome = 5.4f;  // the half-height the scene starts with
-    bool panning_ = false, pinching_ = false;
 
+    void tell(const GestureEvent& e) {
+        switch (e.type) {
+            case GestureType::DragEnd:
+                say("Dragged " + std::to_string(static_cast<int>(std::lround(glm::length(e.delta)))) + " px");
+                break;
+            case GestureType::Tap: say("Tap"); break;
+            case GestureType::Hold: say("Hold"); break;
+            case GestureType::Pinch:
+                if (auto* cam = getComponent<Camera>()) {
+                    char buf[48];
+                    std::snprintf(buf, sizeof buf, "Zoom %d%%", static_cast<int>(std::lround(kHome / cam->orthographicSize * 100)));
+                    say(buf);
+                }
+                break;
+            default: break;
+        }
+    }
     void say(const std::string& text) {
         if (Label* l = readout.get()) l->text = text;
-    }
-    // Screen pixels to world units at the current zoom.
-    static float unitsPerPixel(const Camera& cam) {
-        const float lines = std::max(1.0f, Input::screenSize().y);
-        return cam.orthographicSize * 2 / lines;
-    }
-    void pan(Camera& cam, Vec2 screenDelta) {
-        const float k = unitsPerPixel(cam);
-        Vec3 p = cam.transform()->position();
-        transform()->setPosition({p.x - screenDelta.x * k, p.y + screenDelta.y * k, p.z});
-    }
-    void zoom(Camera& cam, float factor, Vec2 at) {
-        if (!(factor > 0) || !std::isfinite(factor)) return;
-        const Vec2 before = cam.screenToWorld(at);
-        cam.orthographicSize = std::clamp(cam.orthographicSize / factor, minSize, maxSize);
-        const Vec2 after = cam.screenToWorld(at);
-        Vec3 p = transform()->position();
-        transform()->setPosition({p.x + before.x - after.x, p.y + before.y - after.y, p.z});
     }
 };
 TD_REGISTER_COMPONENT(ShowcaseGestureView)
@@ -311,7 +275,9 @@ void addShowcaseTrail(Scene& scene) {
 }
 
 void buildShowcase(Scene& scene) {
-    addShowcaseCamera(scene)->gameObject()->addComponent<ShowcaseGestureView>();
+    GameObject* cam = addShowcaseCamera(scene)->gameObject();
+    cam->addComponent<CameraGestures>();
+    cam->addComponent<ShowcaseGestureView>();
     addShowcaseBackdrop(scene);
     addShowcaseSprites(scene);
     addShowcaseTexts(scene);

@@ -1,7 +1,10 @@
 #include "game/progress/PlayerPersistentData.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/base/Log.h"
 #include "engine/platform/Prefs.h"
@@ -28,6 +31,41 @@ std::optional<BestEntry> parseBestEntry(std::string_view e) {
     auto score = textnum::parse<int64_t>(e.substr(colon + 1));
     if (!level || !score) return std::nullopt;
     return BestEntry{*level, *score};
+}
+
+// A count stored as an integer, or with the wrong kind by a hand edit or another tool:
+// the whole number it holds (clamped to 32 bits; a fraction cut toward zero), with a
+// log line; nothing usable reads as 0. `repaired` tells that the caller should store
+// the value back as an integer.
+int32_t storedCount(const char* key, bool& repaired) {
+    repaired = false;
+    Prefs::Entry e;
+    if (!Prefs::get(key, e)) return 0;
+    auto clamp32 = [](long double v) {
+        return static_cast<int32_t>(std::clamp<long double>(v, std::numeric_limits<int32_t>::min(),
+                                                            std::numeric_limits<int32_t>::max()));
+    };
+    std::optional<int32_t> value;
+    if (e.kind == Prefs::Kind::Int) {
+        auto v = textnum::parse<int64_t>(e.value);
+        if (v && *v >= std::numeric_limits<int32_t>::min() && *v <= std::numeric_limits<int32_t>::max())
+            return static_cast<int32_t>(*v);
+        if (v) value = clamp32(static_cast<long double>(*v));
+    } else if (auto i = textnum::parse<int64_t>(e.value)) {
+        value = clamp32(static_cast<long double>(*i));
+    } else {
+        std::string_view t = textnum::trimBlanks(e.value);
+        long double d = 0;
+        auto r = std::from_chars(t.data(), t.data() + t.size(), d);
+        if (!t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(d))
+            value = clamp32(std::trunc(d));
+    }
+    std::string shown = e.value.size() > 60 ? e.value.substr(0, 60) + "..." : e.value;
+    const int32_t result = value.value_or(0);
+    log::error(std::string("\"") + key + "\" was stored as " + Prefs::kindName(e.kind) + " \"" + shown +
+               "\"; it reads as " + std::to_string(result));
+    repaired = true;
+    return result;
 }
 
 void reportMalformed(const char* key, std::string_view text) {
@@ -89,21 +127,28 @@ void PlayerPersistentData::onDestroy() { releaseInstance(this, instance_); }
 // ---- properties ----
 
 int32_t PlayerPersistentData::Coin() const {
-    int32_t c = Prefs::getInt(prefkey::Coin, 0);
+    bool repair = false;
+    int32_t c = storedCount(prefkey::Coin, repair);
     if (c < 0) {
         // No path pays below zero: a negative balance was written by hand, and reads as none.
         log::error("Coin was stored as " + std::to_string(c) + "; it reads as 0");
-        Prefs::setInt(prefkey::Coin, 0);
         c = 0;
+        repair = true;
     }
+    if (repair) Prefs::setInt(prefkey::Coin, c);
     return c;
 }
 
 void PlayerPersistentData::setCoin(int32_t value) {
+    // The balance and the coins-earned progress change together.
+    Prefs::Transaction tx;
     int64_t increase = std::max<int64_t>(0, int64_t(value) - int64_t(Coin()));
     if (auto* flow = GameFlowData::instance()) flow->UpdateAchievement(ACHIEVEMENT::COINS_EARNED, increase);
     Prefs::setInt(prefkey::Coin, value);
-    OnCoinChange.invoke(value);
+    Prefs::afterCommit([self = Ref<PlayerPersistentData>(this), value] {
+        if (PlayerPersistentData* p = self.get()) p->OnCoinChange.invoke(value);
+    });
+    tx.commit();
 }
 
 void PlayerPersistentData::addCoin(int64_t delta) {
@@ -155,8 +200,22 @@ void PlayerPersistentData::setDailyRewardRecord(const DailyRewardRecord& r) {
     setDailyReward(r.toText());
 }
 
-int32_t PlayerPersistentData::Spin() const { return Prefs::getInt(prefkey::Spin, 0); }
+int32_t PlayerPersistentData::Spin() const {
+    bool repair = false;
+    int32_t n = storedCount(prefkey::Spin, repair);
+    if (n < 0) {
+        log::error("Spin was stored as " + std::to_string(n) + "; it reads as 0");
+        n = 0;
+        repair = true;
+    }
+    if (repair) Prefs::setInt(prefkey::Spin, n);
+    return n;
+}
 void PlayerPersistentData::setSpin(int32_t v) { Prefs::setInt(prefkey::Spin, v); }
+void PlayerPersistentData::addSpin(int64_t delta) {
+    setSpin(static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t(Spin()) + delta, 0, std::numeric_limits<int32_t>::max())));
+}
 int32_t PlayerPersistentData::RewardedLevelPlayToday() const {
     return Prefs::getInt(prefkey::RewardedLevelPlayToday, 0);
 }
@@ -192,6 +251,18 @@ bool PlayerPersistentData::checkBuy(int32_t price) {
     if (balance < price) return false;
     setCoin(balance - price);
     return true;
+}
+
+PlayerPersistentData::Purchase PlayerPersistentData::buyItem(std::string_view itemString, int32_t id,
+                                                              int32_t price) {
+    if (hasShopItem(itemString, id)) return Purchase::AlreadyOwned;
+    // Paid and recorded in one commit: a kill between the two writes cannot happen.
+    Prefs::Transaction tx;
+    if (!checkBuy(price)) return Purchase::TooFewCoins;
+    unlockItem(itemString);
+    tx.commit();
+    log::info("Bought " + std::string(itemString));
+    return Purchase::Bought;
 }
 
 int32_t PlayerPersistentData::getBestScore(int32_t levelID) const {

@@ -12,7 +12,13 @@
 //
 // Stored texts that a player or a broken earlier write left malformed never throw:
 // each reader takes what it can parse, treats the rest as absent and logs one error
-// line; the next write of that text stores only well-formed pieces.
+// line; the next write of that text stores only well-formed pieces. A count stored
+// with the wrong kind (a balance as text or float) is read for the number it holds,
+// with a log line, and stored back as an integer.
+//
+// Keys that change together change in one store transaction (Prefs::Transaction): a
+// purchase pays and records the item in one commit, so a process killed in between
+// keeps both or neither. OnCoinChange is raised once the balance is committed.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -96,8 +102,11 @@ public:
     DailyRewardRecord dailyRewardRecord() const;
     void setDailyRewardRecord(const DailyRewardRecord& r);
 
+    // The stored spins (never below 0 as read).
     int32_t Spin() const;
     void setSpin(int32_t v);
+    // setSpin(Spin() + delta), saturating at 0 and at the 32-bit maximum.
+    void addSpin(int64_t delta);
     int32_t RewardedLevelPlayToday() const;
     void setRewardedLevelPlayToday(int32_t v);
     bool Sound() const;
@@ -111,6 +120,12 @@ public:
     // Pays `price` when the balance covers it (raising OnCoinChange); a negative price
     // buys nothing.
     bool checkBuy(int32_t price);
+
+    enum class Purchase { Bought, AlreadyOwned, TooFewCoins };
+    // The one way to buy a catalogue item: when it is not owned and the coins cover the
+    // price, pays and records it in one transaction. An item already owned is never paid
+    // for twice.
+    Purchase buyItem(std::string_view itemString, int32_t id, int32_t price);
     // The best score of a level (0 when none; a stored score beyond 32 bits reads as
     // the 32-bit maximum).
     int32_t getBestScore(int32_t levelID) const;

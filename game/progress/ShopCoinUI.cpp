@@ -1,5 +1,7 @@
 #include "game/progress/ShopCoinUI.h"
 
+#include <algorithm>
+
 #include "engine/base/Transform.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Screen.h"
@@ -42,7 +44,19 @@ void ShopCoinUI::awake() {
 void ShopCoinUI::start() {
     PlayerPersistentData* data = PlayerPersistentData::ensure();
     showCoin(data->Coin());
-    data->OnCoinChange.subscribe(this, [this](int32_t c) { showCoin(c); });
+    data->OnCoinChange.subscribe(this, [this](int32_t c) { showCoin(c - std::min(c, held_)); });
+}
+
+void ShopCoinUI::holdBack(int32_t amount) {
+    held_ = std::max(0, amount);
+    const int32_t c = PlayerPersistentData::ensure()->Coin();
+    showCoin(c - std::min(c, held_));
+}
+
+void ShopCoinUI::release() {
+    if (held_ == 0) return;
+    held_ = 0;
+    showCoin(PlayerPersistentData::ensure()->Coin());
 }
 
 void ShopCoinUI::onDestroy() {

@@ -30,9 +30,17 @@ public:
     void onDestroy() override;
 
     void showCoin(int32_t amount);
+    // Coins already stored that the display does not count yet: the results pay a launch's
+    // coins when they open and the display catches up when the coins fly in (release).
+    void holdBack(int32_t amount);
+    void release();
+    int32_t heldBack() const { return held_; }
     // The balance covers `price`.
     bool CheckEnoughCoin(int32_t price) const;
     void SetCoin(bool active);
+
+private:
+    int32_t held_ = 0;
 };
 
 }  // namespace td

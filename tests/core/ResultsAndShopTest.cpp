@@ -1,9 +1,15 @@
 // The loop of play, earn and buy: the results' coin arithmetic, count-up, payment and
 // buttons, and the in-game shop's rows, buying and using.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "CoreTestKit.h"
 #include "ads/AdsTestKit.h"
+#include "engine/platform/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Screen.h"
@@ -17,6 +23,7 @@
 #include "game/objects/Level.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
+#include "game/progress/ShopCoinUI.h"
 #include "game/shared/GameData.h"
 #include "game/shared/Vehicle.h"
 
@@ -72,18 +79,66 @@ protected:
     PlayerPersistentData* data = nullptr;
 };
 
-TEST_F(LoopTest, CoinsArePaidWhenTheCountUpEndsAndTheOfferNeedsMoreThan100) {
+// The coins are stored with the best score when the results open (leaving or a kill
+// during the count-up loses nothing); the coin display counts them once they fly in.
+TEST_F(LoopTest, CoinsArePaidWhenTheResultsOpenAndTheDisplayCatchesUpAfterTheCountUp) {
+    ShopCoinUI* display = ShopCoinUI::ensure();
+    ASSERT_NE(display, nullptr);
+    GameplayScene::frame();
+    Label* balance = display->lbCoin.get();
     hud->find("Endgame")->setActive(true);
     for (auto [total, coins, offer] : {std::tuple{3030, 101, true}, std::tuple{3000, 100, false}}) {
         data->setCoin(0);
         data->setBestScore(0, 1'000'000);  // no new best
         results->show(total, total, 0, 0, 0, 0, 0);
         GameplayScene::frame();
-        EXPECT_EQ(data->Coin(), 0) << "paid before the count-up ended";
+        EXPECT_EQ(data->Coin(), coins) << "not paid when the results opened";
+        EXPECT_EQ(balance->getText(), "0");
         countUp();
         EXPECT_EQ(data->Coin(), coins);
+        EXPECT_EQ(balance->getText(), std::to_string(coins));
         EXPECT_EQ(shown("Endgame/X2Group"), offer) << total;
         EXPECT_EQ(findLabel(hud->find("Endgame/Coins/Value"))->getText(), std::to_string(coins));
+    }
+    // Leaving during the count-up: the display shows the whole balance at once.
+    data->setCoin(0);
+    Prefs::deleteKey("BestScore");
+    results->show(9000, 9000, 0, 0, 0, 0, 0);
+    GameplayScene::frame();
+    EXPECT_EQ(data->Coin(), 315);
+    EXPECT_EQ(data->getBestScore(0), 9000);
+    hud->find("Endgame")->setActive(false);
+    EXPECT_EQ(balance->getText(), "315");
+}
+
+// A process killed as the results open (at the write of the coins) keeps neither the
+// best score nor the coins; one killed during the count-up keeps both.
+TEST_F(LoopTest, AKillAroundTheResultsKeepsTheBestScoreAndItsCoinsTogether) {
+    hud->find("Endgame")->setActive(true);
+    data->setCoin(50);
+    const std::filesystem::path dir = Prefs::folder();
+    ASSERT_FALSE(dir.empty());
+    for (const bool atTheCoins : {true, false}) {
+        SCOPED_TRACE(atTheCoins ? "killed at the coins" : "killed during the count-up");
+        Prefs::close();
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Prefs::open(dir);
+            if (atTheCoins)
+                Prefs::setWriteHook([](std::string_view key) {
+                    if (key == "Coin") ::raise(SIGKILL);
+                });
+            results->show(9000, 9000, 0, 0, 0, 0, 0);
+            GameplayScene::frame();
+            ::raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(Prefs::open(dir));
+        EXPECT_EQ(data->Coin(), atTheCoins ? 50 : 50 + 315);
+        EXPECT_EQ(data->getBestScore(0), atTheCoins ? 0 : 9000);
     }
 }
 

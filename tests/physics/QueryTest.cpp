@@ -100,6 +100,40 @@ TEST_F(QueryTest, PointQueryListsEverythingUnderThePointNearestFirst) {
     EXPECT_EQ(names(Physics::pointQuery(Vec2(0, 0))), "");
 }
 
+TEST_F(QueryTest, OverlapColliderFindsWhatTheShapeTouchesAsItStandsNow) {
+    GameObject* probe = box("P", {1.1f, 0}, {1, 1}, Motion::Static);
+    Collider* p = probe->getComponent<Collider>();
+    EXPECT_EQ(names(Physics::overlapCollider(p)), "");  // 0.6..1.6 leaves A (to 0.5) alone
+    probe->transform()->setRotation(rotationZ(45));    // the corner now reaches 0.39
+    EXPECT_EQ(names(Physics::overlapCollider(p)), "A");
+    probe->transform()->setRotation(rotationZ(0));
+
+    // One long probe over the whole row: masks and triggers as for every query; the
+    // disabled and the inactive collider never appear, and neither does the probe itself.
+    probe->transform()->setPosition({8, 0, 0});
+    probe->getComponent<BoxCollider>()->size = {20, 2, 1};
+    const uint32_t all = Physics::kAllLayers;
+    EXPECT_EQ(names(Physics::overlapCollider(p, all)), "A B T R");
+    EXPECT_EQ(names(Physics::overlapCollider(p)), "A B T");
+    EXPECT_EQ(names(Physics::overlapCollider(p, all, QueryTriggerInteraction::Ignore)), "A B R");
+    EXPECT_EQ(names(Physics::overlapCollider(p, 1u << 8)), "B");
+    p->setEnabled(false);
+    EXPECT_EQ(names(Physics::overlapCollider(p, all)), "");
+    EXPECT_EQ(names(Physics::overlapCollider(nullptr)), "");
+}
+
+TEST_F(QueryTest, OverlapColliderTakesOneBodysPartsAsOneThing) {
+    GameObject* item = box("Item", {30, 0}, {2, 1}, Motion::Kinematic);
+    GameObject* part = createObject("Part");
+    part->transform()->setParent(item->transform(), false);
+    part->addComponent<BoxCollider>()->size = {1, 2, 1};
+    GameObject* other = box("Other", {31.2f, 0}, {1, 1}, Motion::Static);
+    (void)other;
+    steps(1);
+    EXPECT_EQ(names(Physics::overlapCollider(item->getComponent<Collider>())), "Other");
+    EXPECT_EQ(names(Physics::overlapCollider(part->getComponent<Collider>())), "");
+}
+
 TEST_F(QueryTest, LayerNamesAndMasks) {
     EXPECT_EQ(Physics::layerName(0), "Default");
     EXPECT_EQ(Physics::nameToLayer("Ignore Raycast"), 2);

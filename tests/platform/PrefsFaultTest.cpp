@@ -195,6 +195,29 @@ TEST_F(PrefsFaultTest, WriteLockHeldByAnotherProcessFailsTheWriteAndKeepsTheValu
     EXPECT_EQ(rawValue(file(), "Coin"), "700");  // the refused value was not stored later either
 }
 
+TEST_F(PrefsFaultTest, TransactionRefusedByALockIsHeldWholeAndWrittenWhole) {
+    Prefs::setInt("Coin", 500);
+    Prefs::close();
+    {
+        LockHolder other(file(), "BEGIN IMMEDIATE; INSERT INTO prefs VALUES('Other', 'int', 1);");
+        ASSERT_TRUE(other.holding());
+        td::LogCapture log;
+        ASSERT_TRUE(Prefs::open(dir));
+        Prefs::Transaction tx;
+        Prefs::setInt("Coin", 200);
+        Prefs::setString("ShopItemOwned", "LEVEL0-DOLL0-KIT1");
+        EXPECT_FALSE(tx.commit());
+        EXPECT_EQ(Prefs::getInt("Coin"), 200);
+        EXPECT_EQ(Prefs::getString("ShopItemOwned"), "LEVEL0-DOLL0-KIT1");
+        EXPECT_EQ(Prefs::pendingCount(), 2u);
+        EXPECT_EQ(rawValue(file(), "Coin"), "500");
+        EXPECT_EQ(rawValue(file(), "ShopItemOwned"), "");
+    }
+    EXPECT_TRUE(Prefs::flush());
+    EXPECT_EQ(rawValue(file(), "Coin"), "200");
+    EXPECT_EQ(rawValue(file(), "ShopItemOwned"), "LEVEL0-DOLL0-KIT1");
+}
+
 TEST_F(PrefsFaultTest, ExclusiveLockDoesNotSetAHealthyStoreAside) {
     Prefs::setInt("Coin", 500);
     Prefs::close();

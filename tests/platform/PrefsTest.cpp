@@ -10,6 +10,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/platform/Prefs.h"
@@ -141,6 +142,105 @@ TEST_F(PrefsTest, WriteSurvivesKillRightAfterIt) {
     EXPECT_EQ(Prefs::getString("ShopItemOwned"), "LEVEL0-DOLL0-VEHICLE0");
     EXPECT_EQ(Prefs::getInt("before"), 1);
     EXPECT_EQ(setAsideCount(), 0);
+}
+
+TEST_F(PrefsTest, TransactionCommitsAllItsWritesOrNone) {
+    Prefs::setInt("Coin", 100);
+    std::vector<std::string> told;
+    {
+        Prefs::Transaction tx;
+        EXPECT_TRUE(Prefs::inTransaction());
+        Prefs::setInt("Coin", 40);
+        Prefs::setString("ShopItemOwned", "LEVEL0-DOLL0-VEHICLE3");
+        Prefs::deleteKey("Gone");
+        Prefs::afterCommit([&] { told.push_back("coin " + std::to_string(Prefs::getInt("Coin"))); });
+        // Reads inside see the writes so far; the listing does too.
+        EXPECT_EQ(Prefs::getInt("Coin"), 40);
+        EXPECT_EQ(Prefs::list().size(), 2u);
+        EXPECT_FALSE(Prefs::deleteAll());  // refused inside
+        EXPECT_TRUE(told.empty());
+        {
+            Prefs::Transaction inner;  // dropped: only its own writes go
+            Prefs::setInt("Spin", 9);
+            Prefs::afterCommit([&] { told.push_back("inner dropped"); });
+        }
+        {
+            Prefs::Transaction inner;  // committed into the outer one
+            Prefs::setInt("Spin", 2);
+            EXPECT_TRUE(inner.commit());
+        }
+        EXPECT_TRUE(tx.commit());
+    }
+    EXPECT_FALSE(Prefs::inTransaction());
+    EXPECT_EQ(told, (std::vector<std::string>{"coin 40"}));
+    Prefs::close();
+    ASSERT_TRUE(Prefs::open(dir));
+    EXPECT_EQ(Prefs::getInt("Coin"), 40);
+    EXPECT_EQ(Prefs::getString("ShopItemOwned"), "LEVEL0-DOLL0-VEHICLE3");
+    EXPECT_EQ(Prefs::getInt("Spin"), 2);
+
+    {
+        Prefs::Transaction tx;  // ends without a commit: nothing changes, nobody is told
+        Prefs::setInt("Coin", 0);
+        Prefs::setInt("Spin", 0);
+        Prefs::afterCommit([&] { told.push_back("dropped"); });
+    }
+    EXPECT_EQ(Prefs::getInt("Coin"), 40);
+    EXPECT_EQ(Prefs::getInt("Spin"), 2);
+    EXPECT_EQ(told.size(), 1u);
+    // Outside a transaction the call runs at once.
+    Prefs::afterCommit([&] { told.push_back("now"); });
+    EXPECT_EQ(told.back(), "now");
+}
+
+TEST_F(PrefsTest, TransactionInTheMemoryStore) {
+    Prefs::openInMemory();
+    Prefs::setInt("a", 1);
+    {
+        Prefs::Transaction tx;
+        Prefs::setInt("a", 2);
+        Prefs::setInt("b", 3);
+    }
+    EXPECT_EQ(Prefs::getInt("a"), 1);
+    EXPECT_FALSE(Prefs::hasKey("b"));
+    {
+        Prefs::Transaction tx;
+        Prefs::setInt("a", 2);
+        Prefs::setInt("b", 3);
+        EXPECT_TRUE(tx.commit());
+    }
+    EXPECT_EQ(Prefs::getInt("a"), 2);
+    EXPECT_EQ(Prefs::getInt("b"), 3);
+}
+
+// A process killed between two writes of a transaction, or right after its commit:
+// the file holds all of them or none.
+TEST_F(PrefsTest, KillInsideATransactionKeepsEveryKeyAsItWas) {
+    Prefs::setInt("Coin", 1000);
+    Prefs::setString("ShopItemOwned", "LEVEL0-DOLL0");
+    Prefs::close();
+    for (const bool commitFirst : {false, true}) {
+        SCOPED_TRACE(commitFirst ? "killed after the commit" : "killed after the first write");
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Prefs::open(dir);
+            Prefs::Transaction tx;
+            Prefs::setInt("Coin", 700);
+            if (!commitFirst) ::raise(SIGKILL);
+            Prefs::setString("ShopItemOwned", "LEVEL0-DOLL0-VEHICLE3");
+            tx.commit();
+            ::raise(SIGKILL);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(Prefs::open(dir));
+        EXPECT_EQ(Prefs::getInt("Coin"), commitFirst ? 700 : 1000);
+        EXPECT_EQ(Prefs::getString("ShopItemOwned"), commitFirst ? "LEVEL0-DOLL0-VEHICLE3" : "LEVEL0-DOLL0");
+        Prefs::close();
+    }
 }
 
 TEST_F(PrefsTest, BrokenFilesAreSetAsideAndReplaced) {

@@ -1,4 +1,8 @@
 // The player data store over a real preference file.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <limits>
 
 #include "engine/base/Log.h"
@@ -203,6 +207,107 @@ TEST_F(ProgressTest, DailyRewardTextWithMissingFields) {
     }
     p->setDailyRewardRecord({2024, 3, 9, 2});
     EXPECT_EQ(Prefs::getString("DailyReward"), "2024:3:9:2");
+}
+
+TEST_F(ProgressTest, BuyingPaysOnceAndOnlyWithEnoughCoins) {
+    auto* p = store();
+    using P = PlayerPersistentData::Purchase;
+    std::vector<int32_t> events;
+    Subscription s = p->OnCoinChange.subscribe([&](int32_t v) { events.push_back(v); });
+    p->setCoin(299);
+    events.clear();
+    EXPECT_EQ(p->buyItem("VEHICLE3", 3, 300), P::TooFewCoins);
+    EXPECT_EQ(p->Coin(), 299);
+    EXPECT_FALSE(p->hasShopItem("VEHICLE3", 3));
+    EXPECT_TRUE(events.empty());
+    p->setCoin(300);
+    events.clear();
+    EXPECT_EQ(p->buyItem("VEHICLE3", 3, 300), P::Bought);
+    EXPECT_EQ(p->Coin(), 0);
+    EXPECT_TRUE(p->hasShopItem("VEHICLE3", 3));
+    EXPECT_EQ(events, (std::vector<int32_t>{0}));  // raised once the purchase is stored
+    p->setCoin(500);
+    EXPECT_EQ(p->buyItem("VEHICLE3", 3, 300), P::AlreadyOwned);  // a double tap pays once
+    EXPECT_EQ(p->Coin(), 500);
+}
+
+// A purchase is one commit: a process killed right after the coins are written (before
+// the item is) keeps its coins and owns nothing new; one that runs on has both.
+TEST_F(ProgressTest, KillAfterThePurchasesCoinsAreWrittenKeepsCoinsAndItemTogether) {
+    store()->setCoin(1000);
+    Prefs::close();
+    for (const bool kill : {true, false}) {
+        SCOPED_TRACE(kill ? "killed after the coins" : "not killed");
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Prefs::open(dir);
+            if (kill)
+                Prefs::setWriteHook([](std::string_view key) {
+                    if (key == prefkey::Coin) ::raise(SIGKILL);
+                });
+            const bool bought = store()->buyItem("VEHICLE3", 3, 300) == PlayerPersistentData::Purchase::Bought;
+            ::_exit(bought ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (kill) {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), SIGKILL);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        }
+        ASSERT_TRUE(Prefs::open(dir));
+        EXPECT_EQ(store()->Coin(), kill ? 1000 : 700);
+        EXPECT_EQ(store()->hasShopItem("VEHICLE3", 3), !kill);
+        Prefs::close();
+    }
+    ASSERT_TRUE(Prefs::open(dir));
+}
+
+TEST_F(ProgressTest, CountsStoredWithTheWrongKindReadForTheirNumberWithALogLine) {
+    struct Case {
+        const char* label;
+        std::function<void()> store;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"text", [] { Prefs::setString("Coin", "1200"); }, 1200},
+        {"text with blanks", [] { Prefs::setString("Coin", " 75 "); }, 75},
+        {"float", [] { Prefs::setFloat("Coin", 349.9f); }, 349},
+        {"huge float", [] { Prefs::setFloat("Coin", 1e20f); }, std::numeric_limits<int32_t>::max()},
+        {"text that is no number", [] { Prefs::setString("Coin", "lots"); }, 0},
+        {"negative text", [] { Prefs::setString("Coin", "-40"); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.store();
+        LogCapture log;
+        EXPECT_EQ(store()->Coin(), c.expected);
+        EXPECT_GE(log.errorCount(), 1);
+        // Stored back as an integer: the next read is quiet.
+        Prefs::Entry e;
+        ASSERT_TRUE(Prefs::get("Coin", e));
+        EXPECT_EQ(e.kind, Prefs::Kind::Int);
+        LogCapture again;
+        EXPECT_EQ(store()->Coin(), c.expected);
+        EXPECT_EQ(again.errorCount(), 0);
+    }
+    Prefs::setString("Spin", "3");
+    EXPECT_EQ(store()->Spin(), 3);
+}
+
+TEST_F(ProgressTest, SpinCountSaturatesInsteadOfOverflowing) {
+    auto* p = store();
+    p->setSpin(std::numeric_limits<int32_t>::max());
+    p->addSpin(1);
+    EXPECT_EQ(p->Spin(), std::numeric_limits<int32_t>::max());
+    p->setSpin(0);
+    p->addSpin(-1);
+    EXPECT_EQ(p->Spin(), 0);
+    Prefs::setInt("Spin", -7);  // a hand-edited negative count holds no spins
+    EXPECT_EQ(p->Spin(), 0);
 }
 
 TEST_F(ProgressTest, OneStoreLivesAcrossSceneLoads) {
