@@ -20,7 +20,10 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/Services.h"
 #include "engine/platform/PrefsCommand.h"
+#include "engine/platform/Web.h"
+#include "engine/platform/Worker.h"
 #include "engine/render/Renderer.h"
 
 namespace td::app {
@@ -60,6 +63,10 @@ int runGame(const Options& o) {
         return 2;
     }
     if (o.seed) Random::seed(*o.seed);
+    web::init();  // here, on the main thread, before any service starts a worker
+    struct JoinWorkers {
+        ~JoinWorkers() { Worker::joinAll(); }  // on every way out, early ones too
+    } joinWorkers;
     if (!prepareData(o)) return 2;
     installServices(o);
     applyLanguage(o.lang);
@@ -102,6 +109,10 @@ int runGame(const Options& o) {
     if (!o.screenshot.empty()) host->screenshot(o.screenshot);
     const int status = scriptStatus();
     World::get().reset();
+    // Every background job (a request, a timer, a worker's answer) ends before anything it
+    // might touch is torn down; then the services go, writing the events still queued.
+    Worker::joinAll();
+    Services::clear();
     const int sig = signals::received();
     if (sig) Prefs::setBusyTimeout(200);  // asked to stop: do not wait long for a locked store
     closeStore();

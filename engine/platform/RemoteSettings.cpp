@@ -44,7 +44,17 @@ bool LocalRemoteConfig::parseDocument(const std::string& body, std::map<std::str
     return true;
 }
 
-void LocalRemoteConfig::fetchAsync(double, std::function<void(FetchTaskState)> done) {
+void LocalRemoteConfig::fetchAsync(double cacheSeconds, std::function<void(FetchTaskState)> done) {
+    if (Worker::onWorker()) {
+        // Asked for on a worker (the analytics service's readiness answer): the request starts
+        // from the main thread next frame, so this object's state is only touched there and
+        // no worker ever starts another while the game shuts down.
+        std::weak_ptr<bool> alive = alive_;
+        Worker::post(Worker::currentToken(), [this, alive, cacheSeconds, done = std::move(done)]() mutable {
+            if (!alive.expired()) fetchAsync(cacheSeconds, std::move(done));
+        });
+        return;
+    }
     if (fetching_) {
         info_.status = LastFetchStatus::Pending;
         // Answered like every fetch: later, on the main thread.

@@ -2,6 +2,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -378,6 +380,19 @@ TEST_F(RemoteTest, TheAnalyticsCommandCountsTheEventsOfAScriptedSession) {
     auto j = nlohmann::json::parse(json);
     EXPECT_EQ(j["events"]["ad_impression"], 2);
     EXPECT_EQ(j["unreadableLines"], 0);
+
+    // A log that is there but cannot be read is an error, never "no events yet".
+    std::filesystem::remove(dir / LocalAnalytics::kFileName);
+    ASSERT_EQ(::mkfifo((dir / LocalAnalytics::kFileName).c_str(), 0600), 0);
+    Paths::setDataDirOverride(dir);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runAnalyticsCommand({}), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    Paths::setDataDirOverride(saved);
+    EXPECT_EQ(out.find("No analytics events yet"), std::string::npos) << out;
+    EXPECT_NE(err.find("analytics.jsonl is not a regular file"), std::string::npos) << err;
     std::filesystem::remove_all(dir);
 }
 
