@@ -20,6 +20,7 @@
 #include "game/core/GameplayScene.h"
 #include "game/core/SaveNotice.h"
 #include "game/core/SimulateCommand.h"
+#include "game/editor/EditorScene.h"
 #include "game/frontend/FrontClock.h"
 #include "game/frontend/FrontendScenes.h"
 #include "game/frontend/Showcase.h"
@@ -70,6 +71,7 @@ void registerScenes() {
     registerShowcaseScene();
     registerGameplayScene();
     registerFrontendScenes();
+    registerEditorScene();
 }
 
 void createRunObjects() {

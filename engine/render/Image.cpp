@@ -63,6 +63,27 @@ bool Image::savePNG(const std::string& path) const {
     return true;
 }
 
+std::string Image::encodePNG() const {
+    if (empty()) return {};
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
+                                                        width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return {};
+    // A PNG is never much larger than its raw rows (stored deflate blocks, a filter byte a
+    // row, a few chunk headers).
+    std::string out(rgba.size() + static_cast<size_t>(height) * 8 + 65536, '\0');
+    SDL_RWops* rw = SDL_RWFromMem(out.data(), static_cast<int>(out.size()));
+    bool ok = rw && IMG_SavePNG_RW(s, rw, 0) == 0;
+    const Sint64 size = rw ? SDL_RWtell(rw) : -1;
+    if (rw) SDL_RWclose(rw);
+    SDL_FreeSurface(s);
+    if (!ok || size <= 0) {
+        log::error(std::string("Cannot encode a picture as PNG: ") + IMG_GetError());
+        return {};
+    }
+    out.resize(static_cast<size_t>(size));
+    return out;
+}
+
 Image Image::load(const std::string& path) {
     SDL_Surface* s = IMG_Load(path.c_str());
     if (!s) {

@@ -23,6 +23,8 @@ struct Image {
 
     // Writes the whole file to a temporary name and renames it over `path`.
     bool savePNG(const std::string& path) const;
+    // The picture as PNG bytes (empty on failure), for files written by the caller.
+    std::string encodePNG() const;
     // Any format SDL2_image reads; empty (with an error line) on failure.
     static Image load(const std::string& path);
     static Image decode(const void* bytes, size_t size, const std::string& what);

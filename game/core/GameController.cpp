@@ -178,8 +178,13 @@ void GameController::startNewGame() {
     createVehicle(lastVehicleID);
     createKit(lastKitID);
     score.reset();
-    for (auto* h : {&hexaLevel1, &hexaLevel2, &hexaLevel3})
-        if (*h) (*h)->Reposition(currentLevel.get());
+    // A saved map is the player's own design: the scattered obstacles stay out of it.
+    const bool editorMap = GameData::gameMode == GameMode::EDITOR;
+    for (auto* h : {&hexaLevel1, &hexaLevel2, &hexaLevel3}) {
+        if (!*h) continue;
+        (*h)->gameObject()->setActive(!editorMap);
+        if (!editorMap) (*h)->Reposition(currentLevel.get());
+    }
     showUIs(true);
     if (currentLevel && pMission && currentLevel->specialUnlock.amount > 0 && !currentLevel->specialUnlock.doneFromStart)
         pMission->ShowMission(currentLevel->specialUnlock);
@@ -451,7 +456,7 @@ int32_t GameController::GetDoll() {
     for (const LevelEditor& e : GameDataEditorMode::GetLevelEditor()) {
         if (!e.isDelete && e.id == GameDataEditorMode::id_level_current) {
             posDoll = e.posDoll;
-            return e.doll;
+            return static_cast<int32_t>(e.doll);
         }
     }
     return 0;

@@ -31,6 +31,7 @@
 #include "game/core/PowerBar.h"
 #include "game/core/ScorePopups.h"
 #include "game/editor/PrefabMap.h"
+#include "game/shared/GameData.h"
 #include "game/ads/VelmaroBridge.h"
 #include "game/objects/Level.h"
 #include "game/progress/GameFlowData.h"
@@ -165,6 +166,14 @@ GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
 
     GameObject* gcObj = createObject("GameController");
     auto* map = createObject("PrefabMap")->addComponent<PrefabMap>();
+    // A saved map is played in the level that stands ready for maps; the map's own objects
+    // are built into the scene by the map builder at every spawn.
+    if (GameData::gameMode == GameMode::EDITOR) {
+        if (GameObject* t = Resources::load("Levels/MapLevel")) {
+            GameObject* level = instantiate(t, Vec3(0, 0, 0), Quat(1, 0, 0, 0));
+            map->level.reset(level->getComponent<Level>());
+        }
+    }
     auto* gc = gcObj->addComponent<GameController>();
     gcObj->addComponent<RatePrompt>();
     gcObj->addComponent<SceneNavigator>();

@@ -5,7 +5,9 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/ui/UiBuilder.h"
+#include "game/editor/GameDataEditorMode.h"
 #include "game/progress/GameFlowData.h"
+#include "game/progress/LangPack.h"
 #include "game/progress/LangKeys.h"
 
 namespace td {
@@ -61,6 +63,10 @@ void SaveNotice::show(Prefs::Notice n) {
     told = true;
     std::string text = langText(keyFor(n));
     if (text.empty()) text = std::string(keyFor(n));  // no catalogue (tools, tests)
+    showText(text);
+}
+
+void SaveNotice::showText(const std::string& text) {
     log::info("Save notice: " + text);
     if (Label* l = label_.get()) l->setText(text);
     if (Widget* p = panel_.get()) {
@@ -73,6 +79,15 @@ void SaveNotice::show(Prefs::Notice n) {
 void SaveNotice::update() {
     Prefs::retryIfDue();
     for (Prefs::Notice n : Prefs::takeNotices()) show(n);
+    // A saved map file set aside because it could not be read: told once per run.
+    if (std::vector<std::string> files = GameDataEditorMode::takeSetAsideFiles(); !files.empty() && !toldMapSetAside_) {
+        toldMapSetAside_ = true;
+        std::string names;
+        for (const std::string& f : files) names += (names.empty() ? "" : ", ") + f;
+        std::string text = formatText(langText(langkey::mapsetaside), {names});
+        if (text.empty()) text = std::string(langkey::mapsetaside) + ": " + names;
+        showText(text);
+    }
 
     // A launch's end writes its results (missions, achievements) in the same frame it
     // enters POSTGAME; the store is copied once they are in.

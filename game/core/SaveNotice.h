@@ -43,11 +43,12 @@ public:
 
 private:
     void show(Prefs::Notice n);
+    void showText(const std::string& text);
 
     Ref<Widget> panel_;
     Ref<Label> label_;
     float left_ = 0;
-    bool toldCannotSave_ = false, toldDamaged_ = false;
+    bool toldCannotSave_ = false, toldDamaged_ = false, toldMapSetAside_ = false;
     GAMESTATE lastState_ = GAMESTATE::JUST_LOADED;
     int backups_ = 0;
     static inline SaveNotice* instance_ = nullptr;

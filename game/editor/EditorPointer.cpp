@@ -4,7 +4,10 @@
 
 #include "engine/platform/Gestures.h"
 #include "engine/render/Camera.h"
+#include "engine/physics/Collider.h"
+#include "engine/ui/Dialog.h"
 #include "engine/ui/UiHit.h"
+#include "engine/ui/WorldPick.h"
 #include "game/editor/PinchAndZoom.h"
 
 namespace td {
@@ -48,8 +51,14 @@ Vec3 EditorPointer::worldPointAt(Vec2 s) {
 Vec3 EditorPointer::worldPoint() { return worldPointAt(screen()); }
 
 std::vector<GameObject*> EditorPointer::objectsUnder() {
-    const Vec3 w = worldPoint();
-    return UiHit::objectsUnder(screen(), {w.x, w.y});
+    std::vector<GameObject*> out = UiHit::widgetsUnder(screen());
+    // A modal dialog swallows the press: nothing of the map beneath answers.
+    if (!out.empty())
+        if (const Dialog* d = out.back()->getComponent<Dialog>(); d && d->enabled() && d->modal) return out;
+    if (const Camera* cam = Camera::main())
+        for (Collider* c : pickColliders(*cam, screen()))
+            if (c && c->gameObject()) out.push_back(c->gameObject());
+    return out;
 }
 
 std::vector<std::string> EditorPointer::namesOf(const std::vector<GameObject*>& objects) {

@@ -8,6 +8,7 @@
 #include "engine/platform/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/CameraGestures.h"
 #include "engine/ui/Dialog.h"
 #include "engine/ui/UiHit.h"
 #include "engine/ui/Widget.h"
@@ -73,11 +74,27 @@ void PinchAndZoom::zoom(float increment) {
     c->orthographicSize = std::clamp(c->orthographicSize - increment, zoomOutMin, zoomOutMax);
 }
 
+void PinchAndZoom::zoomAt(float increment, Vec2 screenPoint) {
+    Camera* c = cam();
+    if (!c || !std::isfinite(increment) || increment == 0) return;
+    const float size = c->orthographicSize;
+    const float next = std::clamp(size - increment, zoomOutMin, zoomOutMax);
+    if (!(next > 0) || next == size) return;
+    // The same change of half-height, about the fingers (or the mouse), and the view kept
+    // inside the area.
+    zoomCameraAt(*c, size / next, screenPoint, zoomOutMin, zoomOutMax);
+    moveCamera(c->transform()->position());
+}
+
 Vec3 PinchAndZoom::ClampCamera(Vec3 target) const {
     const Camera* c = cam();
     const float size = c ? c->orthographicSize : 5.0f;
     const float aspect = c ? c->aspect() : 16.0f / 9.0f;
-    auto clamp = [](float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); };
+    // A view wider (or taller) than the area sees all of it from the area's middle.
+    auto clamp = [](float v, float lo, float hi) {
+        if (lo > hi) return (lo + hi) / 2;
+        return v < lo ? lo : (v > hi ? hi : v);
+    };
     return {clamp(target.x, minXmap + size * aspect, maxXmap - size * aspect),
             clamp(target.y, minYmap + size, maxYmap - size), -10.0f};
 }
@@ -129,7 +146,7 @@ void PinchAndZoom::Event4() {
     const Vec2 p0 = t[0].position, p1 = t[1].position;
     const float previous = glm::length((p0 - t[0].deltaPosition) - (p1 - t[1].deltaPosition));
     const float current = glm::length(p0 - p1);
-    zoom((current - previous) * 0.3f);
+    zoomAt((current - previous) * 0.3f, (p0 + p1) * 0.5f);
 }
 
 void PinchAndZoom::update() {
@@ -145,13 +162,13 @@ void PinchAndZoom::update() {
     // which the wheel scrolls).
     const GesturePinch& pinch = Gestures::pinch();
     if (pinch.active && pinch.source == GestureSource::Mouse && pinch.pan != Vec2(0, 0)) {
-        if (Camera* c = cam(); c && c->pixelsPerUnit() > 0) {
-            const Vec2 d = pinch.pan / c->pixelsPerUnit();
-            moveCamera(c->transform()->position() + Vec3(-d.x, d.y, 0));
+        if (Camera* c = cam()) {
+            panCamera(*c, pinch.pan);
+            moveCamera(c->transform()->position());
         }
     }
     const float wheel = Input::mouseWheelAxis();
-    if (wheel != 0 && !UiHit::topmost(Input::mousePosition())) zoom(wheel * 10);
+    if (wheel != 0 && !UiHit::topmost(Input::mousePosition())) zoomAt(wheel * 10, Input::mousePosition());
 }
 
 }  // namespace td

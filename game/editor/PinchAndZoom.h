@@ -43,6 +43,8 @@ public:
     void SetMapArea();
     // Orthographic size minus `increment`, kept within [zoomOutMin, zoomOutMax].
     void zoom(float increment);
+    // The same about a screen point (the fingers' centre, the mouse), which stays put.
+    void zoomAt(float increment, Vec2 screenPoint);
     // A camera position inside the pan area for the current size and aspect, depth -10.
     Vec3 ClampCamera(Vec3 target) const;
     // The press began on a control (a palette entry, a toolbar button, the slider, any widget).

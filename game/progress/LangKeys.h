@@ -81,6 +81,8 @@ inline constexpr std::string_view toeditor = "toeditor";
 inline constexpr std::string_view savefailing = "savefailing";
 inline constexpr std::string_view saverestored = "saverestored";
 inline constexpr std::string_view savereset = "savereset";
+// A saved map file that could not be read was set aside ({0} its name).
+inline constexpr std::string_view mapsetaside = "mapsetaside";
 
 // The rate dialog: its two messages (the second offers the coin reward) and its buttons.
 inline constexpr std::string_view ratequestion = "ratequestion";
@@ -124,6 +126,21 @@ inline constexpr std::string_view play = "play";
 inline constexpr std::string_view shop = "shop";
 inline constexpr std::string_view loading = "loading";
 
+// The map editor's palette and its bonus-item panel.
+inline constexpr std::string_view editoritems = "editoritems";
+inline constexpr std::string_view editordolls = "editordolls";
+inline constexpr std::string_view editorflip = "editorflip";
+inline constexpr std::string_view editordelete = "editordelete";
+inline constexpr std::string_view editorduplicate = "editorduplicate";
+inline constexpr std::string_view editorundo = "editorundo";
+inline constexpr std::string_view editorredo = "editorredo";
+inline constexpr std::string_view editorsnap = "editorsnap";
+inline constexpr std::string_view editorbonus = "editorbonus";
+inline constexpr std::string_view editorfinish = "editorfinish";
+inline constexpr std::string_view editoroverlap = "editoroverlap";
+inline constexpr std::string_view editorunlock = "editorunlock";
+inline constexpr std::string_view editorbonustitle = "editorbonustitle";
+
 inline constexpr std::string_view all[] = {
     again, airtimescore, best, bonebreakingscore, clearprop, coinearned, damagescore,
     dismemberscore, skeddle, skeddlecomplete, doll, eject, flipscore, kit, nextpose, pause,
@@ -134,11 +151,13 @@ inline constexpr std::string_view all[] = {
     scorepoints, breakbonetimes, dismemberparts, onairfor, doflips, breakvehicleparts,
     earncoins, watchvideostime, ratequestion, rateforcoins, ratenow, ratelater, neverrate,
     newbest, unlocklevel, trymore, toeditor,
-    savefailing, saverestored, savereset,
+    savefailing, saverestored, savereset, mapsetaside,
     holdtolaunch,
     adsin, adloading, adclosein, adrewardin, adrewardearned, adtry, adplaynow, adwelcome, adcontinue, adlabel,
     luckyspin, spin, spinsleft, freespin, freespinready, now, youwon, nothingwon, onlinebonus,
     bonusready, youreceive, take, takex2, collectx2, play, shop, loading,
+    editoritems, editordolls, editorflip, editordelete, editorduplicate, editorundo, editorredo,
+    editorsnap, editorbonus, editorfinish, editoroverlap, editorunlock, editorbonustitle,
 };
 
 }  // namespace td::langkey

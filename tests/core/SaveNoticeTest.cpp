@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "CoreTestKit.h"
+#include "engine/platform/Paths.h"
 #include "game/core/SaveNotice.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/LangKeys.h"
@@ -78,6 +79,39 @@ TEST(SaveNoticeTest, BackupIsTakenOnceWhenALaunchEnds) {
     scene.gc->endGame();
     coretest::GameplayScene::frame();
     EXPECT_EQ(notice->backupsAfterLaunch(), 2);
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+TEST(SaveNoticeTest, ASetAsideMapFileIsToldOnceWithItsName) {
+    const fs::path dir = scratchDir("maps");
+    fs::create_directories(dir);
+    Paths::setDataDirOverride(dir);
+    GameDataEditorMode::resetForTests();
+    setLanguageOverride(Language::EN);
+    World::get().newScene("Gameplay");
+    createObject("GameFlowData")->addComponent<GameFlowData>();
+    SaveNotice* notice = SaveNotice::ensure();
+    std::ofstream(dir / "LevelEditorMap4.json") << "{\"Items\":[";
+    std::ofstream(dir / "LevelEditor.json") << "not json";
+    EXPECT_TRUE(GameDataEditorMode::GetLevelEditorMap(4).empty());
+    EXPECT_TRUE(GameDataEditorMode::GetLevelEditor().empty());
+    coretest::GameplayScene::frame();
+    EXPECT_NE(notice->shownText().find("LevelEditorMap4.json, LevelEditor.json"), std::string::npos)
+        << notice->shownText();
+    coretest::GameplayScene::run(notice->showSeconds + notice->fadeSeconds + 0.2);
+    std::ofstream(dir / "LevelEditorMap5.json") << "[]";
+    GameDataEditorMode::GetLevelEditorMap(5);
+    coretest::GameplayScene::frame();
+    EXPECT_EQ(notice->shownText(), "");
+    setLanguageOverride(std::nullopt);
+    Paths::setDataDirOverride({});
+    GameDataEditorMode::resetForTests();
+    fs::remove_all(dir);
 }
 
 }  // namespace

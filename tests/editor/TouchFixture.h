@@ -69,6 +69,7 @@ protected:
     void SetUp() override {
         Input::clear();
         Input::install();
+        Input::setScreenSize({1920, 1080});
         Canvas::setScreenSizeOverride(Vec2(1920, 1080));
         World::get().newScene("TouchTest");
         Physics::gravity = {0, 0, 0};
