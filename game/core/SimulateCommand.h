@@ -62,6 +62,9 @@ struct SimulateResult {
     int64_t physicsSteps = 0;
     bool finite = true;     // every body stayed finite
     float farthest = 0;     // the largest x the doll's followed part reached (level design)
+    // Set when the launch could not be run as asked (a --prop slot the level dropped, a prop
+    // that would not go in): nothing was launched and nothing else here holds.
+    std::string error;
 };
 
 // Parses the arguments after "simulate"; on a bad one returns nullopt with `error` naming it.

@@ -68,9 +68,27 @@ SimulateResult runSimulation(const SimulateOptions& o) {
 
     constexpr double dt = 1.0 / 60.0;
     World::get().frame(dt);  // scene start: level, doll, vehicle, kit
-    if (Level* level = gc->currentLevel.get())
-        for (auto [slot, id] : o.props)
-            if (static_cast<size_t>(slot) < level->placers.size()) gc->placeProp(id, level->placers[slot].get());
+    // The slots the live level keeps (a slot outside its ground is dropped when it starts):
+    // a prop asked for in one it does not keep is an error, never echoed as placed.
+    Level* level = gc->currentLevel.get();
+    for (auto [slot, id] : o.props) {
+        const std::string what = "simulate: --prop " + std::to_string(slot) + "=" + std::to_string(id) + ": ";
+        const size_t kept = level ? level->placers.size() : 0;
+        PropPlacer* placer = static_cast<size_t>(slot) < kept ? level->placers[slot].get() : nullptr;
+        if (!placer) {
+            r.error = what + "level " + std::to_string(o.level) + " keeps " + std::to_string(kept) +
+                      " prop slots (0.." + std::to_string(static_cast<int64_t>(kept) - 1) + "); slot " +
+                      std::to_string(slot) + " is not among them";
+            World::get().reset();
+            return r;
+        }
+        gc->placeProp(id, placer);
+        if (!placer->currentProp) {
+            r.error = what + "the prop could not be placed in that slot";
+            World::get().reset();
+            return r;
+        }
+    }
     // The first game's vehicle set-up loads its pose prefix with index 0 (the doll came
     // with another prefix), so the asked-for pose is applied once the set-up is done.
     if (Doll* d = gc->currentDoll.get(); d && d->currentPose != o.pose) d->loadPose(d->savedPrefix, o.pose);

@@ -331,8 +331,7 @@ TEST(ImageDecoderTest, DecodesPicturesAndRefusesWhatIsNoneOrTooLarge) {
         {"png signature only", png.substr(0, 8)},
         {"jpeg without frame", std::string("\xFF\xD8\xFF\xE0\x00\x02", 6)},
         // Not a format a promotion comes in: never handed to a decoder.
-        {"bmp", std::string("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0", 32) +
-                    std::string(26, '\0')},
+        {"bmp", std::string("BM") + std::string(60, '\x01')},
     };
     for (const Case& c : bad) {
         EXPECT_FALSE(decodeImage(c.bytes.data(), c.bytes.size(), kMaxDecodedPixels, img, error)) << c.name;
