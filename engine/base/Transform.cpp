@@ -82,9 +82,11 @@ void Transform::setParent(Transform* np, bool worldPositionStays) {
     if (parent_) {
         auto& s = parent_->children_;
         s.erase(std::remove(s.begin(), s.end(), this), s.end());
+        for (Transform* a = parent_; a; a = a->parent_) a->watchedBelow_ -= watchedBelow_;
     }
     parent_ = np;
     if (np) {
+        for (Transform* a = np; a; a = a->parent_) a->watchedBelow_ += watchedBelow_;
         np->children_.push_back(this);
         if (np->gameObject()->scene() != g->scene()) World::get().transferSubtree(g, np->gameObject()->scene());
     }
@@ -151,6 +153,11 @@ Vec3 Transform::inverseTransformPoint(const Vec3& p) const {
 
 Vec3 Transform::transformDirection(const Vec3& d) const { return rotation() * d; }
 Vec3 Transform::inverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+
+void Transform::adjustWatched(int delta) {
+    for (Transform* t = this; t; t = t->parent_) t->watchedBelow_ += delta;
+    ++watchedChanges_;  // what is watched changed: the next query looks again
+}
 
 uint64_t Transform::poseVersion() const { return version_ + (parent_ ? parent_->poseVersion() : 0); }
 

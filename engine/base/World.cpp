@@ -332,6 +332,7 @@ void World::destroyNow(GameObject* obj) {
     if (Transform* p = obj->transform_->parent()) {
         auto& s = p->children_;
         s.erase(std::remove(s.begin(), s.end(), obj->transform_), s.end());
+        for (Transform* a = p; a; a = a->parent_) a->watchedBelow_ -= obj->transform_->watchedBelow_;
         obj->transform_->parent_ = nullptr;
     }
     std::vector<std::unique_ptr<GameObject>> owned;

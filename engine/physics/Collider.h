@@ -90,6 +90,7 @@ private:
 
     // simulation state, kept by PhysicsWorld
     bool registered_ = false;
+    bool watching_ = false;  // its transform is watched for moves (see Transform::watch)
     size_t index_ = 0;
     uint32_t serial_ = 0;  // creation order; names pairs and orders query results
     Rigidbody* attached_ = nullptr;

@@ -119,6 +119,15 @@ std::vector<Collider*> Physics::overlapCircle(Vec2 centre, float radius, uint32_
     return PhysicsWorld::get().overlapCircle(centre, radius, mask, hitTriggers(q));
 }
 
+void Physics::overlapCircle(Vec2 centre, float radius, std::vector<Collider*>& out, uint32_t mask,
+                            QueryTriggerInteraction q) {
+    PhysicsWorld::get().overlapCircle(centre, radius, mask, hitTriggers(q), out);
+}
+
+bool Physics::rayCastTriggers(Vec2 origin, Vec2 direction, RaycastHit& hit, float maxDistance, uint32_t mask) {
+    return PhysicsWorld::get().rayCastTriggers(origin, direction, maxDistance, mask, hit);
+}
+
 bool Physics::rayCast(Vec2 origin, Vec2 direction, RaycastHit& hit, float maxDistance, uint32_t mask,
                       QueryTriggerInteraction q) {
     return PhysicsWorld::get().rayCast(origin, direction, maxDistance, mask, hitTriggers(q), hit);

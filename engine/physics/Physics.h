@@ -75,6 +75,15 @@ public:
                                                 QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal) {
         return overlapCircle(Vec2(centre), radius, mask, q);
     }
+    // The same into `out` (emptied first), so a caller asking every step reuses one buffer.
+    static void overlapCircle(Vec2 centre, float radius, std::vector<Collider*>& out,
+                              uint32_t mask = kDefaultRaycastLayers,
+                              QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    // The nearest trigger along the ray, solid colliders ignored (whatever
+    // queriesHitTriggers says). Only triggers' bounds are tested against the ray, so it
+    // costs little where few triggers are near.
+    static bool rayCastTriggers(Vec2 origin, Vec2 direction, RaycastHit& hit, float maxDistance,
+                                uint32_t mask = kDefaultRaycastLayers);
     // Nearest hit along the ray; a ray starting inside a collider does not hit that collider.
     static bool rayCast(Vec2 origin, Vec2 direction, RaycastHit& hit, float maxDistance = kInfinity,
                         uint32_t mask = kDefaultRaycastLayers,

@@ -87,6 +87,7 @@ void PhysicsWorld::resetState() {
     broken_.clear();
     dirty_ = orderDirty_ = false;
     stepIndex_ = 0;
+    syncedPoses_ = ~uint64_t(0);
     world_.reset();
     makeWorld();
     registered_ = false;
@@ -156,6 +157,9 @@ void PhysicsWorld::step(float dt) {
     inStep_ = false;
 
     finishBodies(dt);
+    // The poses just written back are the bodies' own: queries until the next move need
+    // no sync.
+    syncedPoses_ = Transform::watchedPoseChanges();
     manualTriggerPass();
     checkJointBreaks(dt);
     collectStays();

@@ -145,6 +145,9 @@ public:
     void teleport(Rigidbody* rb, Vec2 position, float angle, bool writeTransform);
     // Brings bodies and colliders up to date with transforms and fields changed by code.
     void syncTransforms();
+    // The sync a query does first (Physics::autoSyncTransforms): only when a transform with
+    // a body or collider, or one above it, moved since the last sync or step.
+    void syncForQuery();
     void buildPendingJoints();
     void setIgnore(Collider* a, Collider* b, bool ignore);
     bool isIgnored(const Collider* a, const Collider* b) const;
@@ -156,7 +159,10 @@ public:
     void resetState();
 
     // ---- queries ----
+    struct TriggerRayCollector;
     std::vector<Collider*> overlapCircle(Vec2 centre, float radius, uint32_t mask, bool triggers);
+    void overlapCircle(Vec2 centre, float radius, uint32_t mask, bool triggers, std::vector<Collider*>& out);
+    bool rayCastTriggers(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, RaycastHit& hit);
     bool rayCast(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers, RaycastHit& hit);
     std::vector<RaycastHit> rayCastAll(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers);
     std::vector<Collider*> pointQuery(Vec2 point, uint32_t mask, bool triggers);
@@ -222,6 +228,7 @@ private:
     int64_t stepIndex_ = 0;
     uint32_t nextSerial_ = 1;
     uint32_t queryStamp_ = 0;
+    uint64_t syncedPoses_ = ~uint64_t(0);  // Transform::watchedPoseChanges() when last in step
     bool orderDirty_ = false;
 
     std::vector<Rigidbody*> bodies_;

@@ -170,6 +170,10 @@ void PhysicsWorld::addBody(Rigidbody* rb) {
     if (rb->registered_) return;
     rb->registered_ = true;
     rb->removed_ = false;
+    if (!rb->watching_) {
+        rb->watching_ = true;
+        rb->transform()->watch();
+    }
     rb->index_ = bodies_.size();
     bodies_.push_back(rb);
 
@@ -209,6 +213,10 @@ void PhysicsWorld::attachSubtree(Rigidbody* rb) {
 void PhysicsWorld::removeBody(Rigidbody* rb) {
     if (!rb->registered_) return;
     rb->registered_ = false;
+    if (rb->watching_) {
+        rb->watching_ = false;
+        rb->transform()->unwatch();
+    }
     orphanManualPairs(rb);
     std::vector<Collider*> held = rb->colliders_;
     for (Collider* c : held) {
@@ -357,6 +365,10 @@ void PhysicsWorld::addCollider(Collider* c) {
     ensureRegistered();
     if (c->registered_) return;
     c->registered_ = true;
+    if (!c->watching_) {
+        c->watching_ = true;
+        c->transform()->watch();
+    }
     if (!c->serial_) c->serial_ = nextSerial_++;
     c->index_ = colliders_.size();
     colliders_.push_back(c);
@@ -367,6 +379,10 @@ void PhysicsWorld::addCollider(Collider* c) {
 
 void PhysicsWorld::removeCollider(Collider* c) {
     if (!c->registered_) return;
+    if (c->watching_) {
+        c->watching_ = false;
+        c->transform()->unwatch();
+    }
     destroyFixtures(c);
     if (c->attached_) {
         eraseOne(c->attached_->colliders_, c);
@@ -507,6 +523,10 @@ void PhysicsWorld::forgetEventsOf(const Collider* c) {
 
 // ---------------------------------------------------------------- sync with transforms
 
+void PhysicsWorld::syncForQuery() {
+    if (Physics::autoSyncTransforms && Transform::watchedPoseChanges() != syncedPoses_) syncTransforms();
+}
+
 void PhysicsWorld::syncTransforms() {
     compact();
     for (size_t i = 0; i < bodies_.size(); ++i) {
@@ -581,6 +601,7 @@ void PhysicsWorld::syncTransforms() {
         }
         if (changed) rebuild(c);
     }
+    syncedPoses_ = Transform::watchedPoseChanges();
 }
 
 void PhysicsWorld::prepareBodies(float dt) {

@@ -24,7 +24,7 @@ struct PhysicsWorld::QueryCollector : b2QueryCallback {
     const b2Shape* shape = nullptr;  // with a shape: exact overlap; without: point test
     b2Transform shapeXf;
     b2Vec2 point{0, 0};
-    std::vector<Collider*> out;
+    std::vector<Collider*>* out = nullptr;
     bool ReportFixture(b2Fixture* f) override {
         auto* c = reinterpret_cast<Collider*>(f->GetUserData().pointer);
         if (!c || c->queryStamp_ == stamp || !world->accepts(c, mask, triggers)) return true;
@@ -32,14 +32,21 @@ struct PhysicsWorld::QueryCollector : b2QueryCallback {
                          : f->TestPoint(point);
         if (!hit) return true;
         c->queryStamp_ = stamp;
-        out.push_back(c);
+        out->push_back(c);
         return true;
     }
 };
 
 std::vector<Collider*> PhysicsWorld::overlapCircle(Vec2 centre, float radius, uint32_t mask, bool triggers) {
-    if (!isFinite(centre) || !std::isfinite(radius) || radius < 0) return {};
-    if (Physics::autoSyncTransforms) syncTransforms();
+    std::vector<Collider*> out;
+    overlapCircle(centre, radius, mask, triggers, out);
+    return out;
+}
+
+void PhysicsWorld::overlapCircle(Vec2 centre, float radius, uint32_t mask, bool triggers, std::vector<Collider*>& out) {
+    out.clear();
+    if (!isFinite(centre) || !std::isfinite(radius) || radius < 0) return;
+    syncForQuery();
     b2CircleShape circle;
     circle.m_p.Set(centre.x, centre.y);
     circle.m_radius = radius;
@@ -50,18 +57,20 @@ std::vector<Collider*> PhysicsWorld::overlapCircle(Vec2 centre, float radius, ui
     q.stamp = ++queryStamp_;
     q.shape = &circle;
     q.shapeXf.SetIdentity();
+    q.out = &out;
     b2AABB box;
     box.lowerBound.Set(centre.x - radius, centre.y - radius);
     box.upperBound.Set(centre.x + radius, centre.y + radius);
     world_->QueryAABB(&q, box);
-    std::sort(q.out.begin(), q.out.end(), [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; });
-    return std::move(q.out);
+    std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; });
 }
 
 std::vector<Collider*> PhysicsWorld::pointQuery(Vec2 point, uint32_t mask, bool triggers) {
     if (!isFinite(point)) return {};
-    if (Physics::autoSyncTransforms) syncTransforms();
+    syncForQuery();
+    std::vector<Collider*> found;
     QueryCollector q;
+    q.out = &found;
     q.world = this;
     q.mask = mask;
     q.triggers = triggers;
@@ -73,8 +82,8 @@ std::vector<Collider*> PhysicsWorld::pointQuery(Vec2 point, uint32_t mask, bool 
     world_->QueryAABB(&q, box);
     // Nearest the camera (which looks along +z) first.
     std::vector<std::pair<float, Collider*>> byDepth;
-    byDepth.reserve(q.out.size());
-    for (Collider* c : q.out) byDepth.emplace_back(c->transform()->position().z + c->offset.z, c);
+    byDepth.reserve(found.size());
+    for (Collider* c : found) byDepth.emplace_back(c->transform()->position().z + c->offset.z, c);
     std::sort(byDepth.begin(), byDepth.end(), [](const auto& a, const auto& b) {
         return a.first < b.first || (a.first == b.first && a.second->serial_ < b.second->serial_);
     });
@@ -182,7 +191,7 @@ bool PhysicsWorld::castRay(Vec2 origin, Vec2 direction, float maxDistance, uint3
                            RayCollector& r) {
     float length = 0;
     if (!rayLength(origin, direction, maxDistance, length)) return false;
-    if (Physics::autoSyncTransforms) syncTransforms();
+    syncForQuery();
     r.world = this;
     r.mask = mask;
     r.triggers = triggers;
@@ -191,6 +200,53 @@ bool PhysicsWorld::castRay(Vec2 origin, Vec2 direction, float maxDistance, uint3
     Vec2 end = origin + direction * length;
     world_->RayCast(&r, toB2(origin), toB2(end));
     return !r.hits.empty();
+}
+
+// Walks the broad phase over the ray's box and tests only triggers against the ray, so
+// the solid shapes around it (the caster's own, the ground) cost a box test each.
+struct PhysicsWorld::TriggerRayCollector : b2QueryCallback {
+    const PhysicsWorld* world;
+    uint32_t mask;
+    b2RayCastInput input;
+    float length;
+    bool found = false;
+    RaycastHit best;
+    bool ReportFixture(b2Fixture* f) override {
+        if (!f->IsSensor()) return true;
+        auto* c = reinterpret_cast<Collider*>(f->GetUserData().pointer);
+        if (!world->accepts(c, mask, true)) return true;
+        for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+            b2RayCastOutput o;
+            if (!f->RayCast(&o, input, child)) continue;
+            const float d = o.fraction * length;
+            if (found && !(d < best.distance || (d == best.distance && c->serial_ < best.collider->serial_))) continue;
+            found = true;
+            best.point = toVec3(input.p1 + o.fraction * (input.p2 - input.p1));
+            best.normal = toVec3(o.normal);
+            best.distance = d;
+            best.collider = c;
+        }
+        return true;
+    }
+};
+
+bool PhysicsWorld::rayCastTriggers(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, RaycastHit& hit) {
+    float length = 0;
+    if (!rayLength(origin, direction, maxDistance, length)) return false;
+    syncForQuery();
+    TriggerRayCollector r;
+    r.world = this;
+    r.mask = mask;
+    r.length = length;
+    r.input.p1 = toB2(origin);
+    r.input.p2 = toB2(origin + direction * length);
+    r.input.maxFraction = 1;
+    b2AABB box;
+    box.lowerBound = b2Min(r.input.p1, r.input.p2);
+    box.upperBound = b2Max(r.input.p1, r.input.p2);
+    world_->QueryAABB(&r, box);
+    if (r.found) hit = r.best;
+    return r.found;
 }
 
 bool PhysicsWorld::rayCast(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers,

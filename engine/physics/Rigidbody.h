@@ -142,6 +142,7 @@ private:
     // simulation state, kept by PhysicsWorld
     b2Body* body_ = nullptr;
     bool registered_ = false;  // between onEnable and onDisable
+    bool watching_ = false;    // its transform is watched for moves (see Transform::watch)
     bool removed_ = false;     // taken out for leaving the world or going non-finite
     size_t index_ = 0;
     std::vector<Collider*> colliders_;  // attached, in attachment order

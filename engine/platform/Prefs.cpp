@@ -80,6 +80,8 @@ struct Store {
     };
     std::vector<Level> staged;
     Prefs::WriteHook hook = nullptr;
+    // Statements run against the file, for benchmarks and tests (never reset).
+    uint64_t fileWrites = 0, fileReads = 0;
 };
 
 Store& store() {
@@ -452,6 +454,7 @@ bool flushPending(Store& s, bool force) {
             return false;
         }
         const int rc = writePending(s);
+        ++s.fileWrites;
         if (rc == SQLITE_DONE) {
             if (s.pendingWipe) s.known.clear();
             for (auto& [key, slot] : s.pending) {
@@ -535,6 +538,7 @@ Slot fetch(std::string_view key) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         Slot found;
         std::string key0(key), why;
+        ++s.fileReads;
         const int rc = step(s, SEL, [&](sqlite3_stmt* st) { bindKey(st, key); },
                             [&](sqlite3_stmt* st) {
                                 found = decode(st, 0, 1, why);
@@ -738,6 +742,9 @@ size_t Prefs::pendingCount() {
 }
 
 bool Prefs::flush() { return flushPending(ready(), true); }
+
+uint64_t Prefs::fileWrites() { return store().fileWrites; }
+uint64_t Prefs::fileReads() { return store().fileReads; }
 
 void Prefs::retryIfDue() {
     Store& s = store();

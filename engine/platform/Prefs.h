@@ -2,9 +2,11 @@
 // The preference store: integers, floats and texts under text keys, in one SQLite
 // file ("prefs.db" in the data folder). Every write is committed before the call
 // returns; in WAL mode with synchronous=NORMAL a committed write survives the
-// process being killed (only a power loss may drop the last few commits), and a
-// write costs one short transaction on kept prepared statements, so it is cheap
-// enough to do every frame. A key stored with another kind reads as the default.
+// process being killed (only a power loss may drop the last few commits). A write
+// is one short transaction on kept prepared statements, still far too dear (and too
+// hard on a phone's flash) for every frame: values that change every frame live in
+// their owner's memory and are stored on changes of state, pause and exit. A key
+// stored with another kind reads as the default.
 //
 // Faults, by kind:
 // - A file that is not a database, or that SQLite reports corrupt, or that holds
@@ -90,6 +92,10 @@ public:
     static size_t pendingCount();
     // Tries now to write everything held in memory; true when nothing is left.
     static bool flush();
+    // Write transactions and single-key reads sent to the file since the process started
+    // (the in-memory store sends none): benchmarks and tests count them over frames.
+    static uint64_t fileWrites();
+    static uint64_t fileReads();
     // Retries held values if the retry interval has passed (cheap to call every frame).
     static void retryIfDue();
     // Copies the store to "prefs.db.bak" beside it with SQLite's online backup (to a

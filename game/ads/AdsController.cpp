@@ -44,12 +44,25 @@ struct Freeze {
 
 }  // namespace
 
-float AdsCountdown::timeRange() const {
+void AdsCountdown::awake() {
     // A damaged stored value refills the interval rather than stalling or firing at once.
-    return adsprefs::read(rangeKey(), interval(), -adsprefs::kMaxSeconds, adsprefs::kMaxSeconds);
+    range_ = adsprefs::read(rangeKey(), interval(), -adsprefs::kMaxSeconds, adsprefs::kMaxSeconds);
+    live_ = true;
 }
 
-void AdsCountdown::setTimeRange(float v) { adsprefs::write(rangeKey(), v); }
+void AdsCountdown::setTimeRange(float v) {
+    if (!std::isfinite(v)) return;
+    range_ = v;
+    storeRange();
+}
+
+void AdsCountdown::storeRange() {
+    sinceStored_ = 0;
+    if (!live_ || (haveStored_ && stored_ == range_)) return;
+    adsprefs::write(rangeKey(), range_);
+    stored_ = range_;
+    haveStored_ = true;
+}
 
 void AdsCountdown::start() {
     setTimeRange(interval());
@@ -58,6 +71,7 @@ void AdsCountdown::start() {
 
 void AdsCountdown::ResetCountTime() {
     countTime = false;
+    wasCounting_ = false;
     setTimeRange(interval());
     if (bg) bg->setActive(false);
     setShown(labelCount, false);
@@ -74,10 +88,22 @@ void AdsCountdown::showWaiting(bool on) {
 }
 
 void AdsCountdown::update() {
+    if (countTime != wasCounting_) {
+        wasCounting_ = countTime;
+        storeRange();  // counting started or stopped
+    }
     if (!countTime) return;
-    const float left = timeRange() - Time::deltaTime();
-    setTimeRange(left);
-    if (left > 0) return;
+    const float dt = Time::deltaTime();
+    if (!(dt > 0)) {
+        storeRange();  // time stands still: paused, or an advert shows
+        return;
+    }
+    range_ -= dt;
+    sinceStored_ += dt;
+    if (range_ > 0) {
+        if (sinceStored_ >= kStoreEverySeconds) storeRange();
+        return;
+    }
     ResetCountTime();
     ApplovinBridge* bridge = ApplovinBridge::instance;
     if (bridge && bridge->CheckShowAds()) {
@@ -131,6 +157,7 @@ void AdsCountdown::CheckShowAds() {
 
 void AdsController::reflect(TypeBuilder<AdsController>& t) { reflectCountdown(t); }
 float AdsController::TimeRange() {
+    if (instance) return instance->timeRange();
     return adsprefs::read(adsprefs::kTimeRange, ApplovinBridge::TimeShowAdsSpam(), -adsprefs::kMaxSeconds,
                           adsprefs::kMaxSeconds);
 }
@@ -143,6 +170,7 @@ float AdsController::interval() const { return ApplovinBridge::TimeShowAdsSpam()
 
 void AdsControllerEditor::reflect(TypeBuilder<AdsControllerEditor>& t) { reflectCountdown(t); }
 float AdsControllerEditor::TimeRangeEditor() {
+    if (instance) return instance->timeRange();
     return adsprefs::read(adsprefs::kTimeRangeEditor, ApplovinBridge::TimeShowAdsSpamEditor(), -adsprefs::kMaxSeconds,
                           adsprefs::kMaxSeconds);
 }

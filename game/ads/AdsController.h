@@ -32,16 +32,35 @@ public:
     // The seconds left in the interval (its preference key) and the full interval.
     virtual const char* rangeKey() const = 0;
     virtual float interval() const = 0;
-    float timeRange() const;
+    // The interval left runs down every frame in memory; the store gets it when counting
+    // starts or stops, when time stands still (pause, an advert), every few seconds of
+    // counting (so a killed game loses at most those), when the app goes to the
+    // background and when the countdown goes (scene change, exit).
+    float timeRange() const { return range_; }
     void setTimeRange(float v);
+    static constexpr float kStoreEverySeconds = 5;
 
+    void awake() override;
     void start() override;
     void update() override;
+    void onDisable() override { storeRange(); }
+    void onApplicationPause(bool paused, double) override {
+        if (paused) storeRange();
+    }
 
 protected:
     Routine countdown();
     void showWaiting(bool on);
+    void storeRange();
     RoutineId routine_ = 0;
+
+private:
+    bool live_ = false;  // awakened as the countdown (a duplicate never is)
+    float range_ = 0;
+    float stored_ = 0;
+    bool haveStored_ = false;
+    float sinceStored_ = 0;
+    bool wasCounting_ = false;
 };
 
 class AdsController : public AdsCountdown {
@@ -49,11 +68,14 @@ class AdsController : public AdsCountdown {
 public:
     static inline AdsController* instance = nullptr;
     static void reflect(TypeBuilder<AdsController>& t);
-    // "Applovin_TimeRange", refilled from "Applovin_TimeShowAdsSpam".
+    // "Applovin_TimeRange", refilled from "Applovin_TimeShowAdsSpam": the live countdown's
+    // value, else the stored one.
     static float TimeRange();
     const char* rangeKey() const override;
     float interval() const override;
-    void awake() override { claimInstance(this, instance, false); }
+    void awake() override {
+        if (claimInstance(this, instance, false)) AdsCountdown::awake();
+    }
     void onDestroy() override { releaseInstance(this, instance); }
     // The results screen asks here; the facade shows it (no gate): `onCompleted` runs only
     // when it is watched to its end, and with none ready neither action runs.
@@ -65,14 +87,16 @@ class AdsControllerEditor : public AdsCountdown {
 public:
     static inline AdsControllerEditor* instance = nullptr;
     static void reflect(TypeBuilder<AdsControllerEditor>& t);
-    // "Applovin_TimeRangeEditor", refilled from "TimeShowAdsSpamEditor".
+    // "Applovin_TimeRangeEditor", refilled from "TimeShowAdsSpamEditor" (live, else stored).
     static float TimeRangeEditor();
     const char* rangeKey() const override;
     float interval() const override;
     // The editor's immediate variant restores time on close or failure and leaves
     // `countTime` alone.
     void CheckShowAds() override;
-    void awake() override { claimInstance(this, instance, false); }
+    void awake() override {
+        if (claimInstance(this, instance, false)) AdsCountdown::awake();
+    }
     void onDestroy() override { releaseInstance(this, instance); }
 };
 

@@ -79,7 +79,10 @@ void GameController::setState(GAMESTATE s) {
     // A launch, prop placement or a pause takes an open selection list away: choosing from
     // it then would change what the running launch is made of.
     if (ingameShopUI && ingameShopUI->isShown()) ingameShopUI->hide();
-    if (iCamera) iCamera->resultsView = s == GAMESTATE::POSTGAME;
+    if (iCamera) {
+        iCamera->resultsView = s == GAMESTATE::POSTGAME;
+        iCamera->flightView = s == GAMESTATE::SIMULATING;
+    }
     OnStateChange(s);
 }
 

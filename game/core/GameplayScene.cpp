@@ -15,6 +15,7 @@
 #include "game/ads/AdsController.h"
 #include "game/ads/HouseAdPresenter.h"
 #include "game/core/DebugKeys.h"
+#include "game/core/FlightFeel.h"
 #include "game/core/GameController.h"
 #include "game/core/LaunchBookkeeping.h"
 #include "game/core/RatePrompt.h"
@@ -71,9 +72,10 @@ void hexagonLook(GameObject* g, float r, Color fill) {
     sr->sortingOrder = 2;
 }
 
-RandomHexagon* hexagonGroup(const std::string& name, int count, float radius, Color fill) {
+RandomHexagon* hexagonGroup(const std::string& name, int look, int count, float radius, Color fill) {
     GameObject* g = createObject(name);
     auto* rh = g->addComponent<RandomHexagon>();
+    rh->lookIndex = look;
     for (int i = 0; i < count; ++i) {
         GameObject* h = createObject(name + "_" + std::to_string(i));
         h->transform()->setParent(g->transform(), false);
@@ -160,9 +162,9 @@ GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
     explodeSource->playOnAwake = false;
     explodeSource->clip = "explosion";
 
-    RandomHexagon* h1 = hexagonGroup("HexaLevel1", 3, 1.1f, Color(0.98f, 0.62f, 0.2f, 1));
-    RandomHexagon* h2 = hexagonGroup("HexaLevel2", 3, 0.8f, Color(0.36f, 0.78f, 0.45f, 1));
-    RandomHexagon* h3 = hexagonGroup("HexaLevel3", 2, 1.5f, Color(0.85f, 0.36f, 0.56f, 1));
+    RandomHexagon* h1 = hexagonGroup("HexaLevel1", 0, 3, 1.1f, Color(0.98f, 0.62f, 0.2f, 1));
+    RandomHexagon* h2 = hexagonGroup("HexaLevel2", 1, 3, 0.8f, Color(0.36f, 0.78f, 0.45f, 1));
+    RandomHexagon* h3 = hexagonGroup("HexaLevel3", 2, 2, 1.5f, Color(0.85f, 0.36f, 0.56f, 1));
 
     GameObject* gcObj = createObject("GameController");
     auto* map = createObject("PrefabMap")->addComponent<PrefabMap>();
@@ -186,6 +188,7 @@ GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
     gc->hexaLevel2.reset(h2);
     gc->hexaLevel3.reset(h3);
     gc->explodeAudio.reset(explodeSource);
+    camObj->addComponent<FlightFeel>()->camera.reset(icam);
     if (setup.hud) buildHud(scene, gc);
     return gc;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The gameplay follow camera: keeps the doll in view, zooms out as the doll runs
 // ahead, shakes for explosions, and frames the prop slots while props are placed.
-// Runs every physics step.
+// While a launch runs it frames the flight: the view widens with the doll's speed and
+// its height above the ground below and leads along the flight, so the level and its
+// hazards stay in sight. Hard blows give it a short kick. Runs every physics step.
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "engine/base/Reflect.h"
@@ -26,6 +29,8 @@ public:
     // results view on while the results show.
     Ref<Doll> doll;
     bool resultsView = false;
+    // A launch is running: the flight framing applies.
+    bool flightView = false;
     float _time = 0.1f;
     float _zoom = 0.2f;
     Ref<GameObject> _transform;
@@ -43,6 +48,22 @@ public:
     // After a launch the view slides this share of its width to the right of the doll, so
     // the wreck stays in sight beside the results panel.
     float resultsShift = 0.22f;
+    // Flight framing (while a launch runs): the size grows by `speedZoom` per unit of
+    // speed; the ground below (up to `groundReach` down) stays in view with `groundMargin`
+    // to spare; the centre leads the doll by `leadTime` seconds of its flight, at most
+    // `maxLead` units. The size follows a growing need in `growTime` and lets go of it in
+    // `shrinkTime` (seconds), so a bounce does not pump the view.
+    float speedZoom = 0.3f;
+    float groundReach = 80;
+    float groundMargin = 3.5f;
+    float leadTime = 0.35f;
+    float maxLead = 12;
+    float growTime = 0.3f;
+    float shrinkTime = 0.9f;
+    // The flight's widest view: wider, the doll shrinks to a speck.
+    float maxFlight = 26;
+    // The props view: the slots fill this share of the view's width or height.
+    float propsFill = 0.8f;
 
     float TimeZoom() const { return _time; }
     void setTimeZoom(float t) { _time = t; }
@@ -57,8 +78,26 @@ public:
                                    float centreFactor);
     // The follow zoom: origin x (distance x zoom + 1) x factor, kept within 0..maxZoom.
     static float followSize(float originOrtho, float distance, float zoom, float factor, float maxZoom);
+    // The frame of a flight: the view's half height and its centre for a doll at `doll`
+    // moving at `velocity` with the ground `groundBelow` units under it (negative: none in
+    // reach), seen at `aspect` (width over height). The doll always stays inside the frame.
+    struct FlightFrame {
+        Vec2 centre{0, 0};
+        float size = 0;
+    };
+    FlightFrame flightFrame(Vec2 doll, Vec2 velocity, float groundBelow, float aspect) const;
+    // The frame of prop slots at `aspect`: the box around them with a margin, fitted whole
+    // into `propsFill` of the view, never closer than `minSize`.
+    static PropsFrame fitPlacers(const std::vector<Vec3>& placers, float aspect, float fill, float minSize);
 
     void Shake(float duration, float strength);
+    // A short kick (hard landings, broken bones, torn parts): a jitter of `strength` units
+    // fading out over `duration` seconds of game time. A weaker kick never cuts a
+    // stronger one short.
+    void Kick(float strength, float duration);
+    float kickStrength() const;
+    // The distance from `at` down to the level below it, or -1 when there is none in reach.
+    float groundBelow(Vec2 at) const;
 
     // The doll's "Spine", or nullptr.
     Transform* dollTarget() const;
@@ -77,6 +116,15 @@ protected:
 private:
     Routine shakeRoutine(float duration, float strength);
     float ownOrtho_ = 5;  // used when no camera is set
+    // The jitter draws from its own source, so a shake never shifts the launch's draws.
+    std::minstd_rand shakeRandom_{20250};
+    float jitter(float strength);
+    float kickStrength_ = 0, kickLeft_ = 0, kickDuration_ = 0;
+    // The doll's motion, measured from its steps (any part the camera follows).
+    Vec2 lastTarget_{0, 0};
+    Vec2 targetVelocity_{0, 0};
+    bool haveLastTarget_ = false;
+    float flightVelocity_ = 0;  // smoothing state of the flight size
 };
 
 // The editor-map twin: tunable props framing and a constant-speed follow.

@@ -106,6 +106,8 @@ void PowerBar::prepare() {
 
 void PowerBar::propsplacing() {
     ready_ = false;
+    targetAlpha_ = 0;  // no launch from here: the bar steps aside for the slots
+    showHint(false);
     if (skeddle) skeddle->setActive(false);
     if (reset) reset->setActive(false);
     if (ready) ready->setActive(true);

@@ -23,7 +23,8 @@ namespace {
 // group, kit and reset buttons along the bottom, the power bar's column at the right and
 // the selection buttons at the left.
 constexpr float kTopReserve = 170, kBottomReserve = 300, kSideReserve = 200;
-constexpr float kRowStep = 2 * ScorePopups::kHalfHeight + 8;  // rows settle unswollen
+constexpr float kGridStep = 60;  // spacing of the places a pop-up may take
+constexpr float kDollClear = 140;  // half the square kept clear around the doll
 
 Color kindColor(SCORE_TYPE t) {
     switch (t) {
@@ -52,7 +53,7 @@ const char* ScorePopups::captionKey(SCORE_TYPE t) {
 
 ScorePopups::Band ScorePopups::band(Vec2 size) {
     Band b;
-    const float hw = kHalfWidth * kPopScale, hh = kHalfHeight * kPopScale;
+    const float hw = kHalfWidth * kBigPopScale, hh = kHalfHeight * kBigPopScale;
     b.min = {-size.x / 2 + kSideReserve + hw, -size.y / 2 + kBottomReserve + hh};
     b.max = {size.x / 2 - kSideReserve - hw, size.y / 2 - kTopReserve - kRise - hh};
     // A screen too small for the band keeps its centre line.
@@ -61,16 +62,45 @@ ScorePopups::Band ScorePopups::band(Vec2 size) {
     return b;
 }
 
-Vec2 ScorePopups::place(Vec2 doll, Vec2 size, int slot) {
+float ScorePopups::reserveScale(SCORE_TYPE type) {
+    return type == SCORE_TYPE::DISMEMBER || type == SCORE_TYPE::FLIP ? kBigPopScale : kPopScale;
+}
+
+ScorePopups::Box ScorePopups::footprint(Vec2 start, float scale) {
+    const float hw = kHalfWidth * scale, hh = kHalfHeight * scale;
+    return {{start.x - hw, start.y - hh}, {start.x + hw, start.y + kRise + hh}};
+}
+
+std::vector<Vec2> ScorePopups::places(Vec2 doll, Vec2 size) {
     const Band b = band(size);
     if (!std::isfinite(doll.x) || !std::isfinite(doll.y)) doll = {0, 0};
-    // Above the doll's head where the band allows, so the doll stays in sight; pop-ups
-    // alive together fill a row (the doll's column, then right and left), then a second.
-    slot = std::max(slot, 0) % kMaxShown;
-    const int row = slot / 3, col = slot % 3;  // columns 0, +1, -1
-    const float dx = col == 0 ? 0.0f : (col == 1 ? 1.0f : -1.0f) * (2 * kHalfWidth + 30);
-    const float y = std::clamp(doll.y + 200, b.min.y, b.max.y) - static_cast<float>(row) * kRowStep;
-    return {std::clamp(doll.x + dx, b.min.x, b.max.x), std::clamp(y, b.min.y, b.max.y)};
+    // Above the doll's head where the band allows, so the doll stays in sight; then the
+    // band's other places, nearest first (a grid, so the order is the same every time).
+    const Vec2 want{std::clamp(doll.x, b.min.x, b.max.x), std::clamp(doll.y + 200, b.min.y, b.max.y)};
+    struct Spot {
+        Vec2 at;
+        float d;
+    };
+    std::vector<Spot> spots;
+    const int nx = std::max(1, static_cast<int>((b.max.x - b.min.x) / kGridStep) + 1);
+    const int ny = std::max(1, static_cast<int>((b.max.y - b.min.y) / kGridStep) + 1);
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const Vec2 at{nx == 1 ? want.x : b.min.x + (b.max.x - b.min.x) * static_cast<float>(i) / static_cast<float>(nx - 1),
+                          ny == 1 ? want.y : b.max.y - (b.max.y - b.min.y) * static_cast<float>(j) / static_cast<float>(ny - 1)};
+            // Rows count for more than columns: a pop-up beside the doll reads better than one under it.
+            const float dx = at.x - want.x, dy = (at.y - want.y) * 1.5f;
+            spots.push_back({at, dx * dx + dy * dy});
+        }
+    std::stable_sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& c) { return a.d < c.d; });
+    std::vector<Vec2> out{want};
+    for (const Spot& sp : spots) out.push_back(sp.at);
+    return out;
+}
+
+Vec2 ScorePopups::place(Vec2 doll, Vec2 size, int slot) {
+    const std::vector<Vec2> all = places(doll, size);
+    return all[std::min(static_cast<size_t>(std::max(slot, 0)), all.size() - 1)];
 }
 
 void ScorePopups::start() {
@@ -84,6 +114,11 @@ void ScorePopups::start() {
     }
 }
 
+Vec2 ScorePopups::canvasSize() const {
+    Canvas* canvas = getComponent<Widget>() ? getComponent<Widget>()->canvas() : nullptr;
+    return canvas ? canvas->size() : Vec2(1920, 1080);
+}
+
 Vec2 ScorePopups::dollOnCanvas() const {
     Canvas* canvas = getComponent<Widget>() ? getComponent<Widget>()->canvas() : nullptr;
     Camera* cam = Camera::main();
@@ -95,16 +130,44 @@ Vec2 ScorePopups::dollOnCanvas() const {
     return canvas->screenToCanvas(Vec2(screen.x, screen.y));
 }
 
+bool ScorePopups::placeFree(Vec2 start, SCORE_TYPE type, Vec2 doll) const {
+    const Box mine = footprint(start, reserveScale(type));
+    // Never over the doll itself: the points are about what it just went through.
+    const Box dollBox{{doll.x - kDollClear, doll.y - kDollClear}, {doll.x + kDollClear, doll.y + kDollClear}};
+    if (mine.overlaps(dollBox)) return false;
+    return std::none_of(popups_.begin(), popups_.end(),
+                        [&](const Popup& q) { return mine.overlaps(footprint(q.start, reserveScale(q.type))); });
+}
+
 void ScorePopups::award(int64_t amount, SCORE_TYPE type) {
     if (amount <= 0) return;
+    // A kind's live pop-up gathers its awards: it stays while they keep coming.
     for (Popup& p : popups_)
-        if (p.type == type && p.lastAdded < kMergeWindow) {
+        if (p.type == type) {
             p.amount += amount;
+            ++p.count;
             p.lastAdded = 0;
-            p.age = std::min(p.age, kLife * 0.3f);  // it stays up while the points keep coming
+            p.popTo = (type == SCORE_TYPE::FLIP && p.count >= 2) || type == SCORE_TYPE::DISMEMBER ? kBigPopScale : kPopScale;
             refresh(p);
             return;
         }
+    const Vec2 size = canvasSize();
+    const Vec2 doll = dollOnCanvas();
+    // The nearest free place clear of the doll, else the nearest free one; when the band is
+    // full the oldest pop-up makes room.
+    const std::vector<Vec2> spots = places(doll, size);
+    Vec2 at = spots.front();
+    for (;;) {
+        bool found = false;
+        for (bool clearOfDoll : {true, false})
+            for (size_t k = 0; k < spots.size() && !found; ++k) {
+                at = spots[k];
+                found = placeFree(at, type, clearOfDoll ? doll : Vec2(1e9f, 1e9f));
+            }
+        if (found || popups_.empty()) break;
+        if (popups_.front().object) destroy(popups_.front().object);
+        popups_.erase(popups_.begin());
+    }
     if (static_cast<int>(popups_.size()) >= kMaxShown) {
         if (popups_.front().object) destroy(popups_.front().object);
         popups_.erase(popups_.begin());
@@ -112,21 +175,12 @@ void ScorePopups::award(int64_t amount, SCORE_TYPE type) {
     Popup p;
     p.type = type;
     p.amount = amount;
-    Canvas* canvas = getComponent<Widget>() ? getComponent<Widget>()->canvas() : nullptr;
-    const Vec2 size = canvas ? canvas->size() : Vec2(1920, 1080);
-    // The first slot no live pop-up holds.
-    int slot = 0;
-    while (std::any_of(popups_.begin(), popups_.end(), [slot](const Popup& q) { return q.slot == slot; })) ++slot;
-    p.slot = slot;
-    p.start = place(dollOnCanvas(), size, slot);
+    p.count = 1;
+    p.start = at;
+    p.popTo = type == SCORE_TYPE::DISMEMBER ? kBigPopScale : kPopScale;
     if (template_) {
         p.object = instantiate(template_, transform());
         p.object->name = "ScorePopup";
-        if (GameObject* cap = p.object->find("Caption"))
-            if (auto* lt = cap->getComponent<LangText>()) {
-                lt->key = captionKey(type);
-                lt->refresh();
-            }
     }
     popups_.push_back(p);
     refresh(popups_.back());
@@ -139,6 +193,14 @@ void ScorePopups::refresh(Popup& p) {
             l->text = "+" + std::to_string(p.amount);
             l->color = kindColor(p.type);
         }
+    if (GameObject* cap = p.object->find("Caption"))
+        if (auto* lt = cap->getComponent<LangText>()) {
+            lt->key = captionKey(p.type);
+            // A combo says how many: "Flips x3", "Torn off x2".
+            const bool counted = (p.type == SCORE_TYPE::FLIP || p.type == SCORE_TYPE::DISMEMBER) && p.count >= 2;
+            lt->suffix = counted ? " x" + std::to_string(p.count) : std::string();
+            lt->refresh();
+        }
 }
 
 void ScorePopups::update() {
@@ -147,19 +209,20 @@ void ScorePopups::update() {
         Popup& p = popups_[i];
         p.age += dt;
         p.lastAdded += dt;
-        if (p.age >= kLife) {
+        if (p.lastAdded >= kLife) {
             if (p.object) destroy(p.object);
             popups_.erase(popups_.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
         if (p.object) {
-            const float u = p.age / kLife;
+            const float u = std::min(p.age / kLife, 1.0f);
             const float rise = kRise * (1 - (1 - u) * (1 - u));  // fast, then settling
             p.object->transform()->setLocalPosition({p.start.x, p.start.y + rise, 0});
-            // A pop on arrival (and on every merge), then the fade over the last 40%.
-            const float pop = 1 + (kPopScale - 1) * std::max(0.0f, 1 - p.lastAdded / 0.15f);
+            // A pop on arrival and on every award gathered in, then the fade at the end.
+            const float pop = 1 + (p.popTo - 1) * std::max(0.0f, 1 - p.lastAdded / 0.15f);
             p.object->transform()->setLocalScale({pop, pop, 1});
-            if (auto* w = p.object->getComponent<Widget>()) w->alpha = u < 0.6f ? 1 : std::max(0.0f, (1 - u) / 0.4f);
+            if (auto* w = p.object->getComponent<Widget>())
+                w->alpha = p.lastAdded < kHold ? 1 : std::max(0.0f, (kLife - p.lastAdded) / kFade);
         }
         ++i;
     }

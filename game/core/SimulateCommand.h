@@ -26,6 +26,8 @@ struct SimulateOptions {
     bool sweep = false;
     int32_t seeds = 3;
     std::vector<int32_t> sweepVehicles;  // --vehicles 0,3,6; empty: a few spread over the pool
+    // Worker processes for a sweep (--jobs N): 0 every core this process may use, 1 none.
+    int32_t jobs = 0;
     // Game seconds after the launch at which the kit is used / the rider ejects (<0: never).
     double useKitAt = -1;
     double ejectAt = -1;
@@ -65,6 +67,7 @@ struct SimulateResult {
     // Set when the launch could not be run as asked (a --prop slot the level dropped, a prop
     // that would not go in): nothing was launched and nothing else here holds.
     std::string error;
+    bool operator==(const SimulateResult&) const = default;
 };
 
 // Parses the arguments after "simulate"; on a bad one returns nullopt with `error` naming it.

@@ -137,12 +137,15 @@ const char* simulateUsage() {
            "--events lists awards, breaks, torn parts, vehicle part breaks, kit uses,\n"
            "hazard blasts, hazard hits and stuck arrows.\n"
            "       tumbledoll simulate --level ID --sweep [--seeds N] [--seed N] [--vehicles A,B,..]\n"
+           "                           [--jobs N]\n"
            "Runs one launch headless and prints its score breakdown, when it ended and why.\n"
            "It never touches the saves (its store lives in memory); --data-dir is accepted\n"
            "for symmetry with the other commands. --sweep prints a balance report instead: every\n"
            "doll at powers 0.25, 0.5, 0.75 and 1, on foot and on a few vehicles, over N seeds\n"
            "(3 unless --seeds says), per row the score quartiles and the shares of launches that\n"
            "break a bone, tear a part, break a vehicle part, reach the mission, hit the time limit.\n"
+           "The sweep runs its launches in parallel, one worker process per core this process may\n"
+           "use (--jobs N: N workers, 1 runs them here); the report is the same for any N.\n"
            "Exit status: 0 done, 2 bad options or ids.\n";
 }
 
@@ -181,6 +184,8 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
              }
              return !so.sweepVehicles.empty();
          }},
+        {"--jobs",
+         [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.jobs) && so.jobs >= 1 && so.jobs <= 1024; }},
         {"--seeds",
          [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.seeds) && so.seeds >= 1 && so.seeds <= 100; }},
         {"--power",

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "game/core/SimulateParallel.h"
 #include "game/core/SimulateRun.h"
 #include "game/progress/GameFlowData.h"
 
@@ -42,16 +43,12 @@ SweepReport runSweep(const SimulateOptions& base, std::vector<int32_t> vehicles)
     rep.vehicles = vehicles;
     std::vector<int32_t> mounts{-1};
     mounts.insert(mounts.end(), vehicles.begin(), vehicles.end());
-    for (int32_t vehicle : mounts) {
-        for (int32_t doll : dolls) {
-            for (float power : {0.25f, 0.5f, 0.75f, 1.0f}) {
-                SweepRow row;
-                row.doll = doll;
-                row.vehicle = vehicle;
-                row.power = power;
-                std::vector<int64_t> scores;
-                std::vector<float> reach;
-                int bone = 0, tear = 0, vpart = 0, mission = 0, limit = 0;
+    const std::vector<float> powers{0.25f, 0.5f, 0.75f, 1.0f};
+    // Every launch of the report, row by row, run on every core; then gathered in that order.
+    std::vector<SimulateOptions> launches;
+    for (int32_t vehicle : mounts)
+        for (int32_t doll : dolls)
+            for (float power : powers)
                 for (int32_t k = 0; k < base.seeds; ++k) {
                     SimulateOptions o = base;
                     o.doll = doll;
@@ -61,7 +58,22 @@ SweepReport runSweep(const SimulateOptions& base, std::vector<int32_t> vehicles)
                     o.power = power;
                     o.seed = base.seed + static_cast<uint64_t>(k);
                     o.events = false;
-                    const SimulateResult r = runSimulation(o);
+                    launches.push_back(o);
+                }
+    const std::vector<SimulateResult> results = runLaunches(launches, base.jobs);
+    size_t at = 0;
+    for (int32_t vehicle : mounts) {
+        for (int32_t doll : dolls) {
+            for (float power : powers) {
+                SweepRow row;
+                row.doll = doll;
+                row.vehicle = vehicle;
+                row.power = power;
+                std::vector<int64_t> scores;
+                std::vector<float> reach;
+                int bone = 0, tear = 0, vpart = 0, mission = 0, limit = 0;
+                for (int32_t k = 0; k < base.seeds; ++k) {
+                    const SimulateResult& r = results[at++];
                     scores.push_back(r.total);
                     reach.push_back(r.farthest);
                     bone += !r.brokenParts.empty();

@@ -74,18 +74,6 @@ void PinchAndZoom::zoom(float increment) {
     c->orthographicSize = std::clamp(c->orthographicSize - increment, zoomOutMin, zoomOutMax);
 }
 
-void PinchAndZoom::zoomAt(float increment, Vec2 screenPoint) {
-    Camera* c = cam();
-    if (!c || !std::isfinite(increment) || increment == 0) return;
-    const float size = c->orthographicSize;
-    const float next = std::clamp(size - increment, zoomOutMin, zoomOutMax);
-    if (!(next > 0) || next == size) return;
-    // The same change of half-height, about the fingers (or the mouse), and the view kept
-    // inside the area.
-    zoomCameraAt(*c, size / next, screenPoint, zoomOutMin, zoomOutMax);
-    moveCamera(c->transform()->position());
-}
-
 Vec3 PinchAndZoom::ClampCamera(Vec3 target) const {
     const Camera* c = cam();
     const float size = c ? c->orthographicSize : 5.0f;
@@ -141,12 +129,15 @@ void PinchAndZoom::Event2() {
 }
 
 void PinchAndZoom::Event4() {
-    const auto& t = Input::touches();
-    if (t.size() != 2) return;
-    const Vec2 p0 = t[0].position, p1 = t[1].position;
-    const float previous = glm::length((p0 - t[0].deltaPosition) - (p1 - t[1].deltaPosition));
-    const float current = glm::length(p0 - p1);
-    zoomAt((current - previous) * 0.3f, (p0 + p1) * 0.5f);
+    // Two fingers: the map follows them, scaled by the change of their distance about the
+    // point between them, and moved with that point.
+    const GesturePinch& pinch = Gestures::pinch();
+    if (!pinch.active || pinch.source != GestureSource::Touch) return;
+    Camera* c = cam();
+    if (!c) return;
+    if (pinch.scale != 1) zoomCameraAt(*c, pinch.scale, pinch.centre, zoomOutMin, zoomOutMax);
+    if (pinch.pan != Vec2(0, 0)) panCamera(*c, pinch.pan);
+    moveCamera(c->transform()->position());
 }
 
 void PinchAndZoom::update() {
@@ -167,8 +158,13 @@ void PinchAndZoom::update() {
             moveCamera(c->transform()->position());
         }
     }
-    const float wheel = Input::mouseWheelAxis();
-    if (wheel != 0 && !UiHit::topmost(Input::mousePosition())) zoomAt(wheel * 10, Input::mousePosition());
+    const float notches = Input::mouseScrollDelta().y;
+    if (notches != 0 && !UiHit::topmost(Input::mousePosition()))
+        if (Camera* c = cam()) {
+            const float factor = std::pow(Gestures::settings().wheelZoomStep, std::clamp(notches, -50.0f, 50.0f));
+            zoomCameraAt(*c, factor, Input::mousePosition(), zoomOutMin, zoomOutMax);
+            moveCamera(c->transform()->position());
+        }
 }
 
 }  // namespace td

@@ -43,8 +43,6 @@ public:
     void SetMapArea();
     // Orthographic size minus `increment`, kept within [zoomOutMin, zoomOutMax].
     void zoom(float increment);
-    // The same about a screen point (the fingers' centre, the mouse), which stays put.
-    void zoomAt(float increment, Vec2 screenPoint);
     // A camera position inside the pan area for the current size and aspect, depth -10.
     Vec3 ClampCamera(Vec3 target) const;
     // The press began on a control (a palette entry, a toolbar button, the slider, any widget).
@@ -52,7 +50,7 @@ public:
     void Event1();  // press
     void Event2();  // hold: pan
     void Event3() { isDrag = false; }
-    void Event4();  // two fingers: pinch zoom
+    void Event4();  // two fingers: zoom and pan with them
 
     // Whether the camera ignores input now (a panel or dialog shown, or an item gesture).
     bool inputBlocked() const;

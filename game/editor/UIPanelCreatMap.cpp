@@ -53,6 +53,14 @@ std::string pictureOf(const std::string& name, GameObject* templ) {
     destroy(copy);
     return ok ? name : std::string();
 }
+// The bonus-item panel, also before it was first shown.
+UIPanelBonusItem* bonusPanel() {
+    if (UIPanelBonusItem::instance) return UIPanelBonusItem::instance;
+    if (UIMainGame* m = UIMainGame::instance)
+        if (m->panelBonusItem) return m->panelBonusItem->getComponent<UIPanelBonusItem>();
+    return nullptr;
+}
+
 // An editor doll shows its catalogue doll's picture.
 std::string dollPicture(int32_t index, GameObject* templ) {
     if (auto* p = templ->getComponentInChildren<EditorDollPicture>(true)) {
@@ -215,7 +223,7 @@ void UIPanelCreatMap::BuildLists() {
         if (auto* b = e->getComponent<Button>()) b->onClick.subscribe(e, std::move(onClick));
         return e;
     };
-    UIPanelBonusItem* bonus = UIPanelBonusItem::instance;
+    UIPanelBonusItem* bonus = bonusPanel();
     for (size_t i = 0; i < items.size(); ++i) {
         if (!items[i]) continue;
         const int32_t id = static_cast<int32_t>(i);
@@ -232,11 +240,11 @@ void UIPanelCreatMap::BuildLists() {
 }
 
 void UIPanelCreatMap::RefreshBonusMarks() {
-    if (UIPanelBonusItem* b = UIPanelBonusItem::instance) b->GetListItemLevel();
+    if (UIPanelBonusItem* b = bonusPanel()) b->GetListItemLevel();
 }
 
 void UIPanelCreatMap::OnClickItem(int32_t id) {
-    UIPanelBonusItem* bonus = UIPanelBonusItem::instance;
+    UIPanelBonusItem* bonus = bonusPanel();
     if (bonus) {
         bonus->GetListItemLevel();
         if (const int32_t k = bonus->bonusIndexOf(id); k && !bonus->isUnlocked(k)) {

@@ -109,7 +109,8 @@ void Level::reflect(TypeBuilder<Level>& t) {
         .field("vehicleSpawn", &Level::vehicleSpawn)
         .field("xBound", &Level::xBound)
         .field("yBound", &Level::yBound)
-        .field("specialUnlock", &Level::specialUnlock);
+        .field("specialUnlock", &Level::specialUnlock)
+        .field("obstacleLooks", &Level::obstacleLooks);
 }
 
 std::string Level::displayName() const {
@@ -262,7 +263,112 @@ void Level::clearProps() {
         if (p) p->RemoveProp();
 }
 
+// ---------------- obstacle looks ----------------
+
+std::vector<Vec2> ObstacleLook::outline() const {
+    // The picture's outline sits just outside the collider.
+    const float hx = std::max(size.x / 2 - 0.06f, 0.05f), hy = std::max(size.y / 2 - 0.06f, 0.05f);
+    std::vector<Vec2> pts;
+    if (shape == "box") return {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+    if (shape == "diamond") return {{0, -hy}, {hx, -hy * 0.2f}, {hx * 0.6f, hy}, {-hx * 0.6f, hy}, {-hx, -hy * 0.2f}};
+    const int n = shape == "circle" ? 8 : 6;
+    const float start = shape == "circle" ? 22.5f : 30.0f;
+    for (int k = 0; k < n; ++k) {
+        const float a = kDeg2Rad * (start + 360.0f * static_cast<float>(k) / static_cast<float>(n));
+        pts.push_back({hx * std::cos(a), hy * std::sin(a)});
+    }
+    return pts;
+}
+
+Json FieldTraits<ObstacleLook>::toJson(const ObstacleLook& v, const RefContext& c) {
+    Json j;
+    j["sprite"] = v.sprite;
+    j["size"] = FieldTraits<Vec2>::toJson(v.size, c);
+    j["color"] = FieldTraits<Color>::toJson(v.color, c);
+    j["shape"] = v.shape;
+    j["upright"] = v.upright;
+    return j;
+}
+
+bool FieldTraits<ObstacleLook>::fromJson(ObstacleLook& v, const Json& j, const RefContext& c, std::string& err) {
+    if (!j.is_object()) {
+        err = "expects an object {sprite, size, color, shape, upright}";
+        return false;
+    }
+    ObstacleLook out;
+    if (auto it = j.find("sprite"); it != j.end() && !FieldTraits<std::string>::fromJson(out.sprite, *it, c, err)) return false;
+    if (auto it = j.find("size"); it != j.end() && !FieldTraits<Vec2>::fromJson(out.size, *it, c, err)) return false;
+    if (auto it = j.find("color"); it != j.end() && !FieldTraits<Color>::fromJson(out.color, *it, c, err)) return false;
+    if (auto it = j.find("shape"); it != j.end() && !FieldTraits<std::string>::fromJson(out.shape, *it, c, err)) return false;
+    if (auto it = j.find("upright"); it != j.end() && !FieldTraits<bool>::fromJson(out.upright, *it, c, err)) return false;
+    if (out.shape != "box" && out.shape != "circle" && out.shape != "hexagon" && out.shape != "diamond") {
+        err = "shape \"" + out.shape + "\" is none of box, circle, hexagon, diamond";
+        return false;
+    }
+    if (!std::isfinite(out.size.x) || !std::isfinite(out.size.y) || out.size.x < 0.2f || out.size.y < 0.2f ||
+        out.size.x > 20 || out.size.y > 20) {
+        err = "size must lie between 0.2 and 20 units";
+        return false;
+    }
+    v = out;
+    return true;
+}
+
 // ---------------- RandomHexagon ----------------
+
+namespace {
+SpriteRenderer* obstacleSprite(Transform* obstacle) {
+    for (int i = 0; i < obstacle->childCount(); ++i)
+        if (auto* sr = obstacle->getChild(i)->gameObject()->getComponent<SpriteRenderer>()) return sr;
+    return nullptr;
+}
+}  // namespace
+
+void RandomHexagon::applyLook(const ObstacleLook* look) {
+    const auto& kids = transform()->children();
+    if (!ownTaken_) {
+        for (Transform* c : kids) {
+            Own o;
+            if (auto* pc = c->gameObject()->getComponent<PolygonCollider>()) o.points = pc->points;
+            if (SpriteRenderer* sr = obstacleSprite(c)) {
+                o.sprite = sr->sprite;
+                o.color = sr->color;
+                o.scale = sr->transform()->localScale();
+            }
+            own_.push_back(o);
+        }
+        ownTaken_ = true;
+    }
+    // Nothing to do when the look is already on (a new game on the same level).
+    if (look ? (lookApplied_ && appliedLook_ == *look) : !lookApplied_) return;
+    lookApplied_ = look != nullptr;
+    if (look) appliedLook_ = *look;
+    upright_ = look && look->upright;
+    for (size_t i = 0; i < kids.size(); ++i) {
+        Transform* c = kids[i];
+        auto* pc = c->gameObject()->getComponent<PolygonCollider>();
+        SpriteRenderer* sr = obstacleSprite(c);
+        if (look) {
+            if (pc) pc->points = look->outline();
+            if (sr) {
+                sr->sprite = look->sprite;
+                sr->color = look->color;
+                sr->size = look->size;
+                sr->transform()->setLocalScale({1, 1, 1});
+            }
+        } else if (i < own_.size()) {
+            const Own& o = own_[i];
+            if (pc && !o.points.empty()) pc->points = o.points;
+            if (sr) {
+                sr->sprite = o.sprite;
+                sr->color = o.color;
+                sr->size = {0, 0};
+                sr->transform()->setLocalScale(o.scale);
+                sr->transform()->setLocalRotation(rotationZ(0));
+            }
+        }
+    }
+}
 
 void RandomHexagon::Reposition(const Level* level) {
     if (!level) return;
@@ -278,11 +384,17 @@ void RandomHexagon::Reposition(const Level* level) {
     // changed by code since, so the order is taken as it comes.
     const float x0 = std::min(level->xBound.x, level->xBound.y), x1 = std::max(level->xBound.x, level->xBound.y);
     const float y0 = std::min(level->yBound.x, level->yBound.y), y1 = std::max(level->yBound.x, level->yBound.y);
+    const auto& looks = level->obstacleLooks;
+    applyLook(looks.empty() ? nullptr : &looks[std::min(static_cast<size_t>(std::max(lookIndex, 0)), looks.size() - 1)]);
     for (Transform* child : kids) {
         const float x = Random::range(x0, x1);
         const float y = Random::range(y0, y1);
+        const float turn = Random::range(0.0f, 360.0f);
         child->setLocalPosition({x, y, 0});
-        child->setLocalRotation(rotationZ(Random::range(0.0f, 360.0f)));
+        child->setLocalRotation(rotationZ(turn));
+        // An upright look turns back its picture; the collider keeps the turn.
+        if (SpriteRenderer* sr = obstacleSprite(child))
+            sr->transform()->setLocalRotation(rotationZ(upright_ ? -turn : 0.0f));
     }
 }
 

@@ -14,6 +14,30 @@
 
 namespace td {
 
+// How one group of a level's scattered obstacles looks: a sprite drawn `size` units
+// (tinted by `color`) over a collider of the same outline, `shape` "box", "circle",
+// "hexagon" or "diamond". An `upright` look keeps its picture standing whatever turn the
+// obstacle was given (a lantern hangs straight). The levels theme their obstacles with
+// these (girders, timbers, crystals, debris, lanterns); a level without any keeps the
+// groups' own hexagons.
+struct ObstacleLook {
+    std::string sprite = "hexagon";
+    Vec2 size{2, 2};
+    Color color = Color::white();
+    std::string shape = "hexagon";
+    bool upright = false;
+    bool operator==(const ObstacleLook&) const = default;
+    // The collider outline of the shape at `size`, centred on the obstacle.
+    std::vector<Vec2> outline() const;
+};
+
+template <>
+struct FieldTraits<ObstacleLook> {
+    static Json toJson(const ObstacleLook& v, const RefContext& c);
+    static bool fromJson(ObstacleLook& v, const Json& j, const RefContext& c, std::string& err);
+    static void copy(ObstacleLook& d, const ObstacleLook& s, const RefContext&) { d = s; }
+};
+
 class Level;
 class Prop;
 class PropPlacer;
@@ -71,6 +95,9 @@ public:
     Vec2 yBound{0, 0};
     UnlockMission specialUnlock;
     std::vector<Ref<PropPlacer>> placers;
+    // The looks of the scene's obstacle groups on this level: group k takes look k (the
+    // last one when there are fewer); empty, they keep their own.
+    std::vector<ObstacleLook> obstacleLooks;
 
     bool hasPlacers() const { return !placers.empty(); }
 
@@ -104,15 +131,33 @@ private:
     bool carrying_ = false;
 };
 
-// An obstacle group whose direct children are scattered over the current level's bounds.
+// An obstacle group whose direct children are scattered over the current level's bounds,
+// dressed in the level's look for the group (`lookIndex`).
 class RandomHexagon : public Component {
     TD_COMPONENT(RandomHexagon, Component)
 public:
+    int32_t lookIndex = 0;
+
     // Nothing moves without a level; a group without children logs once and does nothing.
     void Reposition(const Level* level);
+    // Dresses every obstacle in `look`, or back in what it was made with when `look` is null.
+    void applyLook(const ObstacleLook* look);
+
+    static void reflect(TypeBuilder<RandomHexagon>& t) { t.field("lookIndex", &RandomHexagon::lookIndex); }
 
 private:
+    struct Own {
+        std::vector<Vec2> points;
+        std::string sprite;
+        Color color;
+        Vec3 scale;
+    };
     bool warnedEmpty_ = false;
+    bool ownTaken_ = false;
+    std::vector<Own> own_;
+    bool lookApplied_ = false;
+    ObstacleLook appliedLook_;
+    bool upright_ = false;
 };
 
 }  // namespace td

@@ -177,18 +177,21 @@ void DontGoThroughThings::fixedUpdate() {
     if (!rb) return;
     const Vec3 now = rb->position();
     const Vec3 m = now - previousPosition;
+    {
+        const Vec3 v = rb->velocity();
+        const float step = v.x * v.x + v.y * v.y;
+        const float dt = Time::fixedDeltaTime();
+        const bool fast = std::isfinite(step) && step * dt * dt > sqrMinimumExtent;
+        const auto mode = fast ? CollisionDetectionMode::ContinuousDynamic : CollisionDetectionMode::Discrete;
+        if (rb->collisionDetectionMode() != mode) rb->setCollisionDetectionMode(mode);
+    }
     const float sq = m.x * m.x + m.y * m.y;
     if (std::isfinite(sq) && sq > sqrMinimumExtent && sq > 0) {
         const float d = std::sqrt(sq);
         const Vec2 dir(m.x / d, m.y / d);
         RaycastHit hit;
-        if (Physics::rayCast(Vec2(previousPosition), dir, hit, d, layerMask) && hit.collider) {
-            if (hit.collider->isTrigger) {
-                Physics::sendTriggerEnter(hit.collider, myCollider.get());
-            } else {
-                rb->setPosition(hit.point - Vec3(dir, 0) * partialExtent);
-            }
-        }
+        if (Physics::rayCastTriggers(Vec2(previousPosition), dir, hit, d, layerMask) && hit.collider)
+            Physics::sendTriggerEnter(hit.collider, myCollider.get());
     }
     previousPosition = rb->position();
 }

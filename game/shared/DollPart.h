@@ -64,9 +64,12 @@ private:
     RoutineId boneRoutine_ = 0;
 };
 
-// Keeps a fast body from passing through thin ground between two steps: when a body
-// moved further than its smallest half-size, a ray along the move finds what it
-// crossed and puts the body back in front of it.
+// Keeps a fast body from passing through thin things between two steps. Solid ones are
+// Box2D's own job: the guard makes its body a bullet, swept against every body inside
+// the step, so it stops at what it meets and the hit is a real contact. What Box2D does
+// not sweep are triggers: when the body moved further than its smallest half-size, a ray
+// along the move looks for a trigger on `layerMask` it crossed, and that trigger is told
+// of the entry as the step would have told it.
 class DontGoThroughThings : public Component {
     TD_COMPONENT(DontGoThroughThings, Component)
 public:

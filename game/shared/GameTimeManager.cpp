@@ -1,5 +1,8 @@
 #include "game/shared/GameTimeManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/base/Time.h"
 #include "game/shared/Doll.h"
 #include "game/shared/Launch.h"
@@ -43,6 +46,21 @@ void GameTimeManager::slowTime(float time) {
 }
 
 void GameTimeManager::StopTime() { Time::setTimeScale(0); }
+
+Routine GameTimeManager::freezeRoutine(float realSeconds, float resumeScale) {
+    frozen_ = true;
+    Time::setTimeScale(0);
+    co_await td::realSeconds(realSeconds);
+    frozen_ = false;
+    // A pause or a new game took over the clock while it stood still: leave it to them.
+    if (Time::timeScale() == 0 && launchRunning()) Time::setTimeScale(resumeScale);
+}
+
+void GameTimeManager::hitPause(float realSeconds) {
+    if (frozen_ || !launchRunning() || !(Time::timeScale() > 0)) return;
+    if (!std::isfinite(realSeconds) || realSeconds <= 0) return;
+    startRoutine(freezeRoutine(std::min(realSeconds, 0.25f), Time::timeScale()));
+}
 
 // ---------------- SlowTimeOnHit ----------------
 

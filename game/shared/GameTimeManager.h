@@ -28,6 +28,12 @@ public:
     void normalTime();
     void slowTime(float time);
     void StopTime();
+    // A freeze of `realSeconds` of real time on the hardest blows (a hit-pause): the time
+    // scale drops to 0 and comes back to what it was, unless something changed it in the
+    // meantime (the player paused, a new game began). Only while a launch runs, never while
+    // time already stands still, and at most one at a time.
+    void hitPause(float realSeconds);
+    bool hitPaused() const { return frozen_; }
 
     static void reflect(TypeBuilder<GameTimeManager>& t) {
         t.field("globalTime", &GameTimeManager::globalTime)
@@ -37,7 +43,9 @@ public:
 
 private:
     Routine slowRoutine(float time);
+    Routine freezeRoutine(float realSeconds, float resumeScale);
     bool launchRunning() const;
+    bool frozen_ = false;
 };
 
 // Scene content: the first thing entering the trigger slows time to a crawl for 40

@@ -177,7 +177,8 @@ TEST_F(PacingTest, TheCountdownsStartWithAFullIntervalUnderTheirOwnKeys) {
     EXPECT_TRUE(log.contains("Time range 40"));
     editor->countTime = true;
     run(10, 0.1);
-    EXPECT_NEAR(Prefs::getFloat("Applovin_TimeRangeEditor"), 30, 0.11);
+    EXPECT_NEAR(editor->timeRange(), 30, 0.11);
+    EXPECT_NEAR(AdsControllerEditor::TimeRangeEditor(), 30, 0.11);
     EXPECT_FLOAT_EQ(Prefs::getFloat("Applovin_TimeRange"), 20);  // the gameplay one is idle
     editor->ResetCountTime();
     EXPECT_FLOAT_EQ(Prefs::getFloat("Applovin_TimeRangeEditor"), 40);
@@ -190,6 +191,37 @@ TEST_F(PacingTest, TheCountdownsStartWithAFullIntervalUnderTheirOwnKeys) {
     frame();
     EXPECT_FLOAT_EQ(Time::timeScale(), 1);
     EXPECT_FALSE(editor->countTime);
+}
+
+TEST_F(PacingTest, TheIntervalRunsDownInMemoryAndReachesTheStoreOnChangesPausesAndExit) {
+    // A frame costs no write; the store is never more than a few seconds behind.
+    ads->countTime = true;
+    frame();  // counting starts: stored
+    const uint64_t before = Prefs::fileWrites();
+    run(4.5, 0.1);
+    EXPECT_EQ(Prefs::fileWrites(), before);
+    EXPECT_NEAR(ads->timeRange(), 30 - 4.6, 0.11);
+    EXPECT_FLOAT_EQ(Prefs::getFloat("Applovin_TimeRange"), 30);
+    run(12, 0.1);
+    EXPECT_LE(Prefs::fileWrites() - before, 3u);  // one every five seconds of counting
+    EXPECT_LE(Prefs::getFloat("Applovin_TimeRange") - ads->timeRange(), AdsCountdown::kStoreEverySeconds + 0.11f);
+    // Time standing still (the pause) stores the value once, not every frame.
+    Time::setTimeScale(0);
+    frame();
+    EXPECT_FLOAT_EQ(Prefs::getFloat("Applovin_TimeRange"), ads->timeRange());
+    const uint64_t paused = Prefs::fileWrites();
+    run(3, 0.1);
+    EXPECT_EQ(Prefs::fileWrites(), paused);
+    Time::setTimeScale(1);
+    run(1, 0.1);
+    // Going to the background and leaving the scene store it too.
+    World::get().notifyApplicationPause(true, 0);
+    EXPECT_FLOAT_EQ(Prefs::getFloat("Applovin_TimeRange"), ads->timeRange());
+    run(1, 0.1);
+    const float left = ads->timeRange();
+    destroy(ads->gameObject());
+    frame(0.1);  // counts down once more, then goes
+    EXPECT_NEAR(Prefs::getFloat("Applovin_TimeRange"), left - 0.1f, 1e-4);
 }
 
 TEST_F(PacingTest, TheBridgesKeepTheFirstInstance) {

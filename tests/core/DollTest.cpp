@@ -352,28 +352,52 @@ TEST(DollTest, AGripBrokenByForceStopsTheEngineToo) {
     EXPECT_FALSE(v->running);
 }
 
-TEST(DollTest, TheGuardPutsABodyBackInFrontOfWhatItJumpedThroughAndTellsTriggers) {
-    for (bool trigger : {false, true}) {
+// Counts the trigger entries its object is told of.
+class EntryCounter : public Component {
+    TD_COMPONENT(EntryCounter, Component)
+public:
+    int entries = 0;
+    void onTriggerEnter(Collider*) override { ++entries; }
+};
+TD_REGISTER_COMPONENT(EntryCounter)
+
+TEST(DollTest, TheGuardStopsAFastBodyAtAThinLooseWallAndTellsTriggersItCrossed) {
+    // Box2D sweeps a dynamic body only against static ones: a thin loose plank is passed
+    // through in one step without the guard, which makes its body a bullet; a thin trigger
+    // jumped over between two steps is told of the entry by the guard's ray.
+    struct Case {
+        const char* name;
+        bool trigger, guard;
+    } cases[] = {{"loose wall, no guard", false, false},
+                 {"loose wall, guard", false, true},
+                 {"trigger, no guard", true, false},
+                 {"trigger, guard", true, true}};
+    for (const Case& c : cases) {
         World::get().reset();
         World::get().newScene("Test");
         Physics::gravity = Vec3(0);
         GameObject* wall = createObject("Wall");
         wall->transform()->setPosition({5, 0, 0});
+        if (!c.trigger) wall->addComponent<Rigidbody>()->setMass(50);
         auto* wc = wall->addComponent<BoxCollider>();
         wc->size = {0.2f, 4, 1};
-        wc->isTrigger = trigger;
+        wc->isTrigger = c.trigger;
+        auto* counter = wall->addComponent<EntryCounter>();
         GameObject* body = createObject("Body");
         auto* rb = body->addComponent<Rigidbody>();
         body->addComponent<BoxCollider>()->size = {0.4f, 0.4f, 1};
-        auto* guard = body->addComponent<DontGoThroughThings>();
-        GameplayScene::run(0.05);
-        rb->setPosition({10, 0, 0});  // a jump across the wall between two steps
+        if (c.guard) body->addComponent<DontGoThroughThings>();
         GameplayScene::frame();
-        if (trigger) {
-            EXPECT_NEAR(rb->position().x, 10, 0.01);
+        rb->setVelocity({110, 0, 0});  // 1.83 units a step: no step ends touching the wall
+        GameplayScene::run(0.2);
+        if (c.trigger) {
+            EXPECT_GT(rb->position().x, 6) << c.name;
+            EXPECT_EQ(counter->entries, c.guard ? 1 : 0) << c.name;
         } else {
-            EXPECT_NEAR(rb->position().x, 4.9f - guard->partialExtent, 0.02);
-            EXPECT_NEAR(guard->partialExtent, 0.2f * 0.9f, 1e-4);
+            // Stopped by the plank (which it pushed along), or through it.
+            const float wallX = wall->transform()->position().x;
+            if (c.guard) EXPECT_LT(rb->position().x, wallX - 0.2f) << c.name;
+            else EXPECT_GT(rb->position().x, wallX + 0.2f) << c.name;
         }
     }
 }

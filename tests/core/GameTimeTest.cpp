@@ -2,6 +2,7 @@
 // the pause, and the scene-content time setters.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "CoreTestKit.h"
@@ -81,6 +82,66 @@ TEST(GameTimeTest, ASecondManagerRemovesItself) {
     GameplayScene::frame();
     EXPECT_FALSE(extra);
     EXPECT_EQ(GameTimeManager::instance, scene.time);
+}
+
+// Real seconds the time scale stays at 0, at 60 frames per second.
+double realSecondsFrozen() {
+    const double start = Time::unscaledTime();
+    for (int i = 0; i < 60 && Time::timeScale() == 0; ++i) GameplayScene::frame();
+    return Time::unscaledTime() - start;
+}
+
+TEST(GameTimeTest, AHitPauseFreezesForItsRealTimeAndGivesBackTheScaleItFound) {
+    struct Case {
+        const char* what;
+        float scaleBefore;
+    };
+    for (const Case& c : {Case{"normal speed", 1.0f}, Case{"slow motion", 0.5f}}) {
+        GameplayScene scene;
+        scene.gc->setState(GAMESTATE::SIMULATING);
+        if (c.scaleBefore < 1) scene.time->slowTime(2);
+        const double gameTime = Time::time();
+        scene.time->hitPause(0.065f);
+        EXPECT_EQ(Time::timeScale(), 0.0f) << c.what;
+        EXPECT_TRUE(scene.time->hitPaused());
+        scene.time->hitPause(0.065f);  // one at a time
+        const double frozen = realSecondsFrozen();
+        EXPECT_GE(frozen, 0.05) << c.what;
+        EXPECT_LE(frozen, 0.08) << c.what;
+        EXPECT_FLOAT_EQ(Time::timeScale(), c.scaleBefore) << c.what;
+        EXPECT_NEAR(Time::time() - gameTime, 0, 1.0 / 60 * c.scaleBefore + 1e-9) << c.what << ": the game clock stood still";
+    }
+}
+
+TEST(GameTimeTest, AHitPauseLeavesThePlayersPauseAndANewGameAlone) {
+    {
+        GameplayScene scene;
+        scene.gc->setState(GAMESTATE::SIMULATING);
+        scene.time->hitPause(0.065f);
+        scene.gc->pauseGame();
+        GameplayScene::run(0.2);
+        EXPECT_EQ(Time::timeScale(), 0.0f) << "still paused";
+        scene.gc->resumeGame();
+        EXPECT_EQ(Time::timeScale(), 1.0f);
+    }
+    {
+        GameplayScene scene;
+        scene.gc->setState(GAMESTATE::SIMULATING);
+        scene.time->hitPause(0.065f);
+        scene.time->normalTime();  // a new game
+        GameplayScene::run(0.2);
+        EXPECT_EQ(Time::timeScale(), 1.0f);
+    }
+    {
+        GameplayScene scene;
+        scene.gc->setState(GAMESTATE::PREGAME_READY);
+        scene.time->hitPause(0.065f);
+        EXPECT_EQ(Time::timeScale(), 1.0f) << "only while a launch runs";
+        scene.gc->setState(GAMESTATE::SIMULATING);
+        scene.time->hitPause(NAN);
+        scene.time->hitPause(-1);
+        EXPECT_EQ(Time::timeScale(), 1.0f);
+    }
 }
 
 TEST(GameTimeTest, SlowTimeOnHitCrawlsForFortyRealSecondsOnce) {

@@ -133,6 +133,12 @@ TEST(PowerBarTest, FullPowerLightsTheMarkAndTheBarFadesDuringTheFlight) {
     b.bar->prepare();
     GameplayScene::run(PowerBar::kFadeSeconds + 0.1);
     EXPECT_FLOAT_EQ(b.bar->alpha(), 1) << "back for the next launch";
+    b.bar->propsplacing();
+    GameplayScene::run(PowerBar::kFadeSeconds + 0.1);
+    EXPECT_FLOAT_EQ(b.bar->alpha(), 0) << "out of the way of the prop slots";
+    b.bar->prepare();
+    GameplayScene::run(PowerBar::kFadeSeconds + 0.1);
+    EXPECT_FLOAT_EQ(b.bar->alpha(), 1);
 }
 
 TEST(PowerBarTest, ButtonsFollowThePhasesAndResetShowsTenGameSecondsIn) {

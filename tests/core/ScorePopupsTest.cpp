@@ -1,6 +1,6 @@
-// Score pop-ups: awards of a kind merge within the window, kinds keep their own pop-ups,
-// and wherever the doll is, a pop-up stays in the middle band, clear of every HUD
-// control, at the window sizes players have.
+// Score pop-ups: a kind's awards gather into its running pop-up, kinds keep their own,
+// pop-ups never overlap one another, and wherever the doll is, a pop-up stays in the
+// middle band, clear of every HUD control, at the window sizes players have.
 #include <gtest/gtest.h>
 
 #include "CoreTestKit.h"
@@ -12,6 +12,7 @@
 #include "game/core/IngameUIController.h"
 #include "game/core/PowerBar.h"
 #include "game/core/ScorePopups.h"
+#include "game/progress/LangText.h"
 
 namespace td {
 namespace {
@@ -28,7 +29,7 @@ ScorePopups* makePopups(GameController* gc) {
     return p;
 }
 
-TEST(ScorePopupsTest, AwardsOfAKindMergeWithinTheWindow) {
+TEST(ScorePopupsTest, AKindsAwardsGatherIntoItsRunningPopup) {
     struct Award {
         double after;  // real seconds since the previous award
         int64_t amount;
@@ -42,7 +43,8 @@ TEST(ScorePopupsTest, AwardsOfAKindMergeWithinTheWindow) {
     const Case cases[] = {
         {"a crash's hits", {{0, 28, SCORE_TYPE::DAMAGE}, {0.02, 26, SCORE_TYPE::DAMAGE}, {0.1, 40, SCORE_TYPE::DAMAGE}}, {94}},
         {"two kinds", {{0, 40, SCORE_TYPE::DAMAGE}, {0, 40, SCORE_TYPE::BONEBREAK}, {0.05, 10, SCORE_TYPE::DAMAGE}}, {50, 40}},
-        {"a pause between", {{0, 100, SCORE_TYPE::AIR}, {0.8, 200, SCORE_TYPE::AIR}}, {100, 200}},
+        {"a flight's air time", {{0, 100, SCORE_TYPE::AIR}, {0.8, 200, SCORE_TYPE::AIR}}, {300}},
+        {"a new one once it faded", {{0, 100, SCORE_TYPE::AIR}, {ScorePopups::kLife + 0.1, 200, SCORE_TYPE::AIR}}, {200}},
         {"a steady stream stays one", {{0, 5, SCORE_TYPE::DAMAGE}, {0.5, 5, SCORE_TYPE::DAMAGE}, {0.5, 5, SCORE_TYPE::DAMAGE},
                                        {0.5, 5, SCORE_TYPE::DAMAGE}}, {20}},
         {"nothing for nothing", {{0, 0, SCORE_TYPE::FLIP}, {0, -5, SCORE_TYPE::FLIP}}, {}},
@@ -64,6 +66,53 @@ TEST(ScorePopupsTest, AwardsOfAKindMergeWithinTheWindow) {
         EXPECT_EQ(shown, c.shown) << c.what;
         GameplayScene::run(ScorePopups::kLife + 0.1);
         EXPECT_TRUE(pops->popups().empty()) << c.what << ": they fade away";
+    }
+}
+
+TEST(ScorePopupsTest, FlipCombosAndTornPartsPopBiggerAndCount) {
+    GameplayScene scene;
+    ScorePopups* pops = makePopups(scene.gc);
+    GameplayScene::frame();
+    pops->award(200, SCORE_TYPE::FLIP);
+    ASSERT_EQ(pops->popups().size(), 1u);
+    EXPECT_FLOAT_EQ(pops->popups()[0].popTo, ScorePopups::kPopScale) << "one flip is no combo yet";
+    GameplayScene::run(0.5);
+    pops->award(400, SCORE_TYPE::FLIP);
+    GameplayScene::run(0.5);
+    pops->award(600, SCORE_TYPE::FLIP);
+    pops->award(375, SCORE_TYPE::DISMEMBER);
+    ASSERT_EQ(pops->popups().size(), 2u);
+    const auto& flip = pops->popups()[0];
+    EXPECT_EQ(flip.amount, 1200);
+    EXPECT_FLOAT_EQ(flip.popTo, ScorePopups::kBigPopScale);
+    EXPECT_EQ(flip.object->find("Caption")->getComponent<LangText>()->suffix, " x3");
+    EXPECT_FLOAT_EQ(pops->popups()[1].popTo, ScorePopups::kBigPopScale) << "a torn part pops big from the first";
+    GameplayScene::run(0.05);
+    EXPECT_GT(flip.object->transform()->localScale().x, ScorePopups::kPopScale);
+}
+
+TEST(ScorePopupsTest, PopupsNeverOverlapWhateverComesAndWherever) {
+    GameplayScene scene;
+    ScorePopups* pops = makePopups(scene.gc);
+    GameplayScene::frame();
+    // Every kind, in bursts and trickles, many more than fit at once.
+    uint32_t r = 12345;
+    auto next = [&r] { return r = r * 1664525u + 1013904223u; };
+    for (int f = 0; f < 600; ++f) {
+        if (next() % 5 == 0) pops->award(1 + next() % 400, static_cast<SCORE_TYPE>(next() % 6));
+        if (next() % 97 == 0) pops->clear();
+        GameplayScene::frame();
+        const auto& live = pops->popups();
+        for (size_t i = 0; i < live.size(); ++i)
+            for (size_t j = i + 1; j < live.size(); ++j) {
+                auto box = [](const ScorePopups::Popup& p) {
+                    const Vec3 at = p.object->transform()->localPosition();
+                    const Vec3 sc = p.object->transform()->localScale();
+                    const Vec2 half{ScorePopups::kHalfWidth * sc.x, ScorePopups::kHalfHeight * sc.y};
+                    return ScorePopups::Box{Vec2(at) - half, Vec2(at) + half};
+                };
+                ASSERT_FALSE(box(live[i]).overlaps(box(live[j]))) << "frame " << f << ": pop-ups " << i << " and " << j;
+            }
     }
 }
 
@@ -109,11 +158,11 @@ TEST_P(ScorePopupPlacement, StaysInTheMiddleBandClearOfTheHud) {
     ASSERT_GE(controls.size(), 5u);
 
     const Vec2 size = canvas->size();
-    const float hw = ScorePopups::kHalfWidth * ScorePopups::kPopScale, hh = ScorePopups::kHalfHeight * ScorePopups::kPopScale;
+    const float hw = ScorePopups::kHalfWidth * ScorePopups::kBigPopScale, hh = ScorePopups::kHalfHeight * ScorePopups::kBigPopScale;
     const Vec2 dolls[] = {{0, 0}, {-5000, -5000}, {5000, 5000}, {-5000, 5000}, {5000, -5000}, {size.x / 2, 0}};
     for (Vec2 doll : dolls)
-        for (int slot = 0; slot < ScorePopups::kMaxShown; ++slot) {
-            const Vec2 at = ScorePopups::place(doll, size, slot);
+        for (size_t slot = 0; slot < ScorePopups::places(doll, size).size(); ++slot) {
+            const Vec2 at = ScorePopups::place(doll, size, static_cast<int>(slot));
             for (float rise : {0.0f, ScorePopups::kRise}) {
                 // The pop-up's rect, swollen, in screen pixels (y down).
                 const Vec2 a = canvas->canvasToScreen({at.x - hw, at.y + rise + hh});

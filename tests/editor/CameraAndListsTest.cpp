@@ -67,10 +67,10 @@ TEST_F(CameraTest, TheCameraStaysStillWhileAnItemIsHeld) {
     EXPECT_EQ(camera->orthographicSize, 5);
     release();
     EXPECT_NEAR(a.at().x, 2, 1e-3);
-    // Released, the wheel zooms again: one unit of half-height per notch.
+    // Released, the wheel zooms again: 1.1 times per notch.
     Input::injectWheel({0, 3});
     frames();
-    EXPECT_NEAR(camera->orthographicSize, 2, 1e-4);
+    EXPECT_NEAR(camera->orthographicSize, 5 / (1.1f * 1.1f * 1.1f), 1e-3);
 }
 
 TEST_F(CameraTest, PinchAndWheelStayWithinTheZoomBounds) {
@@ -78,7 +78,8 @@ TEST_F(CameraTest, PinchAndWheelStayWithinTheZoomBounds) {
     Input::injectWheel({0, 50});
     frames();
     EXPECT_EQ(camera->orthographicSize, 1);
-    // Two fingers closing by 1000 pixels zoom out by 300 units, kept at 200.
+    // Two fingers closing from 1100 to 100 pixels apart zoom out eleven times, kept at 200.
+    camera->orthographicSize = 100;
     Input::injectTouchBegin(0, {400, 540});
     Input::injectTouchBegin(1, {1500, 540});
     frames();
@@ -89,7 +90,7 @@ TEST_F(CameraTest, PinchAndWheelStayWithinTheZoomBounds) {
     Input::injectTouchEnd(0, {900, 540});
     Input::injectTouchEnd(1, {1000, 540});
     frames(2);
-    EXPECT_EQ(cam().x, 0);  // a pinch never pans
+    EXPECT_EQ(cam().x, 0);  // a view larger than the area looks at its middle
 }
 
 TEST_F(CameraTest, AShownPanelOrDialogStopsTheCamera) {
@@ -109,7 +110,7 @@ TEST_F(CameraTest, AShownPanelOrDialogStopsTheCamera) {
     panel->setActive(false);
     Input::injectWheel({0, 2});
     frames();
-    EXPECT_NEAR(camera->orthographicSize, 3, 1e-4);
+    EXPECT_NEAR(camera->orthographicSize, 5 / 1.21f, 1e-3);
 }
 
 TEST_F(CameraTest, ADragStartingOnAControlDoesNotPan) {

@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Transform.h"
 #include "engine/base/World.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/objects/Level.h"
 #include "game/objects/Prop.h"
@@ -313,6 +314,76 @@ TEST(RandomHexagon, AnEmptyGroupLogsOnceAndNoLevelMovesNothing) {
     h->transform()->setLocalPosition({1, 2, 0});
     one->Reposition(nullptr);
     EXPECT_EQ(h->transform()->localPosition(), Vec3(1, 2, 0));
+}
+
+TEST(RandomHexagon, ALevelsLookDressesItsGroupAndAPlainLevelGivesTheOwnLookBack) {
+    LevelScene s;
+    const std::string looks = R"("xBound": [0, 10], "yBound": [0, 5], "noVehicleSpawn": [-10, 2, 0], "obstacleLooks": [
+        {"sprite": "obst_log", "size": [4, 1], "shape": "box", "color": "#a0ff00"},
+        {"sprite": "obst_lantern", "size": [1.5, 2], "shape": "circle", "upright": true}])";
+    Level* themed = s.make(levelJson("", looks));
+    ASSERT_NE(themed, nullptr);
+    Level* plain = s.make(levelJson(""));
+    auto group = [](const char* name, int look) {
+        GameObject* g = createObject(name);
+        auto* rh = g->addComponent<RandomHexagon>();
+        rh->lookIndex = look;
+        for (int i = 0; i < 3; ++i) {
+            GameObject* o = createObject("O");
+            o->transform()->setParent(g->transform(), false);
+            o->addComponent<PolygonCollider>()->points = {{0, 1}, {1, 0}, {0, -1}};
+            GameObject* l = createObject("Look");
+            l->transform()->setParent(o->transform(), false);
+            l->transform()->setLocalScale({2.2f, 2.2f, 1});
+            l->addComponent<SpriteRenderer>()->sprite = "hexagon";
+        }
+        return rh;
+    };
+    RandomHexagon* logs = group("Logs", 0);
+    RandomHexagon* lanterns = group("Lanterns", 7);  // past the end: the last look
+    for (int round = 0; round < 2; ++round) {
+        logs->Reposition(themed);
+        lanterns->Reposition(themed);
+        for (Transform* o : logs->transform()->children()) {
+            auto* pc = o->gameObject()->getComponent<PolygonCollider>();
+            ASSERT_EQ(pc->points.size(), 4u) << "a box";
+            EXPECT_NEAR(pc->points[2].x, 1.94f, 1e-4);  // half of 4, just inside the picture's outline
+            auto* sr = o->getChild(0)->gameObject()->getComponent<SpriteRenderer>();
+            EXPECT_EQ(sr->sprite, "obst_log");
+            EXPECT_EQ(sr->size, Vec2(4, 1));
+            EXPECT_FLOAT_EQ(sr->color.g, 1);
+        }
+        for (Transform* o : lanterns->transform()->children()) {
+            EXPECT_EQ(o->gameObject()->getComponent<PolygonCollider>()->points.size(), 8u);
+            const Vec3 up = o->getChild(0)->rotation() * Vec3(0, 1, 0);
+            EXPECT_NEAR(up.y, 1, 1e-4) << "the lantern hangs straight whatever its turn";
+        }
+    }
+    logs->Reposition(plain);
+    for (Transform* o : logs->transform()->children()) {
+        EXPECT_EQ(o->gameObject()->getComponent<PolygonCollider>()->points.size(), 3u);
+        auto* sr = o->getChild(0)->gameObject()->getComponent<SpriteRenderer>();
+        EXPECT_EQ(sr->sprite, "hexagon");
+        EXPECT_EQ(sr->transform()->localScale(), Vec3(2.2f, 2.2f, 1));
+    }
+}
+
+TEST(RandomHexagon, AnObstacleLookOfUnknownShapeOrSizeIsALoadError) {
+    for (const char* bad : {R"({"sprite": "x", "shape": "star"})", R"({"sprite": "x", "size": [0, 1]})",
+                            R"({"sprite": "x", "size": [1, 1e9]})", R"("log")"}) {
+        ObstacleLook look;
+        std::string err;
+        EXPECT_FALSE(FieldTraits<ObstacleLook>::fromJson(look, Json::parse(bad), RefContext{}, err)) << bad;
+        EXPECT_FALSE(err.empty());
+    }
+    ObstacleLook look;
+    std::string err;
+    ASSERT_TRUE(FieldTraits<ObstacleLook>::fromJson(
+        look, Json::parse(R"({"sprite": "obst_rock", "size": [2, 3], "shape": "diamond"})"), RefContext{}, err));
+    EXPECT_EQ(look.outline().size(), 5u);
+    ObstacleLook back;
+    ASSERT_TRUE(FieldTraits<ObstacleLook>::fromJson(back, FieldTraits<ObstacleLook>::toJson(look, RefContext{}), RefContext{}, err));
+    EXPECT_EQ(back, look);
 }
 
 TEST(PropSlot, AShownSlotPulsesItsLook) {

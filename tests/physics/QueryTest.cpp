@@ -100,6 +100,38 @@ TEST_F(QueryTest, PointQueryListsEverythingUnderThePointNearestFirst) {
     EXPECT_EQ(names(Physics::pointQuery(Vec2(0, 0))), "");
 }
 
+TEST_F(QueryTest, QueriesSeeAMovedParentAtOnceAndTriggerRaysPassSolids) {
+    // A collider under a plain object: moving that object moves the collider for the
+    // very next query, with no step between.
+    GameObject* holder = createObject("Holder");
+    box("C", {50, 0}, {1, 1}, Motion::Static)->transform()->setParent(holder->transform());
+    steps(1);
+    EXPECT_EQ(names(Physics::pointQuery(Vec2(50, 0))), "C");
+    holder->transform()->setPosition({10, 20, 0});
+    EXPECT_EQ(names(Physics::pointQuery(Vec2(60, 20))), "C");
+    EXPECT_EQ(names(Physics::pointQuery(Vec2(50, 0))), "");
+    // Moved away under another parent, then that parent moved.
+    GameObject* other = createObject("Other");
+    findObject("C")->transform()->setParent(other->transform());
+    other->transform()->setPosition({0, -30, 0});
+    EXPECT_EQ(names(Physics::pointQuery(Vec2(60, -10))), "C");
+
+    // The trigger ray sees T through A and B, and only within its length and mask.
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::rayCastTriggers(Vec2(-5, 0), Vec2(1, 0), hit, 100));
+    EXPECT_EQ(hit.collider->gameObject()->name, "T");
+    EXPECT_NEAR(hit.distance, 10.5f, 1e-3f);
+    EXPECT_NEAR(hit.point.x, 5.5f, 1e-3f);
+    EXPECT_FALSE(Physics::rayCastTriggers(Vec2(-5, 0), Vec2(1, 0), hit, 10));
+    EXPECT_FALSE(Physics::rayCastTriggers(Vec2(-5, 0), Vec2(1, 0), hit, 100, 1u << 8));
+    EXPECT_FALSE(Physics::rayCastTriggers(Vec2(6, 0), Vec2(1, 0), hit, 100));  // starts inside T
+
+    // The overlap into a caller's buffer empties it first.
+    std::vector<Collider*> found{B()->getComponent<Collider>()};
+    Physics::overlapCircle(Vec2(0, 0), 0.1f, found);
+    EXPECT_EQ(names(found), "A");
+}
+
 TEST_F(QueryTest, OverlapColliderFindsWhatTheShapeTouchesAsItStandsNow) {
     GameObject* probe = box("P", {1.1f, 0}, {1, 1}, Motion::Static);
     Collider* p = probe->getComponent<Collider>();

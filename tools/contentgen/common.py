@@ -275,13 +275,15 @@ LOOKS = {
     "metal": ("metal_panel", "metal_top", 3),
     "concrete": ("concrete", "roof_top", 4),
     "facade": ("facade", "roof_top", 4),
-    "coal": ("coal_rock", None, 5),
+    "coal": ("coal_rock", "coal_top", 5),
     "planks": ("planks", None, 3),
     "bricks": ("bricks", None, 2.5),
     "crate": ("crate", None, None),
     "hazard": ("hazard", None, None),
     "girder": ("girder", None, None),
     "stone": ("stone_block", None, 1.7),
+    "paving": ("paving", "paving_top", 3),
+    "hull": ("hull", "hull_top", None),
     "lava": ("lava", None, None),
 }
 

@@ -127,6 +127,12 @@ class Item:
             if self.ground:
                 ends = [(self.cx + self.w / 2, self.cy), (self.cx - self.w / 2, self.cy)]
                 pivots = [1, 0]
+            elif turns:
+                # The rotate handles take the lower-left and upper-right corners; the scale
+                # handles the other two, so no corner carries two handles (a press there would
+                # turn and scale at once).
+                ends = [bounds[1], bounds[3]]
+                pivots = [1, 0]  # the opposite corner
             else:
                 ends = bounds
                 pivots = [2, 3, 0, 1]  # the opposite corner

@@ -33,6 +33,37 @@ NAMES = {0: "Training Yard", 1: "Stairway", 2: "Construction Site", 3: "Canyon D
          5: "Rooftops", 6: "Mine Shaft", 7: "Volcano", 8: "Space Station"}
 
 
+def look(sprite, w, h, shape, color="#ffffff", upright=False):
+    d = {"sprite": sprite, "size": [w, h], "color": color, "shape": shape}
+    if upright:
+        d["upright"] = True
+    return d
+
+
+# The scattered obstacles by theme: three groups (three pieces about 2.2 across, three
+# about 1.6, two about 3), each dressed as something of the level's world.
+THEMES = {
+    "yard": (look("crate", 2.1, 2.1, "box"), look("obst_tyre", 1.7, 1.7, "circle"), look("crate", 2.9, 2.9, "box")),
+    "lanterns": (look("obst_lantern", 1.7, 2.1, "circle", "#ff5a4a", True),
+                 look("obst_lantern", 1.3, 1.6, "circle", "#ffb23d", True),
+                 look("obst_lantern", 2.3, 2.9, "circle", "#ffd84a", True)),
+    "night_lanterns": (look("obst_lantern", 1.7, 2.1, "circle", "#ff4f6d", True),
+                       look("obst_lantern", 1.3, 1.6, "circle", "#7fe3ff", True),
+                       look("obst_lantern", 2.3, 2.9, "circle", "#ffd84a", True)),
+    "girders": (look("obst_girder", 4.6, 0.8, "box"), look("obst_block", 1.5, 1.5, "box"),
+                look("obst_girder", 6.4, 0.95, "box")),
+    "boulders": (look("obst_rock", 2.3, 2.0, "hexagon", "#c8683a"), look("obst_rock", 1.6, 1.45, "hexagon", "#a8502a"),
+                 look("obst_rock", 3.2, 2.8, "hexagon", "#d98a50")),
+    "timbers": (look("obst_log", 4.2, 0.95, "box"), look("obst_log", 2.8, 0.8, "box"), look("obst_log", 5.6, 1.15, "box")),
+    "crystals": (look("obst_crystal", 1.8, 2.3, "diamond", "#5ad8ff"), look("obst_crystal", 1.3, 1.7, "diamond", "#c77dff"),
+                 look("obst_crystal", 2.4, 3.1, "diamond", "#7dffb0")),
+    "magma": (look("obst_magma", 2.3, 2.0, "hexagon"), look("obst_magma", 1.6, 1.45, "hexagon"),
+              look("obst_magma", 3.2, 2.8, "hexagon")),
+    "space_debris": (look("obst_panel", 3.2, 1.2, "box"), look("obst_plate", 1.6, 1.6, "hexagon"),
+                     look("obst_panel", 4.4, 1.6, "box")),
+}
+
+
 # ---------------- the base ----------------
 
 def skies(sprite):
@@ -97,6 +128,10 @@ class Level:
     def bounds(self, xb, yb):
         self.comp["xBound"] = list(xb)
         self.comp["yBound"] = list(yb)
+
+    def obstacles(self, *looks):
+        """The looks of the scene's three scattered obstacle groups on this level (THEMES)."""
+        self.comp["obstacleLooks"] = [dict(l) for l in looks]
 
     def sky(self, sprite):
         self.scenery[0] = skies(sprite)[0]
@@ -196,6 +231,7 @@ def level0():
     x = 58 and past it crates, a hill, barrels and a step. The tower is tall enough that a
     strong launch on foot clears the wall and reaches the second half."""
     lv = Level(0)
+    lv.obstacles(*THEMES["yard"])
     lv.spawns((-44, 17.62), (-47, 18.5))
     lv.bounds((10, 120), (-2, 14))
     lv.add(decor("Sun", "sun", -20, 24, 5, 5, order=-45))
@@ -260,10 +296,11 @@ def level1():
     """Stairway: a long flight of stone steps from a terrace at the top down to a square
     with a fountain; bumpers on the steps, a piston over the bottom, barrels below."""
     lv = Level(1)
+    lv.obstacles(*THEMES["lanterns"])
     lv.sky("sky_evening")
     lv.under("#5e6268")
-    lv.replace("Floor", box("Floor", 40, -11, 210, 10, look="stone"))
-    lv.walls("stone")
+    lv.replace("Floor", box("Floor", 40, -11, 210, 10, look="paving"))
+    lv.walls("paving")
     lv.spawns((-44, 25.62), (-50, 26.5))
     lv.bounds((-20, 60), (10, 28))
     lv.add(decor("Sun", "sun", 100, 16, 5, 5, "#ffc48a", -45))
@@ -271,15 +308,15 @@ def level1():
     lv.hills("City", "skyline", "#8a7fb8", -6.5, (18, 26), (5, 9), -34)
     lv.hills("Hill", "hill_far", "#6e76a8", -6.6, (14, 22), (1.5, 2.6), -32)
     # The terrace and the steps: each step a stone block from the floor to its tread.
-    lv.piece(box("Terrace", -50, 9, 32, 30, look="stone"))
+    lv.piece(box("Terrace", -50, 9, 32, 30, look="paving"))
     top, x = 24, -34
     for i in range(STEPS):
         top -= 2
-        lv.piece(box("Step%d" % i, x + STEP_W / 2, (top - 6) / 2, STEP_W, top + 6, look="stone"))
+        lv.piece(box("Step%d" % i, x + STEP_W / 2, (top - 6) / 2, STEP_W, top + 6, look="paving"))
         x += STEP_W
     # At the foot: a square, a fountain basin and a low wall at the far end.
-    lv.piece(box("Basin", 88, -5, 10, 2, look="stone"))
-    lv.piece(box("Balustrade", 130, -3.5, 2, 5, look="stone"))
+    lv.piece(box("Basin", 88, -5, 10, 2, look="paving"))
+    lv.piece(box("Balustrade", 130, -3.5, 2, 5, look="paving"))
     for i, x in enumerate([-31, -19.5, -5.5, 8.5]):
         lv.add(decor("Lamp%d" % i, "lantern", x, stair_top(x) + 2.6, 1.2, 1.2, order=-5))
     for i, x in enumerate([70, 100, 112, 140]):
@@ -303,6 +340,7 @@ def level2():
     """Construction Site: a scaffold to start from, girders at angles, a beam hanging from
     the crane, a pit with striped edges, concrete blocks and TNT, a piston."""
     lv = Level(2)
+    lv.obstacles(*THEMES["girders"])
     lv.sky("sky_builder")
     lv.under("#6f6a62")
     lv.replace("Floor", box("Floor", 40, -11, 210, 10, look="concrete"))
@@ -368,6 +406,7 @@ def level3():
     """Canyon Drop: a cliff top to start from, a deep canyon with rock pillars and a dry
     river bed, the far mesa to climb; barrels and TNT at the bottom, bumpers on ledges."""
     lv = Level(3)
+    lv.obstacles(*THEMES["boulders"])
     lv.sky("sky_desert")
     lv.under("#8d3b1d")
     lv.replace("Floor", box("Floor", 40, -41, 210, 10, look="sand"))
@@ -410,6 +449,7 @@ def level4():
     """Saw Mill: a log pile to start from, a plank floor, saws along the line, a conveyor
     bed and stacked logs, pines behind."""
     lv = Level(4)
+    lv.obstacles(*THEMES["timbers"])
     lv.sky("sky_forest")
     lv.under("#6b4426")
     lv.replace("Floor", box("Floor", 40, -11, 210, 10, look="planks"))
@@ -455,6 +495,7 @@ def level5():
     """Rooftops: night, a row of buildings with gaps down to the street, chimneys, water
     tanks and vents on the roofs; jump from roof to roof."""
     lv = Level(5)
+    lv.obstacles(*THEMES["night_lanterns"])
     lv.sky("sky_night")
     lv.under("#1d2438")
     lv.replace("Floor", box("Floor", 40, -36, 210, 10, look="concrete"))
@@ -493,8 +534,9 @@ def level6():
     """Mine Shaft: a tunnel under a rock ceiling, rails with a minecart, timber props and
     lanterns, a shaft dropping down in the middle, TNT at its bottom."""
     lv = Level(6)
+    lv.obstacles(*THEMES["crystals"])
     lv.sky("sky_cave")
-    lv.under("#2a2018")
+    lv.under("#1a1512")
     lv.replace("Floor", box("Floor", 40, -36, 210, 10, look="coal"))
     lv.replace("WallLeft", box("WallLeft", -66, 22, 4, 110, look="coal"))
     lv.replace("WallRight", box("WallRight", 146, 22, 4, 110, look="coal"))
@@ -513,7 +555,9 @@ def level6():
     for i, x in enumerate([-56, -30, -4, 38, 72, 98, 124]):
         lv.add(decor("Timber%d" % i, "timber", x, -6, 3, 12, order=-5))
         lv.add(decor("Lantern%d" % i, "lantern", x + 2, 16.4, 1.2, 1.2, order=-4))
-    lv.add(decor("Back", "square", 40, 6, 210, 24, "#3a2c22", -45))
+    lv.add(decor("Back", "square", 40, 6, 210, 24, "#6e5240", -45))
+    for i, x in enumerate([-56, -30, -4, 38, 72, 98, 124]):
+        lv.add(decor("Glow%d" % i, "soft", x + 2, 12, 16, 12, "#ffcf5a40", -44))
     for i in range(30):
         lv.add(decor("Ore%d" % i, "pebble", lv.rng.uniform(-63, 143), lv.rng.uniform(-5, 17),
                      lv.rng.uniform(0.5, 1.1), lv.rng.uniform(0.35, 0.7), "#7d6450", -44))
@@ -539,6 +583,7 @@ def level7():
     """Volcano: up a dark slope to the crater's rim, a lava lake beyond, a meteor shower
     over it, basalt steps and embers."""
     lv = Level(7)
+    lv.obstacles(*THEMES["magma"])
     lv.sky("sky_volcano")
     lv.under("#2a1512")
     carve_floor(lv, [(44, 96)], "rock", color="#6a4a44")
@@ -577,10 +622,11 @@ def level8():
     """Space Station: metal decks under a starfield and a ringed planet, portholes and
     pipes, bumpers and vents everywhere to keep the doll afloat."""
     lv = Level(8)
+    lv.obstacles(*THEMES["space_debris"])
     lv.sky("sky_space")
     lv.under("#20262e")
-    lv.replace("Floor", box("Floor", 40, -11, 210, 10, look="metal"))
-    lv.walls("metal")
+    lv.replace("Floor", box("Floor", 40, -11, 210, 10, look="hull"))
+    lv.walls("hull")
     lv.spawns((-44, 5.62), (-48, 6.5))
     lv.bounds((-10, 120), (4, 22))
     lv.stars(-20, 60)
@@ -589,11 +635,11 @@ def level8():
     for i in range(11):
         lv.add(decor("Porthole%d" % i, "porthole", -60 + i * 20, -2.5, 1.25, 1.25, order=-39))
         lv.add(sprite_node("Pipe%d" % i, "pipe", (-55 + i * 20, 0.8), (10.2, 1.5), -38))
-    lv.piece(box("Deck", -46, -1, 16, 10, look="metal"))
+    lv.piece(box("Deck", -46, -1, 16, 10, look="hull"))
     lv.piece(runway("Runway", -38, 4, -22, "#717d8a", "metal_top"))
     lv.piece(box("Gantry", 10, 9, 14, 1, look="girder"))
-    lv.piece(box("Platform", 62, 4, 10, 1, look="metal"))
-    lv.piece(box("Dock", 120, -3, 20, 6, look="metal"))
+    lv.piece(box("Platform", 62, 4, 10, 1, look="hull"))
+    lv.piece(box("Dock", 120, -3, 20, 6, look="hull"))
     lv.piece(peg("Orb1", -10, 4, 1.3, "#3d8bfd", bounce=0.9))
     lv.piece(peg("Orb2", 30, 14, 1.1, "#e23b3b", bounce=0.9))
     lv.piece(peg("Orb3", 40, 0, 1.4, "#f2c230", bounce=0.9))

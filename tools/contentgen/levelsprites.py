@@ -123,8 +123,74 @@ def pictures():
     return p
 
 
+def obstacles():
+    """The scattered obstacles' looks, one kind per theme (levelgen.py picks them per
+    level): white where a level tints them, outlined like the rest of the scenery."""
+    o = {}
+    o["obst_tyre"] = {"size": [200, 200], "shapes": [
+        {"circle": [100, 100, 96], "fill": "#2b2f35", "outline": 8, "outlineColor": LINE},
+        {"circle": [100, 100, 92], "fill": None, "outline": 10, "outlineColor": "#3d434b"},
+        {"circle": [100, 100, 46], "fill": "#c9d1d9", "outline": 8, "outlineColor": LINE},
+        {"circle": [100, 100, 14], "fill": "#5d6670"}]
+        + [{"box": [94, 6, 12, 20], "fill": "#1c2026", "rotate": 0}]}
+    o["obst_lantern"] = {"size": [160, 200], "shapes": [
+        {"ellipse": [80, 104, 78, 82], "fill": "#ffffff", "opacity": 0.22},
+        {"box": [56, 8, 48, 26], "radius": 6, "fill": "#f2c230", "outline": 6, "outlineColor": LINE},
+        {"ellipse": [80, 104, 62, 70], "fill": {"radial": ["#ffffff", "#dcdcdc"]}, "outline": 7, "outlineColor": LINE},
+        {"ellipse": [80, 104, 36, 70], "fill": None, "outline": 4, "outlineColor": "#00000040"},
+        {"ellipse": [80, 104, 10, 70], "fill": None, "outline": 4, "outlineColor": "#00000040"},
+        {"box": [56, 170, 48, 22], "radius": 6, "fill": "#f2c230", "outline": 6, "outlineColor": LINE}]}
+    o["obst_girder"] = {"size": [600, 100], "shapes": [
+        {"box": [0, 0, 600, 100], "fill": "#e0452f", "outline": 7, "outlineColor": LINE},
+        {"box": [6, 6, 588, 14], "fill": "#f2664c"}, {"box": [6, 80, 588, 14], "fill": "#b23424"}]
+        + [{"polygon": [[20 + 96 * k, 26], [92 + 96 * k, 26], [56 + 96 * k, 74]], "fill": LINE, "radius": 4}
+           for k in range(6)]}
+    o["obst_block"] = {"size": [100, 100], "shapes": [
+        {"box": [0, 0, 100, 100], "radius": 6, "fill": "#bdb7ad", "outline": 6, "outlineColor": LINE},
+        {"box": [10, 10, 80, 18], "radius": 3, "fill": "#d6d1c8"},
+        {"line": [[30, 100], [36, 70], [28, 52]], "width": 4, "fill": "#8a847a"},
+        {"circle": [70, 68, 6], "fill": "#8a847a"},
+        {"line": [[62, 0], [62, -12]], "width": 6, "fill": "#8a4f1c"}]}
+    o["obst_rock"] = {"size": [200, 180], "shapes": [
+        {"polygon": [[18, 120], [40, 40], [96, 8], [160, 24], [194, 92], [170, 166], [70, 174]], "radius": 14,
+         "fill": {"linear": ["#ffffff", "#b8b8b8"]}, "outline": 8, "outlineColor": LINE},
+        {"polygon": [[60, 60], [96, 30], [130, 44], [100, 70]], "fill": "#ffffff", "opacity": 0.55, "radius": 6},
+        {"line": [[120, 100], [150, 130], [140, 160]], "width": 5, "fill": "#00000055"}]}
+    o["obst_magma"] = {"size": [200, 180], "shapes": [
+        {"polygon": [[18, 120], [40, 40], [96, 8], [160, 24], [194, 92], [170, 166], [70, 174]], "radius": 14,
+         "fill": {"linear": ["#4d3b3a", "#2a1e1e"]}, "outline": 8, "outlineColor": LINE},
+        {"line": [[50, 60], [90, 96], [80, 140]], "width": 9, "fill": "#ff7a1a"},
+        {"line": [[90, 96], [140, 80], [170, 110]], "width": 7, "fill": "#ffb020"},
+        {"line": [[50, 60], [90, 96], [80, 140]], "width": 3, "fill": "#ffe27a"}]}
+    o["obst_log"] = {"size": [400, 100], "shapes": [
+        {"box": [0, 4, 380, 92], "radius": 40, "fill": "#a8722f", "outline": 7, "outlineColor": LINE},
+        {"line": [[40, 30], [150, 30]], "width": 5, "fill": "#7a4f1c"},
+        {"line": [[120, 64], [280, 64]], "width": 5, "fill": "#7a4f1c"},
+        {"line": [[220, 30], [330, 30]], "width": 5, "fill": "#7a4f1c"},
+        {"ellipse": [356, 50, 40, 46], "fill": "#e0b070", "outline": 7, "outlineColor": LINE},
+        {"ellipse": [356, 50, 22, 26], "fill": None, "outline": 4, "outlineColor": "#a8722f"}]}
+    o["obst_crystal"] = {"size": [160, 200], "shapes": [
+        {"polygon": [[80, 4], [130, 60], [110, 196], [50, 196], [30, 60]], "fill": "#ffffff", "opacity": 0.25,
+         "grow": 10},
+        {"polygon": [[80, 4], [130, 60], [110, 196], [50, 196], [30, 60]], "fill": {"linear": ["#ffffff", "#9a9a9a"]},
+         "outline": 7, "outlineColor": LINE},
+        {"polygon": [[80, 4], [96, 60], [80, 196], [64, 60]], "fill": "#ffffff", "opacity": 0.6},
+        {"polygon": [[30, 60], [64, 60], [50, 196]], "fill": "#000000", "opacity": 0.18}]}
+    o["obst_panel"] = {"size": [300, 110], "shapes": [
+        {"box": [0, 0, 300, 110], "radius": 6, "fill": "#c3ccd5", "outline": 7, "outlineColor": LINE}]
+        + [{"box": [12 + 70 * k, 12, 62, 86], "fill": {"linear": ["#4f7bd9", "#233a80"]}, "outline": 3,
+            "outlineColor": LINE} for k in range(4)]}
+    o["obst_plate"] = {"size": [100, 100], "shapes": [
+        {"polygon": [[4, 10], [90, 2], [98, 70], [60, 98], [8, 84]], "radius": 4, "fill": "#8e9aa6", "outline": 6,
+         "outlineColor": LINE},
+        {"circle": [18, 18, 4], "fill": LINE}, {"circle": [82, 14, 4], "fill": LINE}, {"circle": [20, 76, 4], "fill": LINE},
+        {"line": [[40, 30], [70, 60]], "width": 6, "fill": "#ffcc1f"}]}
+    return o
+
+
 def sprites():
     s = {}
+    s.update(obstacles())
     # The prop slot: a round pale button with an outlined yellow plus.
     s["prop_slot"] = {"size": [200, 200], "shapes": [
         {"circle": [100, 100, 96], "fill": "#ffffff", "opacity": 0.35},
@@ -136,7 +202,7 @@ def sprites():
     ]}
     s["sky_evening"] = sky("#6d7fcf", "#f6b38a")
     s["sky_builder"] = sky("#f5b66b", "#ffe9c4")
-    s["sky_desert"] = sky("#f2a65a", "#fde2b0")
+    s["sky_desert"] = sky("#6fb6e8", "#fde7bd")
     s["sky_forest"] = sky("#8fd0e6", "#eef8e2")
     s["sky_night"] = sky("#0b1230", "#2a3a6e")
     s["sky_cave"] = sky("#120c08", "#3a2a1e")
@@ -160,10 +226,26 @@ def sprites():
     s["stone_block"] = body("#a8adb3", "#858b92", [
         {"box": [0, 0, 100, 100], "fill": None, "outline": 5, "outlineColor": "#5a6066"},
         {"box": [10, 10, 40, 12], "fill": "#c2c6cb", "radius": 3}])
-    s["sandstone"] = body("#d9773a", "#a94d22", [
-        {"box": [-2, 26, 104, 10], "fill": "#e89a57", "opacity": 0.8},
-        {"box": [-2, 64, 104, 8], "fill": "#8d3b1d", "opacity": 0.6},
-        {"circle": [30, 50, 5], "fill": "#8d3b1d", "opacity": 0.6}])
+    # Dressed stone in running bond, warm in the evening light (the Stairway).
+    s["paving"] = body("#d9c7a2", "#b49c74", [
+        {"line": [[-2, 50], [102, 50]], "width": 4, "fill": "#8c7656"},
+        {"line": [[-2, 100], [102, 100]], "width": 4, "fill": "#8c7656"},
+        {"line": [[34, 0], [34, 50]], "width": 4, "fill": "#8c7656"},
+        {"line": [[84, 50], [84, 100]], "width": 4, "fill": "#8c7656"},
+        {"box": [40, 8, 36, 8], "radius": 3, "fill": "#e8dbc0", "opacity": 0.8},
+        {"circle": [18, 74, 3], "fill": "#9c8462"}])
+    s["paving_top"] = strip("#efe3c8", "#c9b58e", "#fff6e0")
+    # The station's hull: long dark plates, a lit seam, no grid (the Space Station).
+    s["hull"] = {"size": [100, 100], "shapes": [
+        {"box": [-2, -2, 104, 104], "fill": {"linear": ["#5b6878", "#2f3846"]}},
+        {"box": [-2, 30, 104, 5], "fill": "#7fe3ff", "opacity": 0.55},
+        {"box": [-2, 70, 104, 3], "fill": "#1d232d"},
+        {"circle": [20, 52, 3], "fill": "#1d232d"}, {"circle": [70, 52, 3], "fill": "#1d232d"}]}
+    s["hull_top"] = strip("#a9b6c4", "#7c8998", "#7fe3ff")
+    s["sandstone"] = body("#c8582a", "#8a3416", [
+        {"box": [-2, 26, 104, 10], "fill": "#f0a060", "opacity": 0.85},
+        {"box": [-2, 64, 104, 8], "fill": "#5e200c", "opacity": 0.6},
+        {"circle": [30, 50, 5], "fill": "#5e200c", "opacity": 0.6}])
     s["sand_top"] = strip("#f6cf8a", "#dc9a4e", "#fbe3b5")
     s["metal_panel"] = body("#9aa6b2", "#717d8a", [
         {"box": [3, 3, 94, 94], "radius": 6, "fill": None, "outline": 4, "outlineColor": "#4f5965"},
@@ -187,9 +269,10 @@ def sprites():
         {"box": [58, 14, 28, 28], "fill": "#2c3650", "outline": 4, "outlineColor": LINE},
         {"box": [14, 58, 28, 28], "fill": "#2c3650", "outline": 4, "outlineColor": LINE},
         {"box": [58, 58, 28, 28], "fill": "#ffd86b", "outline": 4, "outlineColor": LINE}])
-    s["coal_rock"] = body("#5a4636", "#3b2c22", [
-        {"circle": [20, 24, 6], "fill": "#241a12"}, {"circle": [70, 40, 8], "fill": "#241a12"},
-        {"circle": [44, 76, 5], "fill": "#241a12"}, {"circle": [84, 84, 3], "fill": "#ffd86b", "opacity": 0.7}])
+    s["coal_rock"] = body("#3d3733", "#211d1a", [
+        {"circle": [20, 24, 6], "fill": "#141110"}, {"circle": [70, 40, 8], "fill": "#141110"},
+        {"circle": [44, 76, 5], "fill": "#141110"}, {"circle": [84, 84, 3], "fill": "#ffd86b", "opacity": 0.8}])
+    s["coal_top"] = strip("#8a7b6c", "#5c5046", "#b3a08a")
     s["planks"] = body("#d8893a", "#b86f2c", [
         {"line": [[25, -2], [25, 102]], "width": 4, "fill": "#8a4f1c"},
         {"line": [[50, -2], [50, 102]], "width": 4, "fill": "#8a4f1c"},

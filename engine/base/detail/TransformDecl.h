@@ -59,11 +59,25 @@ public:
     // notice code that moved an object.
     uint64_t poseVersion() const;
 
+    // A transform someone watches (physics watches each one with a body or a collider):
+    // every pose change of it or of a transform above it counts in watchedPoseChanges(),
+    // so a query can tell in one comparison that nothing it depends on has moved.
+    void watch() { adjustWatched(1); }
+    void unwatch() { adjustWatched(-1); }
+    static uint64_t watchedPoseChanges() { return watchedChanges_; }
+
 private:
     friend class GameObject;
     friend class Scene;
     friend class World;
-    void touch() { ++version_; }
+    void touch() {
+        ++version_;
+        if (watchedBelow_ > 0) ++watchedChanges_;
+    }
+    void adjustWatched(int delta);
+    // Watches of this transform and of everything below it.
+    int watchedBelow_ = 0;
+    static inline uint64_t watchedChanges_ = 0;
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
