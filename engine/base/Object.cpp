@@ -43,6 +43,7 @@ void Component::setEnabled(bool on) {
 
 RoutineId Component::startRoutine(Routine r) { return World::get().startRoutine(this, std::move(r), false); }
 void Component::stopRoutine(RoutineId id) { World::get().stopRoutine(this, id); }
+bool Component::isRoutineRunning(RoutineId id) const { return World::get().routineRunning(this, id); }
 void Component::stopAllRoutines() { World::get().stopRoutines(this, false, true); }
 void Component::cancelInvokes() { World::get().stopRoutines(this, true, false); }
 bool Component::isInvoking() const { return World::get().hasRoutines(this, true); }

@@ -135,6 +135,8 @@ public:
     RoutineId startRoutine(Routine r);
     void stopRoutine(RoutineId id);
     void stopAllRoutines();
+    // The routine is still going (started by this component, not ended nor stopped).
+    bool isRoutineRunning(RoutineId id) const;
     // Calls fn after `delay` game seconds, then every `repeatRate` seconds when it is > 0.
     void invoke(std::function<void()> fn, float delay, float repeatRate = 0);
     void cancelInvokes();

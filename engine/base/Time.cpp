@@ -21,6 +21,7 @@ void Time::setMaximumDeltaTime(float dt) {
 
 void Time::reset() {
     timeScale_ = 1.0f;
+    holds_ = 0;
     fixedDeltaTime_ = 1.0f / 60.0f;
     maximumDeltaTime_ = 1.0f / 3.0f;
     time_ = fixedTime_ = unscaledTime_ = 0;

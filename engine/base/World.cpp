@@ -403,6 +403,13 @@ bool World::hasRoutines(const Component* owner, bool invokes) const {
     return false;
 }
 
+bool World::routineRunning(const Component* owner, RoutineId id) const {
+    if (id == 0) return false;
+    for (auto& r : routines_)
+        if (r && r->id == id) return r->owner == owner && !r->cancelled && r->ownerLife->alive;
+    return false;
+}
+
 bool World::ready(const RoutineWait& w, Phase phase) {
     using K = RoutineWait::Kind;
     switch (w.kind) {
@@ -498,7 +505,13 @@ void World::frame(double realDt) {
 
     Time::unscaledDeltaTime_ = static_cast<float>(realDt);
     Time::unscaledTime_ += realDt;
-    const float dt = std::min(static_cast<float>(realDt), Time::maximumDeltaTime_) * Time::timeScale_;
+    // One clock: game time advances only as far as this frame's physics steps reach, so a
+    // slow frame slows the game down instead of leaving the physics clock behind the
+    // frame clock for good (a launch timed on one and watched on the other never ends).
+    const double step = Time::fixedDeltaTime_;
+    const double reach = std::max(0.0, maxStepsPerFrame * step - accumulator_);
+    const float dt = static_cast<float>(
+        std::min<double>(std::min(static_cast<float>(realDt), Time::maximumDeltaTime_) * Time::timeScale(), reach));
     Time::deltaTime_ = dt;
     Time::time_ += dt;
 
@@ -506,7 +519,6 @@ void World::frame(double realDt) {
     runPendingStarts();
 
     accumulator_ += dt;
-    const double step = Time::fixedDeltaTime_;
     int steps = 0;
     while (accumulator_ + 1e-7 >= step && steps < maxStepsPerFrame) {
         Time::inFixedStep_ = true;
@@ -524,7 +536,6 @@ void World::frame(double realDt) {
         ++steps;
         runPendingStarts();
     }
-    if (steps == maxStepsPerFrame && accumulator_ > step) accumulator_ = 0;  // drop what a stall left over
 
     {
         const size_t n = behaviours_.size();

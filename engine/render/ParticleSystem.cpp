@@ -144,13 +144,32 @@ void ParticleSystem::simulate(float dt) {
         if (!isFinite(g)) g = Vec2(0);
     }
     const float keep = std::max(0.0f, 1.0f - std::max(0.0f, finiteOr(drag, 0)) * dt);
+    const bool grounded = simulationSpace == World && !floor.empty();
     for (Particle& p : particles_) {
         p.age += dt;
         p.vel = (p.vel + g * dt) * keep;
         p.pos += p.vel * dt;
         p.rot += p.spin * dt;
+        if (grounded) {
+            const float y = floorAt(p.pos.x);
+            if (p.pos.y < y) {
+                p.pos.y = y;
+                p.vel = Vec2(0);
+                p.spin = 0;
+            }
+        }
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
+}
+
+float ParticleSystem::floorAt(float x) const {
+    // Beyond the ends the line runs on level.
+    if (x <= floor.front().x) return floor.front().y;
+    for (size_t i = 1; i < floor.size(); ++i) {
+        const Vec2 a = floor[i - 1], b = floor[i];
+        if (x <= b.x) return b.x - a.x > 1e-6f ? a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x) : b.y;
+    }
+    return floor.back().y;
 }
 
 void ParticleSystem::update() { simulate(Time::deltaTime()); }

@@ -39,6 +39,10 @@ public:
     bool alignToVelocity = false;  // the sprite's x axis follows the motion
     float stretch = 1;             // length along the motion when aligned
     bool additive = false;
+    // The ground under a world-space effect: points (x, y) in world units, sorted by x,
+    // joined by straight lines. A particle that reaches it lands there and stays (blood
+    // lies on the ground instead of falling through it). Empty: no ground.
+    std::vector<Vec2> floor;
 
     static void reflect(TypeBuilder<ParticleSystem>& t) {
         t.field("duration", &ParticleSystem::duration)
@@ -101,6 +105,7 @@ private:
         Color color;
     };
     float rnd();
+    float floorAt(float x) const;
     float between(Vec2 range) { return range.x + (range.y - range.x) * rnd(); }
 
     std::vector<Particle> particles_;

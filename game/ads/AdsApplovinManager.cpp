@@ -1,10 +1,13 @@
 #include "game/ads/AdsApplovinManager.h"
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cmath>
 
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/platform/Prefs.h"
 #include "engine/platform/Services.h"
 #include "engine/platform/Web.h"
 #include "game/ads/ApplovinBridge.h"
@@ -94,13 +97,16 @@ void AdsApplovinManager::start() {
         log::info("Interstitial failed to show: " + e.message);
         // The advert never showed, so it never closes: its close action runs now, or a
         // caller that froze the game for it would stay frozen.
+        self->interShowing_ = false;
         AdAction close = std::move(self->onInterClose);
         self->onInterClose = nullptr;
         if (close) close();
         self->LoadInterstitial();
     };
     inter.hidden = [self](const std::string&, const AdInfo&) {
-        if (self) self->interClosedFlag = true;
+        if (!self) return;
+        self->interShowing_ = false;
+        self->interClosedFlag = true;
     };
     inter.revenuePaid = paid;
     n->setEvents(AdFormat::Interstitial, inter);
@@ -216,7 +222,15 @@ bool AdsApplovinManager::isAvailableAppOpen() const {
 }
 
 bool AdsApplovinManager::ShowInterstitial(AdAction onClose) {
-    interClosedFlag = false;
+    // The close action of an advert that closed this frame runs first: a new request
+    // must not drop it (a caller that froze the game for it would stay frozen).
+    if (interClosedFlag) processInterClosed();
+    // One interstitial at a time: while one is up, another request shows nothing and
+    // leaves the close action of the one on screen in place.
+    if (interShowing_) {
+        log::info("Ad not ready");
+        return false;
+    }
     onInterClose = std::move(onClose);
     if (!isAvailableInter()) {
         onInterClose = nullptr;
@@ -225,6 +239,7 @@ bool AdsApplovinManager::ShowInterstitial(AdAction onClose) {
     }
     log::info("Showing");
     isCanShowAOAWhenBackToGame = false;
+    interShowing_ = true;
     net()->show(AdFormat::Interstitial, adUnitIdInter);
     return true;
 }
@@ -332,12 +347,35 @@ void AdsApplovinManager::onPaid(const AdInfo& info) {
 
 // ---- CheckAOA ----
 
+namespace {
+bool sameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+}  // namespace
+
 void CheckAOA::reflect(TypeBuilder<CheckAOA>& t) {
-    t.field("waitSeconds", &CheckAOA::waitSeconds).field("destroyWhenDone", &CheckAOA::destroyWhenDone);
+    t.field("waitSeconds", &CheckAOA::waitSeconds)
+        .field("destroyWhenDone", &CheckAOA::destroyWhenDone)
+        .field("splashScene", &CheckAOA::splashScene);
 }
 
 void CheckAOA::start() {
+    // The installation's first start shows none: the player has not even seen the game
+    // yet. Nor does it ever show over the splash: it waits for the screen after it.
+    const int32_t starts = Prefs::getInt(adsprefs::kAppStarts, 0);
+    Prefs::setInt(adsprefs::kAppStarts, starts < 0 || starts == INT32_MAX ? 1 : starts + 1);
+    if (starts <= 0) {
+        if (destroyWhenDone) destroy(gameObject());
+        return;
+    }
     startRoutine([](CheckAOA* self) -> Routine {
+        co_await until([self] {
+            Scene* s = World::get().activeScene();
+            // A screen of the game's own (not the start's empty scene) that is not the splash.
+            return s && World::hasScene(s->name()) && !sameName(s->name(), self->splashScene);
+        });
         const double deadline = Time::realtimeSinceStartup() + self->waitSeconds;
         co_await until([deadline] {
             AdsApplovinManager* m = AdsApplovinManager::instance;

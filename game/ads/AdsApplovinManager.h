@@ -52,6 +52,7 @@ public:
     bool isAvailableVideo() const;
     bool isAvailableInter() const;
     bool isAvailableAppOpen() const;
+    bool interstitialShowing() const { return interShowing_; }
     void ShowAdsOnStartUp();
     void ShowAdIfReady();
     void LoadInterstitial();
@@ -75,15 +76,18 @@ private:
     void processRewardClosed();
     void onPaid(const AdInfo& info);
     bool started_ = false;
+    bool interShowing_ = false;  // an interstitial is on screen (shown, not yet hidden)
 };
 
-// Asks for the start-up app-open advert when its scene starts. The network is rarely
-// ready in the first frames, so it waits (real seconds, up to `waitSeconds`) for the SDK
-// to start and the advert to load before asking.
+// Asks for the start-up app-open advert when its scene starts, except on the
+// installation's first start (counted in "AppStarts"). It never shows over the splash:
+// it waits for the next screen, then (real seconds, up to `waitSeconds`) for the SDK to
+// start and the advert to load before asking.
 class CheckAOA : public Component {
     TD_COMPONENT(CheckAOA, Component)
 public:
     float waitSeconds = 8;
+    std::string splashScene = "Startup";
     // Destroys its own object once it has asked (a run object made only for start-up).
     bool destroyWhenDone = false;
     static void reflect(TypeBuilder<CheckAOA>& t);

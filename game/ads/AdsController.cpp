@@ -1,6 +1,7 @@
 #include "game/ads/AdsController.h"
 
 #include <cmath>
+#include <memory>
 
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
@@ -22,24 +23,30 @@ void reflectCountdown(TypeBuilder<T>& t) {
     t.field("labelCount", static_cast<Ref<Label> T::*>(&T::labelCount))
         .field("labelWaiting", static_cast<Ref<Label> T::*>(&T::labelWaiting))
         .field("bg", static_cast<Ref<GameObject> T::*>(&T::bg))
-        .field("countTime", static_cast<bool T::*>(&T::countTime));
+        .field("countTime", static_cast<bool T::*>(&T::countTime))
+        .field("interstitialDue", static_cast<bool T::*>(&T::interstitialDue));
 }
 
 void setShown(const Ref<Label>& l, bool on) {
     if (l) l->gameObject()->setActive(on);
 }
 
-// Freezes the game for an interstitial and gives back the scale it had once it closes
-// (slow motion stays slow motion); an advert that does not show unfreezes at once.
+// Stops game time for an interstitial through a hold of its own, never by writing the time
+// scale: a pause or slow motion set while the advert shows is still there when it closes.
+// The hold is let go once, however many ways the advert ends.
 struct Freeze {
-    float before = 1;
+    std::shared_ptr<bool> held = std::make_shared<bool>(false);
     static Freeze now() {
         Freeze f;
-        f.before = Time::timeScale() > 0 ? Time::timeScale() : 1;
-        Time::setTimeScale(0);
+        *f.held = true;
+        Time::hold();
         return f;
     }
-    void release() const { Time::setTimeScale(before); }
+    void release() const {
+        if (!*held) return;
+        *held = false;
+        Time::release();
+    }
 };
 
 }  // namespace
@@ -105,6 +112,12 @@ void AdsCountdown::update() {
         return;
     }
     ResetCountTime();
+    if (waitsForLeave()) {
+        // Never in the middle of a launch: the advert is owed until the player leaves it.
+        interstitialDue = true;
+        countTime = true;
+        return;
+    }
     ApplovinBridge* bridge = ApplovinBridge::instance;
     if (bridge && bridge->CheckShowAds()) {
         routine_ = startRoutine(countdown());
@@ -139,6 +152,16 @@ Routine AdsCountdown::countdown() {
         freeze.release();
         showWaiting(false);
     }
+}
+
+bool AdsCountdown::ShowDue() {
+    ApplovinBridge* bridge = ApplovinBridge::instance;
+    if (!interstitialDue || !bridge || !bridge->CheckShowAds()) return false;
+    interstitialDue = false;
+    const Freeze freeze = Freeze::now();
+    const bool shown = bridge->ShowInterAdsApplovin([freeze] { freeze.release(); });
+    if (!shown) freeze.release();
+    return shown;
 }
 
 void AdsCountdown::CheckShowAds() {

@@ -19,6 +19,9 @@ public:
     Ref<Label> labelWaiting;  // shown while the advert loads
     Ref<GameObject> bg;       // full-screen backdrop
     bool countTime = false;   // the interval runs while true
+    // An interstitial is owed: the interval ran out, or a launch ended. In play it never
+    // shows during a launch or over its results; it shows when the player leaves them.
+    bool interstitialDue = false;
 
     void SetCountTime(bool flag) { countTime = flag; }
     void ContinueCountTime() { countTime = true; }
@@ -28,6 +31,14 @@ public:
     // Freezes the game and shows an interstitial now (no countdown), if one may show.
     virtual void CheckShowAds();
     bool countdownRunning() const { return routine_ != 0; }
+    void MarkDue() { interstitialDue = true; }
+    // The player leaves a launch or its results: an owed interstitial shows now, the game
+    // held while it shows, when the gap since the last advert allows and one is ready
+    // (else it stays owed). True when one shows.
+    bool ShowDue();
+    // Whether an interval that runs out waits for the player to leave (play) or counts
+    // down on screen and shows at once (the editor).
+    virtual bool waitsForLeave() const { return false; }
 
     // The seconds left in the interval (its preference key) and the full interval.
     virtual const char* rangeKey() const = 0;
@@ -73,6 +84,7 @@ public:
     static float TimeRange();
     const char* rangeKey() const override;
     float interval() const override;
+    bool waitsForLeave() const override { return true; }
     void awake() override {
         if (claimInstance(this, instance, false)) AdsCountdown::awake();
     }

@@ -20,6 +20,9 @@ inline constexpr const char* kTimeRangeEditor = "Applovin_TimeRangeEditor";
 inline constexpr const char* kSettingCheckSpam = "SettingCheckSpam";
 inline constexpr const char* kTimeShowAOA = "TimeShowAOA";
 inline constexpr const char* kRateType = "RateType";
+// How many times the game has started on this installation (int): the first start
+// shows no app-open advert.
+inline constexpr const char* kAppStarts = "AppStarts";
 
 inline constexpr float kDefaultTimeShowAds = 45;
 inline constexpr float kDefaultTimeShowAdsSpam = 30;

@@ -53,7 +53,10 @@ bool ApplovinBridge::CheckShowAds() {
 
 bool ApplovinBridge::ShowRewarAdsApplovin(AdAction onCompleted, AdAction onFailed) {
     AdsApplovinManager* m = manager();
-    return m && m->ShowReward(std::move(onCompleted), std::move(onFailed));
+    if (!m || !m->ShowReward(std::move(onCompleted), std::move(onFailed))) return false;
+    // The player chose to watch this one: no interstitial follows it within the gap.
+    lastTimeShowAd = static_cast<float>(Time::realtimeSinceStartup());
+    return true;
 }
 
 void ApplovinBridge::ShowBannerAdsApplovin() {

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <SDL_keycode.h>
+
 #include "engine/base/Time.h"
+#include "engine/platform/Input.h"
 #include "engine/platform/Services.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/ui/Canvas.h"
@@ -15,6 +18,7 @@
 #include "game/ads/PromotionManager.h"
 #include "game/ads/VelmaroBridge.h"
 #include "game/progress/GameFlowData.h"
+#include "game/progress/PlayerPersistentData.h"
 
 namespace td {
 
@@ -89,21 +93,24 @@ void HouseAdPresenter::choosePromotion() {
     promoSprite.clear();
     GameFlowData* flow = GameFlowData::instance();
     if (!flow) return;
-    // Items and levels in turn, one after the other across adverts.
+    // Items and levels in turn, one after the other across adverts; never what the player
+    // owns already, and named in the player's language.
+    const PlayerPersistentData* data = PlayerPersistentData::ensure();
+    auto owned = [data](const std::string& itemString, int32_t id) { return data && data->hasShopItem(itemString, id); };
     std::vector<std::pair<const CatalogueItem*, const CatalogueLevel*>> all;
     for (const auto* pool : {&flow->dollPoolPrefab, &flow->vehiclePoolPrefab, &flow->kitPoolPrefab, &flow->propPoolPrefab})
         for (const CatalogueItem& it : *pool)
-            if (it.price > 0) all.push_back({&it, nullptr});
+            if (it.price > 0 && !owned(it.itemString(), it.id)) all.push_back({&it, nullptr});
     for (const CatalogueLevel& l : flow->levelList)
-        if (l.price > 0) all.push_back({nullptr, &l});
+        if (l.price > 0 && !owned(l.itemString(), l.levelID)) all.push_back({nullptr, &l});
     if (all.empty()) return;
     const auto& pick = all[promoIndex_++ % all.size()];
     if (pick.first) {
-        promoTitle = adtext::get(adtext::adtry, pick.first->itemName);
+        promoTitle = adtext::get(adtext::adtry, flow->itemName(*pick.first));
         promoDetail = std::to_string(pick.first->price);
         promoSprite = pictureOf(pick.first->getTemplate(), pick.first->itemString());
     } else {
-        promoTitle = adtext::get(adtext::adtry, pick.second->levelName);
+        promoTitle = adtext::get(adtext::adtry, flow->levelName(*pick.second));
         promoDetail = std::to_string(pick.second->price);
         promoSprite = pictureOf(pick.second->getTemplate(), pick.second->itemString());
     }
@@ -126,6 +133,9 @@ float HouseAdPresenter::secondsLeft() const {
 void HouseAdPresenter::close() {
     if (!canClose()) return;
     showing.clear();
+    // Taps and the back key of the next moments still belong to the advert: a double tap
+    // on its close button, or a tap meant for it that comes late, reaches nothing below.
+    guardUntil_ = Time::unscaledTime() + kGuardSeconds;
     HouseAdCallbacks cb = std::move(callbacks_);
     callbacks_ = {};
     if (cb.closed) cb.closed();
@@ -133,6 +143,12 @@ void HouseAdPresenter::close() {
 
 void HouseAdPresenter::update() {
     if (instance != this || showing.empty()) return;
+    // The back key closes the advert once it may close, as on a phone, and never reaches
+    // the game below it.
+    if (Input::getKeyDown(SDLK_ESCAPE) && canClose()) {
+        close();
+        return;
+    }
     secondsShown += Time::unscaledDeltaTime();
     if (request_.format == AdFormat::Rewarded && !rewardEarned && secondsShown >= request_.rewardSeconds) {
         rewardEarned = true;
@@ -140,9 +156,32 @@ void HouseAdPresenter::update() {
     }
 }
 
+Rect HouseAdPresenter::cardRect(Vec2 screen) {
+    const float u = screen.y / 1080.0f;
+    return {screen.x * 0.5f - 620 * u, screen.y * 0.5f - 330 * u, 1240 * u, 660 * u};
+}
+
 Rect HouseAdPresenter::closeRect(Vec2 screen) {
-    const float s = 0.08f * screen.y, m = 0.025f * screen.y;
-    return {screen.x - s - m, m, s, s};
+    // On the card's own title bar, well inside the screen: never where the game keeps a
+    // button of its own (the pause button sits in the screen's top right corner), so a
+    // second tap after closing hits nothing of the game's.
+    const float u = screen.y / 1080.0f;
+    const Rect card = cardRect(screen);
+    const float s = 80 * u;
+    return {card.x + card.w - s - 5 * u, card.y + 5 * u, s, s};
+}
+
+double HouseAdPresenter::secondsSinceFullScreen() {
+    const HouseAdPresenter* p = instance;
+    if (!p) return 1e9;
+    if (!p->showing.empty()) return 0;
+    return p->guardUntil_ < 0 ? 1e9 : Time::unscaledTime() - (p->guardUntil_ - kGuardSeconds);
+}
+
+bool HouseAdPresenter::holdsScreen() {
+    const HouseAdPresenter* p = instance;
+    if (!p) return false;
+    return !p->showing.empty() || Time::unscaledTime() < p->guardUntil_;
 }
 
 Rect HouseAdPresenter::bannerRect(Vec2 screen) {
@@ -152,7 +191,7 @@ Rect HouseAdPresenter::bannerRect(Vec2 screen) {
 
 void HouseAdPresenter::drawCard(Renderer* rp, Vec2 screen) {
     const float u = screen.y / 1080.0f;  // reference pixels to screen pixels
-    const Rect card{screen.x * 0.5f - 620 * u, screen.y * 0.5f - 330 * u, 1240 * u, 660 * u};
+    const Rect card = cardRect(screen);
     const Rect pic{card.x + 60 * u, card.y + 170 * u, 420 * u, 420 * u};
     const Rect text{pic.x + pic.w + 50 * u, card.y + 150 * u, card.x + card.w - (pic.x + pic.w + 50 * u) - 40 * u, 220 * u};
     const Rect cta{text.x + text.w * 0.5f - 220 * u, card.y + card.h - 150 * u, 440 * u, 110 * u};
@@ -210,14 +249,18 @@ void HouseAdPresenter::onGUI() {
                         {b.x + 80 * u, b.y, b.w - 90 * u, b.h}, style(34 * u, Color::white()));
         }
     }
-    if (showing.empty()) return;
+    if (showing.empty()) {
+        // Just closed: an invisible cover keeps the game's buttons from the closing taps.
+        if (Time::unscaledTime() < guardUntil_) Gui::button(static_cast<SDL_Texture*>(nullptr), {0, 0, screen.x, screen.y});
+        return;
+    }
 
     // The whole screen takes the touches while the advert is up (a tap outside its
     // buttons does nothing), so nothing underneath reacts.
     Gui::textButton("", {0, 0, screen.x, screen.y});
     if (r) r->drawRect({0, 0, screen.x, screen.y}, Color{0.05f, 0.07f, 0.10f, 0.94f});
     drawCard(r, screen);
-    if (showing.empty()) return;  // its button closed it
+    if (showing.empty()) return;  // its button closed it (the cover takes over next frame)
     const Rect cr = closeRect(screen);
     const float left = secondsLeft();
     if (request_.format == AdFormat::Rewarded && r) {

@@ -38,7 +38,16 @@ public:
     // Seconds left before the close button (interstitial) or the reward (rewarded); 0 after.
     float secondsLeft() const;
 
+    // A full-screen advert is up, or closed a moment ago (its closing taps and back key
+    // are still its own): the game below takes no back key then.
+    static bool holdsScreen();
+    // Real seconds since a full-screen advert was last on screen: 0 while one is, a very
+    // large number when none has been this run.
+    static double secondsSinceFullScreen();
+    static constexpr double kGuardSeconds = 0.4;
+
     // Layout on a screen of `screen` pixels.
+    static Rect cardRect(Vec2 screen);
     static Rect closeRect(Vec2 screen);
     static Rect bannerRect(Vec2 screen);
 
@@ -53,6 +62,7 @@ private:
     HouseAdRequest request_;
     HouseAdCallbacks callbacks_;
     uint64_t promoIndex_ = 0;
+    double guardUntil_ = -1;  // real seconds: the closing taps' cover lasts until then
 };
 
 // Makes the run's advert objects once (kept across scene loads): the facade with the

@@ -4,18 +4,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Prefs.h"
 #include "engine/ui/Dialog.h"
 #include "game/ads/AdsController.h"
+#include "game/ads/HouseAdPresenter.h"
 #include "game/core/IngameCamera.h"
 #include "game/core/IngameShopUI.h"
 #include "game/progress/ShopCoinUI.h"
 #include "game/core/LaunchBookkeeping.h"
 #include "game/core/RatePrompt.h"
+#include "game/core/SceneNavigator.h"
 #include "game/core/UiLink.h"
 #include "game/editor/GameDataEditorMode.h"
 #include "game/editor/PrefabMap.h"
@@ -24,6 +28,7 @@
 #include "game/objects/Level.h"
 #include "game/objects/Prop.h"
 #include "game/progress/PanelMission.h"
+#include "game/progress/PlayerPersistentData.h"
 #include "game/shared/Doll.h"
 #include "game/shared/GameParticlesManager.h"
 #include "game/shared/GameTimeManager.h"
@@ -108,6 +113,7 @@ void GameController::awake() {
 
 void GameController::start() {
     spawnLevel();
+    restoreChoice();
     startNewGame();
     Time::setTargetFrameRate(60);
 }
@@ -142,14 +148,49 @@ void GameController::useItem(SHOP_TYPE type, int32_t id, PropPlacer* slot) {
         case SHOP_TYPE::PROP: placeProp(id, slot); break;
         default: break;
     }
+    if (type != SHOP_TYPE::PROP) rememberChoice();
+}
+
+// The doll, vehicle and kit the player chose stay chosen for that level, across visits
+// and restarts: "LevelChoice<level id>" holds "doll vehicle kit".
+namespace {
+std::string choiceKey(const Level& level) { return "LevelChoice" + std::to_string(level.levelID); }
+}  // namespace
+
+void GameController::rememberChoice() {
+    if (GameData::gameMode != GameMode::NORMAL || !currentLevel) return;
+    Prefs::setString(choiceKey(*currentLevel), std::to_string(lastDollID) + " " + std::to_string(lastVehicleID) + " " +
+                                                   std::to_string(lastKitID));
+}
+
+void GameController::restoreChoice() {
+    if (GameData::gameMode != GameMode::NORMAL || !currentLevel) return;
+    const std::string text = Prefs::getString(choiceKey(*currentLevel), "");
+    int32_t ids[3];
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%d %d %d %c", &ids[0], &ids[1], &ids[2], &tail) != 3) return;
+    // Only what the player still owns and the catalogue still has (a hand-edited store).
+    PlayerPersistentData* data = PlayerPersistentData::ensure();
+    auto usable = [data](SHOP_TYPE t, int32_t id) {
+        if (id == -1) return t != SHOP_TYPE::DOLL;
+        return id >= 0 && getPrefab(t, id) && data && data->hasShopItem(itemString(t, id), id);
+    };
+    if (usable(SHOP_TYPE::DOLL, ids[0])) lastDollID = ids[0];
+    if (usable(SHOP_TYPE::VEHICLE, ids[1])) lastVehicleID = ids[1];
+    if (usable(SHOP_TYPE::KIT, ids[2])) lastKitID = ids[2];
 }
 
 void GameController::update() {
-    // Escape is the phone's back button: it closes the topmost dialog or list first, and
-    // only then pauses or resumes.
-    if (Input::getKeyDown(SDLK_ESCAPE) && !Dialog::closeTopmost()) {
-        if (_currentState == GAMESTATE::PAUSE) resumeGame();
-        else if (_currentState != GAMESTATE::POSTGAME && _currentState != GAMESTATE::JUST_LOADED) pauseGame();
+    // Escape is the phone's back button: it closes the topmost dialog or list first; then
+    // it pauses or resumes, and on the results it leaves them for the level list. An
+    // advert on screen takes the back key itself: the pause never changes under one.
+    if (!Input::getKeyDown(SDLK_ESCAPE) || HouseAdPresenter::holdsScreen() || Dialog::closeTopmost()) return;
+    if (_currentState == GAMESTATE::PAUSE) {
+        resumeGame();
+    } else if (_currentState == GAMESTATE::POSTGAME) {
+        if (auto* nav = getComponent<SceneNavigator>()) nav->toLevels();
+    } else if (_currentState != GAMESTATE::JUST_LOADED) {
+        pauseGame();
     }
 }
 
@@ -332,6 +373,8 @@ void GameController::resetSimulate() {
     spawnLevel();
     if (currentLevel && !kept.empty()) currentLevel->keepProps(std::move(kept));
     startNewGame();
+    // The player left the launch or its results: an owed interstitial may show now.
+    if (AdsController::instance) AdsController::instance->ShowDue();
 }
 
 void GameController::readySimulate() {
@@ -386,9 +429,8 @@ void GameController::UseKit() {
 // ---------------- the end of a launch ----------------
 
 Routine GameController::countRoutine() {
-    GameObject* label = lbCount.get();
-    ui_link::setText(label, "");
-    co_await seconds(1);
+    // "3" shows the moment the doll comes to rest, and the launch ends three game
+    // seconds later.
     for (const char* n : {"3", "2", "1"}) {
         ui_link::setText(lbCount.get(), n);
         ui_link::replayTween(lbCount.get());
@@ -402,7 +444,9 @@ Routine GameController::countRoutine() {
 }
 
 void GameController::startCountEndGame() {
-    if (counting) return;
+    // A count-down whose routine is gone (stopped from outside) starts again: the flag
+    // alone must never hold off the end of a launch.
+    if (counting && isRoutineRunning(counter)) return;
     counting = true;
     showObject(lbCount, true);
     if (counter) stopRoutine(counter);
@@ -425,6 +469,7 @@ void GameController::endGame(EndReason why) {
     if (counting || counter) stopCountEndgame();
     lastEndReason = why;
     endTime = Time::time();
+    logEnd(why);
     if (AdsController::instance) AdsController::instance->ResetCountTime();
     if (auto* rate = getComponent<RatePrompt>()) rate->CheckShowRate();
     showUIs(true);
@@ -432,7 +477,28 @@ void GameController::endGame(EndReason why) {
     if (books) books->countMission(currentLevel.get(), score.totalScore, lastVehicleID != -1);
     setState(GAMESTATE::POSTGAME);
     if (books) books->countLaunch(currentDoll.get(), currentVehicle.get(), score.totalScore);
-    if (ApplovinBridge::instance) ApplovinBridge::instance->ShowInterAdsApplovin(nullptr);
+    // The end-of-launch interstitial waits for the player to leave the results (again,
+    // the level list, the menu): never over the count-up and the coins.
+    if (AdsController::instance) AdsController::instance->MarkDue();
+}
+
+void GameController::logEnd(EndReason why) const {
+    // One line per launch, for the players' reports and the launch soak: how long it
+    // ran and since when the doll was at rest, in game and in real seconds.
+    const Doll* d = currentDoll.get();
+    if (!d) return;
+    auto num = [](double v) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.2f", v);
+        return std::string(b);
+    };
+    const char* reason = why == EndReason::TimeLimit ? "limit" : why == EndReason::OutOfLevel ? "out" : "countdown";
+    std::string line = std::string("Launch ended: ") + reason + " after " + num(Time::time() - d->startSimulateTime) +
+                       " s (real " + num(Time::unscaledTime() - d->startSimulateReal) + " s)";
+    if (d->restSince >= 0)
+        line += ", at rest for " + num(Time::time() - d->restSince) + " s (real " +
+                num(Time::unscaledTime() - d->restSinceReal) + " s)";
+    log::info(line);
 }
 
 // ---------------- pause ----------------

@@ -113,6 +113,9 @@ public:
 
 private:
     Routine countRoutine();
+    void rememberChoice();
+    void restoreChoice();
+    void logEnd(EndReason why) const;
     void showObject(const Ref<GameObject>& obj, bool on);
 };
 

@@ -1,5 +1,6 @@
 #include "game/core/RatePrompt.h"
 
+#include "game/ads/HouseAdPresenter.h"
 #include "game/ads/VelmaroBridge.h"
 #include "game/core/UiLink.h"
 #include "game/progress/GameFlowData.h"
@@ -20,6 +21,11 @@ void RatePrompt::setRateTheGame(int32_t v) { progress_link::setRateTheGame(v); }
 void RatePrompt::CheckShowRate() {
     if (RateTheGame() != 0) return;
     ++playCount;
+    // Never straight after an advert (nor under one): the question waits for the next end.
+    if (playCount >= 5 && HouseAdPresenter::secondsSinceFullScreen() < kQuietAfterAdvert) {
+        playCount = 4;
+        return;
+    }
     if (playCount >= 5) {
         ui_link::show(rateDialog.get(), true);
         ui_link::setText(rateText.get(),

@@ -16,6 +16,8 @@ public:
     Ref<GameObject> rateDialog;
     Ref<GameObject> rateText;  // the dialog's message label
     int32_t playCount = 0;     // launches ended since the dialog last showed (not stored)
+    // Real seconds after a full-screen advert in which the dialog does not open.
+    static constexpr double kQuietAfterAdvert = 5;
 
     static int32_t RateTheGame();
     static void setRateTheGame(int32_t v);

@@ -12,8 +12,16 @@ namespace td {
 
 TD_REGISTER_COMPONENT(SceneNavigator)
 
+namespace {
+// Leaving the launch or its results is when an owed interstitial shows.
+void showDueAdvert() {
+    if (AdsController::instance) AdsController::instance->ShowDue();
+}
+}  // namespace
+
 void SceneNavigator::toLevels() {
     if (AdsController::instance) AdsController::instance->ResetCountTime();
+    showDueAdvert();
     if (GameTimeManager::instance) GameTimeManager::instance->normalTime();
     progress_link::setLoadLevelsList(true);
     if (GameData::gameMode == GameMode::NORMAL) {
@@ -21,17 +29,21 @@ void SceneNavigator::toLevels() {
     } else {
         GameDataEditorMode::isBackToLevelCurrent = true;
         if (LoadUIAsync::instance) LoadUIAsync::instance->LoadGameEditorMode();
+        // Back to the map list from a played map: an interstitial when the gap allows
+        // (none when the owed one just showed).
         if (ApplovinBridge::instance) ApplovinBridge::instance->ShowInterAdsApplovin(nullptr);
     }
 }
 
 void SceneNavigator::toEditor() {
     if (AdsController::instance) AdsController::instance->ResetCountTime();
+    showDueAdvert();
     if (LoadUIAsync::instance) LoadUIAsync::instance->LoadGameEditorMode();
     if (VelmaroBridge::instance) VelmaroBridge::instance->LogEvent("Play_editor_mode");
 }
 
 void SceneNavigator::toMenu() {
+    showDueAdvert();
     if (GameTimeManager::instance) GameTimeManager::instance->normalTime();
     progress_link::setLoadLevelsList(false);
     if (LoadUIAsync::instance) LoadUIAsync::instance->LoadMenu();

@@ -27,7 +27,9 @@ bool editing() {
 }  // namespace
 
 void EditorKeys::update() {
-    if (typing()) return;
+    if (!Input::anyKeyDown()) return;
+    // Escape is the phone's back button: it closes the topmost dialog even while its text
+    // field is being typed in.
     if (Input::getKeyDown(SDLK_ESCAPE)) {
         if (Dialog::closeTopmost()) return;
         if (UIMainGame* m = UIMainGame::instance)
@@ -38,7 +40,7 @@ void EditorKeys::update() {
                 }
         return;
     }
-    if (!editing()) return;
+    if (typing() || !editing()) return;
     EditorHistory* h = EditorHistory::instance;
     if (!h) return;
     if (Input::getKeyDown(SDLK_DELETE) || Input::getKeyDown(SDLK_BACKSPACE)) h->DeleteItem();

@@ -1,5 +1,7 @@
 #include "game/editor/GameEditorController.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <cmath>
 
@@ -262,10 +264,32 @@ void GameEditorController::LoadLevelCurrent(int32_t idLevel, const std::string& 
         return;
     }
     id_next_object = m.nextObjectId;
-    int recordNo = 0;
-    for (const ObjectMapInfo& r : m.records) {
-        ++recordNo;
+    opening_ = m.records;
+    openingNext_ = 0;
+    openingMap_ = idLevel;
+    continueOpening(true);
+}
+
+void GameEditorController::update() {
+    if (openingNext_ < opening_.size()) continueOpening(false);
+}
+
+void GameEditorController::finishOpening() {
+    while (openingNext_ < opening_.size()) continueOpening(false, true);
+}
+
+void GameEditorController::continueOpening(bool first, bool all) {
+    // A large map opens over several frames, a few milliseconds of them each, so the editor
+    // keeps drawing while it fills; a small one (the first 32 objects) opens at once.
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::microseconds(2000);
+    size_t made = 0;
+    const int32_t idLevel = openingMap_;
+    while (openingNext_ < opening_.size()) {
+        if (!all && !(first && made < 32) && Clock::now() >= until) break;
+        const ObjectMapInfo r = opening_[openingNext_++];
         if (!r.isExist) continue;
+        ++made;
         log::info("Item id " + std::to_string(r.idClassified));
         if (r.idClassified < 0 || r.idClassified >= static_cast<int32_t>(items.size()) ||
             !items[static_cast<size_t>(r.idClassified)]) {
@@ -281,8 +305,12 @@ void GameEditorController::LoadLevelCurrent(int32_t idLevel, const std::string& 
             oc->idObject = r.idClassified;
             oc->restore(r);
         }
+        wire(g);
     }
-    EventClickObject();
+    if (openingNext_ >= opening_.size()) {
+        opening_.clear();
+        openingNext_ = 0;
+    }
     DisableMask(-1);
 }
 
@@ -465,6 +493,7 @@ void GameEditorController::SreenShotLevel() {
 }
 
 void GameEditorController::SaveGame() {
+    finishOpening();
     BoundLevel();
     SaveDataMap();
     SaveDataLevel();

@@ -61,6 +61,11 @@ public:
     void awake() override;
     void start() override;
     void onDestroy() override;
+    // Goes on opening a large map (a few milliseconds a frame).
+    void update() override;
+    // Opens the rest of the map now (a save needs all of it).
+    void finishOpening();
+    bool isOpening() const { return openingNext_ < opening_.size(); }
 
     void LoadLevelEditor();
     void LoadLevelCurrent(int32_t idLevel, const std::string& name, int64_t score);
@@ -123,6 +128,11 @@ private:
     LevelEditor pendingRecord_;
     bool pendingHasRecord_ = false;
     int32_t dollIndex_ = 0;
+    // The records of the map being opened that are not placed yet.
+    std::vector<ObjectMapInfo> opening_;
+    size_t openingNext_ = 0;
+    int32_t openingMap_ = 0;
+    void continueOpening(bool first, bool all = false);
 };
 
 }  // namespace td

@@ -17,6 +17,7 @@
 #include "engine/ui/UiSprite.h"
 #include "engine/ui/Widget.h"
 #include "game/ads/ApplovinBridge.h"
+#include "game/ads/HouseAdPresenter.h"
 #include "game/ads/VelmaroBridge.h"
 #include "game/frontend/FrontendRules.h"
 #include "game/frontend/LoadUIAsync.h"
@@ -180,7 +181,8 @@ void MenuUIController::start() {
 
 void MenuUIController::update() {
     // Escape (the phone's back button) closes the topmost dialog, else leaves a list.
-    if (!Input::getKeyDown(SDLK_ESCAPE) || Dialog::closeTopmost()) return;
+    // An advert on screen takes the back key itself.
+    if (!Input::getKeyDown(SDLK_ESCAPE) || HouseAdPresenter::holdsScreen() || Dialog::closeTopmost()) return;
     if (levelPanel && levelPanel->activeInHierarchy()) HideLevels();
     else if (panelAchie && panelAchie->activeInHierarchy()) HideAchie();
 }

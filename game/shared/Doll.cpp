@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
@@ -150,7 +151,56 @@ GameObject* Doll::findPartObject(const std::string& name) const {
     return nullptr;
 }
 
+std::vector<DollPart*> Doll::mainPiece() const {
+    // The parts still joined to one another: a hinge that the physics engine broke (a torn
+    // part) no longer links its two ends.
+    std::vector<DollPart*> all;
+    for (auto& [name, part] : parts)
+        if (part) all.push_back(part.get());
+    const size_t n = all.size();
+    std::vector<size_t> group(n);
+    for (size_t i = 0; i < n; ++i) group[i] = i;
+    auto root = [&group](size_t i) {
+        while (group[i] != i) i = group[i] = group[group[i]];
+        return i;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const HingeJoint* h = all[i]->partHingeJoint.get();
+        const Rigidbody* other = h ? h->connectedBody.get() : nullptr;
+        if (!other) continue;
+        for (size_t j = 0; j < n; ++j)
+            if (j != i && all[j]->rigidbody.get() == other) group[root(i)] = root(j);
+    }
+    // The largest piece; of equal ones, the hip's.
+    std::map<size_t, size_t> sizes;
+    for (size_t i = 0; i < n; ++i) ++sizes[root(i)];
+    const size_t hipAt = static_cast<size_t>(std::find(all.begin(), all.end(), hip.get()) - all.begin());
+    const size_t hipGroup = hipAt < n ? root(hipAt) : n;
+    size_t best = n, bestSize = 0;
+    bool bestHasHip = false;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t r = root(i), size = sizes[r];
+        const bool hasHip = r == hipGroup;
+        if (size > bestSize || (size == bestSize && hasHip && !bestHasHip)) {
+            best = r;
+            bestSize = size;
+            bestHasHip = hasHip;
+        }
+    }
+    std::vector<DollPart*> out;
+    for (size_t i = 0; i < n; ++i)
+        if (root(i) == best) out.push_back(all[i]);
+    return out;
+}
+
 Transform* Doll::transformToFollow() const {
+    // What is left of the body, never a torn-off part: the largest joined piece (or the
+    // hip's), by its trunk where it has one.
+    const std::vector<DollPart*> piece = mainPiece();
+    for (const char* name : {"Spine", "Chest", "Hip", "Head"})
+        for (DollPart* p : piece)
+            if (p->gameObject()->name == name) return p->transform();
+    if (!piece.empty()) return piece.front()->transform();
     GameObject* g = findPartObject("Spine");
     return g ? g->transform() : nullptr;
 }
@@ -371,6 +421,8 @@ void Doll::StartSimulate(float amount, Vehicle* vehicle) {
         startAirTime = Time::time();
     }
     startSimulateTime = Time::time();
+    startSimulateReal = Time::unscaledTime();
+    restSince = restSinceReal = -1;
     Scream();  // the cry as the doll leaves
 }
 
@@ -433,8 +485,16 @@ bool Doll::endWatch(double t, float hipSpeed) {
     }
     if (t > 1) {
         // A non-finite speed counts as moving: the 90-second limit still ends the launch.
-        if (hipSpeed < 7) c->startCountEndGame();
-        else c->stopCountEndgame();
+        if (hipSpeed < 7) {
+            if (restSince < 0) {
+                restSince = Time::time();
+                restSinceReal = Time::unscaledTime();
+            }
+            c->startCountEndGame();
+        } else {
+            restSince = restSinceReal = -1;
+            c->stopCountEndgame();
+        }
     }
     return false;
 }

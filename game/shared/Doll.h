@@ -62,6 +62,10 @@ public:
     uint32_t groundLayer = 0xffffffffu;
     float holderBreakForce = 0;
     double startSimulateTime = 0;
+    // When the hip last slowed below the rest speed and has stayed slow since, in game
+    // and in real seconds; negative while it moves. What the end of a launch is timed from.
+    double restSince = -1, restSinceReal = -1;
+    double startSimulateReal = 0;  // real seconds at the launch
     // How far below its launch height the hip may fall before the launch ends.
     static constexpr float kFallOutDepth = 100;
     Ref<Vehicle> holdingVehicle;
@@ -99,6 +103,8 @@ public:
     void OnGameTimeChange(float timeScale);
     // The camera's target: the "Spine" part.
     Transform* transformToFollow() const;
+    // The parts of the largest piece still joined together (of equal ones, the hip's).
+    std::vector<DollPart*> mainPiece() const;
     // The part object of that name anywhere in the doll (before and after the launch).
     GameObject* findPartObject(const std::string& name) const;
 

@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "engine/base/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/shared/Ground.h"
 
 namespace td {
 
@@ -40,11 +43,29 @@ void GameParticlesManager::ResetParticles() {
     instantiatedPaticles.clear();
 }
 
+void GameParticlesManager::layOnGround(GameObject* effect, Vec3 at) {
+    // Where the level's ground lies under the effect, sampled across its spread: drops
+    // and splats land on it.
+    std::vector<Vec2> ground;
+    for (float dx = -kGroundSpan; dx <= kGroundSpan + 1e-3f; dx += kGroundStep) {
+        const Vec2 from(at.x + dx, at.y + 2);
+        for (const RaycastHit& h : Physics::rayCastAll(from, Vec2(0, -1), kGroundDepth))
+            if (h.collider && !h.collider->isTrigger && h.collider->gameObject()->getComponentInParent<Ground>()) {
+                ground.push_back(Vec2(from.x, h.point.y));
+                break;
+            }
+    }
+    if (ground.empty()) return;
+    for (ParticleSystem* ps : effect->getComponentsInChildren<ParticleSystem>())
+        if (ps->simulationSpace == ParticleSystem::World) ps->floor = ground;
+}
+
 Routine GameParticlesManager::effectRoutine(Ref<GameObject> particle, Vec3 position, Vec3 euler,
                                             Ref<GameObject> parent, float aliveTime) {
     if (!particle) co_return;
     const Quat rot = glm::quat(glm::radians(euler));
     GameObject* copy = instantiate(particle.get(), position, rot);
+    layOnGround(copy, position);
     Ref<GameObject> ref(copy);
     instantiatedPaticles.push_back(ref);
     if (parent) copy->transform()->setParent(parent->transform(), true);

@@ -43,7 +43,11 @@ public:
 
     static void reflect(TypeBuilder<GameParticlesManager>& t);
 
+    // Gives an effect's world-space particles the ground under `at` to land on.
+    static void layOnGround(GameObject* effect, Vec3 at);
+
 private:
+    static constexpr float kGroundSpan = 6, kGroundStep = 1, kGroundDepth = 40;
     Routine effectRoutine(Ref<GameObject> particle, Vec3 position, Vec3 euler, Ref<GameObject> parent,
                           float aliveTime);
     Routine tearRoutine(Ref<GameObject> particle, Ref<GameObject> part);

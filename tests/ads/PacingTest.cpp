@@ -13,11 +13,20 @@ protected:
         AdsTest::SetUp();
         startAds();
         ads = buildAdsCountdown();
+        cd = ads;
         frame();
     }
-    bool counting() const { return ads->labelCount->gameObject()->activeSelf(); }
-    std::string countText() const { return ads->labelCount->text; }
-    bool waiting() const { return ads->labelWaiting->gameObject()->activeSelf() && ads->bg->activeSelf(); }
+    // The countdown under test: the editor's counts down on screen and shows at once (in
+    // play an interval that runs out waits for the player to leave the launch).
+    AdsCountdown* cd = nullptr;
+    void countdownInTheEditor() {
+        Prefs::setFloat(adsprefs::kTimeShowAdsSpamEditor, 30);
+        cd = buildAdsCountdownEditor();
+        frame();
+    }
+    bool counting() const { return cd->labelCount->gameObject()->activeSelf(); }
+    std::string countText() const { return cd->labelCount->text; }
+    bool waiting() const { return cd->labelWaiting->gameObject()->activeSelf() && cd->bg->activeSelf(); }
 };
 
 TEST_F(PacingTest, TheTimeGateKeepsInterstitialsApart) {
@@ -33,6 +42,7 @@ TEST_F(PacingTest, TheTimeGateKeepsInterstitialsApart) {
         EXPECT_EQ(bridge()->ShowInterAdsApplovin(nullptr), s.shows) << s.at;
         if (s.shows) {
             EXPECT_NEAR(bridge()->lastTimeShowAd, s.at, 0.11);
+            net->hidden(AdFormat::Interstitial);  // closed: one interstitial is up at a time
         }
     }
     EXPECT_EQ(net->count("show", AdFormat::Interstitial), 2);
@@ -54,8 +64,9 @@ TEST_F(PacingTest, NoAdvertReadyMeansNothingShownAndAFreshInterval) {
 }
 
 TEST_F(PacingTest, AFreshInstallShowsNoCountdownBeforeThirtySecondsOfPlayNorAnAdvertBeforeFortyFive) {
+    countdownInTheEditor();
     net->ready[AdFormat::Interstitial] = true;
-    ads->countTime = true;
+    cd->countTime = true;
     run(29.9, 0.1);
     EXPECT_FALSE(counting());
     run(0.2, 0.1);  // 30 s of play, but only 30 s since start-up: the gate is shut
@@ -76,7 +87,7 @@ TEST_F(PacingTest, AFreshInstallShowsNoCountdownBeforeThirtySecondsOfPlayNorAnAd
     EXPECT_FLOAT_EQ(Time::timeScale(), 0);
     EXPECT_TRUE(waiting());
     EXPECT_EQ(net->count("show", AdFormat::Interstitial), 1);
-    EXPECT_FALSE(ads->countTime);
+    EXPECT_FALSE(cd->countTime);
     run(3);  // however long it shows
     EXPECT_FLOAT_EQ(Time::timeScale(), 0);
     net->hidden(AdFormat::Interstitial);
@@ -84,34 +95,36 @@ TEST_F(PacingTest, AFreshInstallShowsNoCountdownBeforeThirtySecondsOfPlayNorAnAd
     frame();
     EXPECT_FLOAT_EQ(Time::timeScale(), 1);
     EXPECT_FALSE(waiting());
-    EXPECT_TRUE(ads->countTime);
+    EXPECT_TRUE(cd->countTime);
     EXPECT_EQ(net->count("load", AdFormat::Interstitial), 2);  // the next one loads
 }
 
 TEST_F(PacingTest, ResettingDuringTheOnScreenCountdownStopsIt) {
+    countdownInTheEditor();
     run(50, 0.1);
     net->ready[AdFormat::Interstitial] = true;
-    ads->countTime = true;
+    cd->countTime = true;
     run(30.2, 0.1);
     ASSERT_TRUE(counting());
     run(1.5, 0.1);
     EXPECT_EQ(countText(), "Ads in 3 seconds");
-    ads->ResetCountTime();
+    cd->ResetCountTime();
     EXPECT_FALSE(counting());
-    EXPECT_FALSE(ads->countdownRunning());
+    EXPECT_FALSE(cd->countdownRunning());
     run(6, 0.1);
     EXPECT_FALSE(counting());
     EXPECT_FALSE(waiting());
     EXPECT_EQ(net->count("show", AdFormat::Interstitial), 0);
     EXPECT_FLOAT_EQ(Time::timeScale(), 1);
-    EXPECT_FLOAT_EQ(AdsController::TimeRange(), 30);
+    EXPECT_FLOAT_EQ(AdsControllerEditor::TimeRangeEditor(), 30);
 }
 
 TEST_F(PacingTest, SlowMotionStretchesTheIntervalAndTheCountdownAndSurvivesTheAdvert) {
+    countdownInTheEditor();
     run(50, 0.1);
     net->ready[AdFormat::Interstitial] = true;
     Time::setTimeScale(0.5f);
-    ads->countTime = true;
+    cd->countTime = true;
     run(59.5, 0.1);  // 29.75 s of game time
     EXPECT_FALSE(counting());
     ASSERT_TRUE(runUntil([&] { return counting(); }, 1, 0.05));
@@ -124,24 +137,83 @@ TEST_F(PacingTest, SlowMotionStretchesTheIntervalAndTheCountdownAndSurvivesTheAd
 }
 
 TEST_F(PacingTest, AnAdvertThatDoesNotShowNeverLeavesTheGameFrozen) {
+    countdownInTheEditor();
     run(50, 0.1);
     // Ready when the interval ends, gone when the countdown asks for it.
     net->ready[AdFormat::Interstitial] = true;
-    ads->countTime = true;
+    cd->countTime = true;
     run(30.2, 0.1);
     ASSERT_TRUE(counting());
     net->ready[AdFormat::Interstitial] = false;
     run(5, 0.1);
     EXPECT_FLOAT_EQ(Time::timeScale(), 1);
     EXPECT_FALSE(waiting());
-    EXPECT_TRUE(ads->countTime);
+    EXPECT_TRUE(cd->countTime);
     // Shown, then failing to display: the close action still unfreezes.
     net->ready[AdFormat::Interstitial] = true;
-    ads->CheckShowAds();  // the immediate variant
+    ads->CheckShowAds();  // the immediate variant in play
     EXPECT_FLOAT_EQ(Time::timeScale(), 0);
     net->displayFailed(AdFormat::Interstitial);
     frame();
     EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+}
+
+TEST_F(PacingTest, InPlayTheOwedAdvertWaitsForThePlayerToLeaveTheLaunch) {
+    run(50, 0.1);
+    net->ready[AdFormat::Interstitial] = true;
+    ads->countTime = true;
+    run(30.2, 0.1);  // the interval runs out in flight: nothing interrupts it
+    EXPECT_FALSE(counting());
+    EXPECT_FALSE(waiting());
+    EXPECT_EQ(net->count("show", AdFormat::Interstitial), 0);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+    EXPECT_TRUE(ads->interstitialDue);
+    EXPECT_TRUE(ads->countTime);  // the next interval counts on
+    // The player leaves: it shows now and holds the game until it closes.
+    EXPECT_TRUE(ads->ShowDue());
+    EXPECT_FALSE(ads->interstitialDue);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+    net->hidden(AdFormat::Interstitial);
+    frame();
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+    EXPECT_FALSE(ads->ShowDue());  // nothing owed
+    // Owed while the gap since the last advert is shut: it stays owed.
+    ads->MarkDue();
+    net->ready[AdFormat::Interstitial] = true;
+    EXPECT_FALSE(ads->ShowDue());
+    EXPECT_TRUE(ads->interstitialDue);
+    run(46, 0.1);
+    EXPECT_TRUE(ads->ShowDue());
+}
+
+TEST_F(PacingTest, AnAdvertNeverChangesThePauseNorTheSlowMotion) {
+    struct Case {
+        const char* name;
+        float before;         // the scale when the advert shows (0.5: slow motion)
+        int pauseAt;          // 0: no pause, 1: while it shows, 2: after it closed, before its close runs
+        float expected;
+    } cases[] = {{"slow motion", 0.5f, 0, 0.5f},
+                 {"paused while it shows", 1, 1, 0},
+                 {"paused as it closes", 1, 2, 0},
+                 {"paused in slow motion", 0.5f, 1, 0}};
+    run(50, 0.1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Time::setTimeScale(c.before);
+        net->ready[AdFormat::Interstitial] = true;
+        ads->MarkDue();
+        ASSERT_TRUE(ads->ShowDue());
+        EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+        if (c.pauseAt == 1) Time::setTimeScale(0);
+        frame();
+        net->hidden(AdFormat::Interstitial);
+        if (c.pauseAt == 2) Time::setTimeScale(0);
+        frame();
+        EXPECT_FLOAT_EQ(Time::timeScale(), c.expected);
+        EXPECT_EQ(Time::holds(), 0);
+        Time::setTimeScale(1);
+        run(46, 0.1);
+    }
 }
 
 TEST_F(PacingTest, StoredValuesThatAreNotSaneReadAsTheDefaults) {

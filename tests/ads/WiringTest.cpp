@@ -51,7 +51,7 @@ TEST_F(WiringTest, FailedLoadsRetryAfterTwoFourEightUpToSixtyFourSecondsWithoutL
         net->calls.clear();
         for (int failure = 0; failure < 10; ++failure) {
             net->loadFailed(f);
-            ASSERT_TRUE(runUntil([&] { return net->count("load", f) == failure + 1; }, 70, 0.25));
+            ASSERT_TRUE(runUntil([&] { return net->count("load", f) == failure + 1; }, 70, 0.125));
         }
         std::vector<double> t = net->times("load", f);
         std::vector<double> waits;
@@ -198,6 +198,8 @@ TEST_F(WiringTest, ReturningFromTheBackgroundShowsAnAppOpenAdvertAfterTimeShowAO
 }
 
 TEST_F(WiringTest, TheStartUpAppOpenAdvertWaitsForTheSdkAndShowsOnce) {
+    Prefs::setInt("AppStarts", 1);  // not the installation's first start
+    World::registerScene("AdsTest", [](Scene&) {});  // a screen of the game's, not the splash
     startAds(false);
     GameObject* g = createObject("CheckAOA");
     auto* check = g->addComponent<CheckAOA>();
@@ -216,6 +218,47 @@ TEST_F(WiringTest, TheStartUpAppOpenAdvertWaitsForTheSdkAndShowsOnce) {
     bridge()->CheckOpenAds();
     EXPECT_EQ(net->count("show", AdFormat::AppOpen), 1);
     EXPECT_FALSE(manager()->isAppOpenAdsShowOnStartUp);
+}
+
+TEST_F(WiringTest, NoAppOpenAdvertOnTheFirstStartNorOverTheSplash) {
+    World::registerScene("Startup", [](Scene&) {});
+    World::registerScene("Menu", [](Scene&) {});
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "first start" : "second start");
+        World::get().newScene("Startup");
+        startAds();
+        net->loaded(AdFormat::AppOpen);
+        GameObject* aoa = createObject("CheckAOA");
+        dontDestroyOnLoad(aoa);  // a run object, as the app makes it
+        aoa->addComponent<CheckAOA>();
+        run(3);
+        EXPECT_EQ(net->count("show", AdFormat::AppOpen), 0);  // never over the splash
+        World::get().loadScene("Menu");
+        run(0.5);
+        EXPECT_EQ(net->count("show", AdFormat::AppOpen), start == 0 ? 0 : 1);
+        EXPECT_EQ(Prefs::getInt("AppStarts"), start + 1);
+        World::get().reset();
+        net->calls.clear();
+    }
+}
+
+TEST_F(WiringTest, AnInterstitialRequestNeverDropsTheCloseActionOfAnother) {
+    startAds();
+    int closedA = 0, closedB = 0, closedC = 0;
+    net->ready[AdFormat::Interstitial] = true;
+    ASSERT_TRUE(manager()->ShowInterstitial([&] { ++closedA; }));
+    // While it is up another request shows nothing and leaves its close action alone.
+    net->ready[AdFormat::Interstitial] = true;
+    EXPECT_FALSE(manager()->ShowInterstitial([&] { ++closedC; }));
+    // It closes, and before the frame acts on that a new request comes.
+    net->hidden(AdFormat::Interstitial);
+    EXPECT_TRUE(manager()->ShowInterstitial([&] { ++closedB; }));
+    EXPECT_EQ(closedA, 1);
+    net->hidden(AdFormat::Interstitial);
+    frame();
+    EXPECT_EQ(closedB, 1);
+    EXPECT_EQ(closedC, 0);
+    EXPECT_EQ(net->count("show", AdFormat::Interstitial), 2);
 }
 
 TEST_F(WiringTest, EveryPaidImpressionIsAnAnalyticsEventAndAnAttributionRecord) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/base/Reflect.h"
 #include "engine/base/Time.h"
 #include "engine/base/World.h"
@@ -108,6 +110,61 @@ TEST_F(RoutineTest, PhysicsStepsStopAtTimeScaleZero) {
     Time::setFixedDeltaTime(1.0f / 120.0f);
     for (int i = 0; i < 60; ++i) World::get().frame(1.0 / 60.0);
     EXPECT_EQ(p.steps, 120);
+}
+
+// Records the game clock inside every physics step and in every frame.
+class ClockWatch : public Component {
+    TD_COMPONENT(ClockWatch, Component)
+public:
+    double lastStep = 0, worstGap = 0;
+    int steps = 0;
+    void fixedUpdate() override {
+        lastStep = Time::time();
+        ++steps;
+    }
+    void update() override { worstGap = std::max(worstGap, Time::time() - lastStep); }
+};
+TD_REGISTER_COMPONENT(ClockWatch)
+
+TEST_F(RoutineTest, SlowFramesSlowTheGameButNeverLeaveThePhysicsClockBehind) {
+    // Frames far longer than the physics steps a frame may run (a loaded machine, a
+    // scene load): the game clock seen in a frame and in a step stay one clock, so
+    // whatever is timed in one and watched in the other still comes due.
+    auto* w = createObject("watch")->addComponent<ClockWatch>();
+    Probe p;
+    host->startRoutine(waitGame(&p, 5));
+    const double step = Time::fixedDeltaTime();
+    const double start = Time::time();
+    for (double dt : {1.0 / 60, 0.5, 2.0, 1.0 / 60, 0.3, 0.25}) {
+        for (int i = 0; i < 50; ++i) {
+            const double before = Time::time();
+            World::get().frame(dt);
+            EXPECT_LE(Time::time() - before, World::get().maxStepsPerFrame * step + 1e-6) << dt;
+            EXPECT_NEAR(Time::time(), Time::fixedTime(), step + 1e-6) << dt;
+        }
+    }
+    EXPECT_LT(w->worstGap, step + 1e-6);
+    EXPECT_NEAR(w->steps * step, Time::time() - start, step + 1e-6);  // no game time without its steps
+    EXPECT_TRUE(p.done);
+}
+
+TEST_F(RoutineTest, AHoldStopsGameTimeAndLeavesTheScaleSetMeanwhile) {
+    Probe p;
+    host->startRoutine(countSteps(&p, 1000));
+    Time::setTimeScale(0.5f);
+    Time::hold();
+    for (int i = 0; i < 30; ++i) World::get().frame(1.0 / 60.0);
+    EXPECT_EQ(p.steps, 0);
+    EXPECT_EQ(Time::timeScale(), 0);
+    Time::setTimeScale(0);  // a pause made while held
+    Time::release();
+    Time::release();  // one release too many does nothing
+    EXPECT_EQ(Time::holds(), 0);
+    for (int i = 0; i < 30; ++i) World::get().frame(1.0 / 60.0);
+    EXPECT_EQ(p.steps, 0);  // still paused
+    Time::setTimeScale(1);
+    for (int i = 0; i < 30; ++i) World::get().frame(1.0 / 60.0);
+    EXPECT_EQ(p.steps, 30);
 }
 
 TEST_F(RoutineTest, StoppedAndDestroyedRoutinesNeverResume) {

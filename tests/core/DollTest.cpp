@@ -136,6 +136,30 @@ TEST(DollTest, TearingScoresByMultiplierAndCountAndATornPartIgnoresHits) {
     EXPECT_EQ(rig.score().totalScore, before);
 }
 
+TEST(DollTest, TheCameraFollowsWhatIsLeftOfTheBodyNeverATornOffPart) {
+    // Hip (with the feet) - Spine - Chest (with the head and arms): the largest piece
+    // still joined, of equal ones the hip's, by its trunk.
+    const struct {
+        std::vector<const char*> torn;
+        const char* followed;
+    } cases[] = {
+        {{}, "Spine"},
+        {{"LeftArm", "Head"}, "Spine"},
+        {{"Spine"}, "Spine"},                          // the upper body (5) outweighs the hip (3)
+        {{"Spine", "Chest"}, "Chest"},                 // chest, head and arms (4) over the hip (3)
+        {{"Spine", "Head", "LeftArm"}, "Hip"},         // three and three: the hip's piece
+        {{"Spine", "Head", "LeftArm", "RightArm"}, "Hip"},
+    };
+    for (const auto& c : cases) {
+        DollRig rig;
+        for (const char* t : c.torn) destroy(rig.part(t)->partHingeJoint.get());
+        GameplayScene::frame();
+        Transform* f = rig.doll->transformToFollow();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->gameObject()->name, c.followed) << (c.torn.empty() ? "none torn" : c.torn.back());
+    }
+}
+
 TEST(DollTest, AfterTheHeadIsTornTheDollNeverScreams) {
     DollRig rig;
     rig.doll->Scream();

@@ -10,6 +10,8 @@
 
 #include "CoreTestKit.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Prefs.h"
+#include "game/progress/PlayerPersistentData.h"
 #include "game/ads/AdsController.h"
 #include "game/shared/Doll.h"
 #include "game/editor/PrefabMap.h"
@@ -109,8 +111,10 @@ struct EndCase {
 
 TEST_F(ControllerTest, CountDownRestartsWithEverySlowdownAndTheTimeLimitEndsTheRest) {
     const EndCase cases[] = {
-        {"slow from the start", {{0, 1000}}, 5.0, EndReason::Countdown, true},
-        {"slow, fast, slow again", {{3, 5}, {6, 1000}}, 10.0, EndReason::Countdown, true},
+        // "3" shows as the doll comes to rest (from the second second on) and the launch
+        // ends three seconds later.
+        {"slow from the start", {{0, 1000}}, 4.0, EndReason::Countdown, true},
+        {"slow, fast, slow again", {{3, 5}, {6, 1000}}, 9.0, EndReason::Countdown, true},
         {"never slow", {}, 90.0, EndReason::TimeLimit, false},
         {"slow only near the limit", {{88, 1000}}, 90.0, EndReason::TimeLimit, true},
     };
@@ -126,14 +130,14 @@ TEST_F(ControllerTest, CountDownRestartsWithEverySlowdownAndTheTimeLimitEndsTheR
         };
         Recorder r(scene.gc);
         bool shown = false;
-        bool emptiedAfterRestart = false;
+        bool restartedAtThree = false;
         scene.gc->startSimulate(1);
         const double launch = Time::time();
         for (int i = 0; i < 100 * 60 && scene.gc->State() == GAMESTATE::SIMULATING; ++i) {
             GameplayScene::frame();
             shown = shown || scene.label->activeSelf();
-            if (Time::time() - launch > 6.5 && Time::time() - launch < 6.9 && ui_link::text(scene.label).empty())
-                emptiedAfterRestart = true;
+            if (Time::time() - launch > 6.5 && Time::time() - launch < 6.9 && ui_link::text(scene.label) == "3")
+                restartedAtThree = true;
         }
         EXPECT_EQ(scene.gc->State(), GAMESTATE::POSTGAME) << c.name;
         EXPECT_NEAR(scene.gc->endTime - launch, c.expectedEnd, 0.1) << c.name;
@@ -141,12 +145,94 @@ TEST_F(ControllerTest, CountDownRestartsWithEverySlowdownAndTheTimeLimitEndsTheR
         EXPECT_EQ(shown, c.labelEverShown) << c.name;
         EXPECT_FALSE(scene.label->activeSelf()) << c.name;
         if (c.slow.size() == 2) {
-            EXPECT_TRUE(emptiedAfterRestart) << c.name;
+            EXPECT_TRUE(restartedAtThree) << c.name;
         }
         // One end only, even when the limit cut a running count-down short.
         GameplayScene::run(6);
         EXPECT_EQ(std::count(r.states.begin(), r.states.end(), GAMESTATE::POSTGAME), 1) << c.name;
     }
+}
+
+struct FramesCase {
+    const char* name;
+    double stallBefore;  // real seconds of each of 100 frames before the launch (0: none)
+    double frame;        // real seconds of each frame of the launch
+    bool rests;          // the hip is slow from the start, else never
+};
+
+TEST_F(ControllerTest, ALaunchEndsOnTimeHoweverLongTheFramesTake) {
+    // Frames that need more physics steps than a frame may run (a loaded machine, a scene
+    // load before the launch) must neither hold the end off nor shift it: the launch is
+    // timed and watched on one clock.
+    const FramesCase cases[] = {
+        {"stalls before the launch", 1.0, 1.0 / 60, true},
+        {"every frame too long", 0, 0.5, true},
+        {"every frame too long, never at rest", 0, 0.5, false},
+    };
+    for (const FramesCase& c : cases) {
+        World::get().reset();
+        SetUp();
+        GameplayScene scene;
+        createObject("hip")->addComponent<ScriptedHip>()->speed = [&c](double) { return c.rests ? 0.0f : 10.0f; };
+        if (c.stallBefore > 0)
+            for (int i = 0; i < 100; ++i) GameplayScene::frame(c.stallBefore);
+        scene.gc->startSimulate(1);
+        const double launch = Time::time();
+        int frames = 0;
+        for (; frames < 5000 && scene.gc->State() == GAMESTATE::SIMULATING; ++frames) GameplayScene::frame(c.frame);
+        EXPECT_EQ(scene.gc->State(), GAMESTATE::POSTGAME) << c.name;
+        if (c.rests) {
+            EXPECT_EQ(scene.gc->lastEndReason, EndReason::Countdown) << c.name;
+            // At rest from the second second on, the end three seconds later.
+            EXPECT_NEAR(scene.gc->currentDoll->restSince - launch, 1.0, 0.02) << c.name;
+            // The count-down's seconds come due in a frame: one frame's game time late at most.
+            EXPECT_NEAR(scene.gc->endTime - scene.gc->currentDoll->restSince, 3.0, std::min(c.frame, 8 / 60.0) + 0.01)
+                << c.name;
+        } else {
+            EXPECT_EQ(scene.gc->lastEndReason, EndReason::TimeLimit) << c.name;
+            EXPECT_NEAR(scene.gc->endTime - launch, 90.0, 0.02) << c.name;
+        }
+    }
+}
+
+TEST_F(ControllerTest, ACountDownStoppedFromOutsideStartsAgain) {
+    GameplayScene scene;
+    createObject("hip")->addComponent<ScriptedHip>()->speed = [](double) { return 0.0f; };
+    scene.gc->startSimulate(1);
+    GameplayScene::run(1.5);
+    ASSERT_TRUE(scene.gc->counting);
+    scene.gc->stopAllRoutines();  // the routine is gone, the flag still says counting
+    GameplayScene::run(4);
+    EXPECT_EQ(scene.gc->State(), GAMESTATE::POSTGAME);
+}
+
+TEST_F(ControllerTest, TheChoiceOfDollVehicleAndKitStaysWithTheLevel) {
+    {
+        GameplayScene scene;
+        PlayerPersistentData::ensure()->unlockItem("DOLL1");
+        PlayerPersistentData::ensure()->unlockItem("VEHICLE2");
+        scene.gc->useItem(SHOP_TYPE::DOLL, 1, nullptr);
+        scene.gc->useItem(SHOP_TYPE::VEHICLE, 2, nullptr);
+        PlayerPersistentData::ensure()->unlockItem("VEHICLE1");
+    }
+    World::get().newScene("Elsewhere");
+    GameplayScene::frame();
+    // The next visit (the store kept, as across restarts) starts with them.
+    World::get().newScene("Gameplay");
+    auto* gc = createObject("GameController")->addComponent<GameController>();
+    GameplayScene::frame();
+    EXPECT_EQ(gc->lastDollID, 1);
+    EXPECT_EQ(gc->lastVehicleID, 2);
+    EXPECT_EQ(gc->lastKitID, -1);
+    ASSERT_TRUE(gc->currentVehicle);
+    // A hand-edited choice: what no pool has falls back to the default, the rest stays.
+    Prefs::setString("LevelChoice0", "5 1 7");
+    World::get().newScene("Gameplay");
+    gc = createObject("GameController")->addComponent<GameController>();
+    GameplayScene::frame();
+    EXPECT_EQ(gc->lastDollID, 0);
+    EXPECT_EQ(gc->lastVehicleID, 1);
+    EXPECT_EQ(gc->lastKitID, -1);
 }
 
 TEST_F(ControllerTest, PauseFreezesTheCountDownAndResumeContinuesIt) {
@@ -166,7 +252,7 @@ TEST_F(ControllerTest, PauseFreezesTheCountDownAndResumeContinuesIt) {
     EXPECT_EQ(scene.gc->State(), GAMESTATE::SIMULATING);
     GameplayScene::run(3);
     EXPECT_EQ(scene.gc->State(), GAMESTATE::POSTGAME);
-    EXPECT_NEAR(scene.gc->endTime - launch, 5.0, 0.1);
+    EXPECT_NEAR(scene.gc->endTime - launch, 4.0, 0.1);
 }
 
 TEST_F(ControllerTest, ANewGameKeepsThePoseAndAnotherVehicleStartsAtZero) {

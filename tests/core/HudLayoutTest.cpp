@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiBuilder.h"
+#include "game/ads/HouseAdPresenter.h"
 #include "game/core/EndgameUIController.h"
 #include "game/core/IngameUIController.h"
 #include "engine/ui/Grid.h"
@@ -104,6 +105,21 @@ TEST_P(HudLayoutTest, NoControlCoversAnotherInAnyState) {
         expectTidy(hud, GetParam(), size() + " " + s.name);
     }
     EXPECT_EQ(log.errorCount(), 0);
+}
+
+TEST_P(HudLayoutTest, TheAdvertsCloseButtonLiesClearOfEveryHudButton) {
+    // A double tap on the interstitial's close button must not land on the game's own
+    // buttons (the pause among them) once the advert has gone.
+    GameObject* hud = ui::loadScreen("UI/Hud", canvas);
+    ASSERT_NE(hud, nullptr);
+    auto* c = hud->getComponent<IngameUIController>();
+    World::get().frame(1.0 / 60);
+    const Rect close = HouseAdPresenter::closeRect(GetParam());
+    for (GAMESTATE st : {GAMESTATE::PREGAME_READY, GAMESTATE::SIMULATING, GAMESTATE::PAUSE}) {
+        c->OnGameStateChange(st);
+        for (const Control& b : visibleControls(hud))
+            EXPECT_FALSE(overlap(close, b.rect)) << size() << ": the close button lies on " << b.path;
+    }
 }
 
 TEST_P(HudLayoutTest, ListsAndDialogsFitTheScreen) {

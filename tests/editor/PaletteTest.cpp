@@ -1,8 +1,10 @@
 // The palette panel's tab cycle and buttons, and the bonus items stored per map.
+#include "ads/AdsTestKit.h"
 #include "editor/EditorFixture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Tween.h"
+#include "game/ads/HouseAdPresenter.h"
 #include "game/editor/UIPanelCreatMap.h"
 
 namespace td::editortest {
@@ -102,6 +104,49 @@ TEST_F(PaletteTest, BonusItemsAreUnlockedPerMapAndNeverLockAnother) {
     bonus->GetListItemLevel();
     EXPECT_FALSE(bonus->flag1 || bonus->flag2);
     EXPECT_TRUE(bonusObject->find("Bonus1/Lock1")->activeSelf());
+}
+
+}  // namespace td::editortest
+
+namespace td::editortest {
+
+// ---- the rewarded advert behind a bonus item ----
+
+TEST_F(PaletteTest, OnlyACompletedAdvertUnlocksABonusItem) {
+    auto net = std::make_shared<test::ScriptedAdNetwork>();
+    Services::setAds(net);
+    ensureAdObjects();
+    frames(1);
+    net->finishInit();
+    frames(1);
+    ASSERT_NE(ApplovinBridge::instance, nullptr);
+    GameDataEditorMode::id_level_current = 4;
+    bonusObject->setActive(true);
+    frames(1);
+    // Closed before its end (or failing to show): nothing is unlocked or written.
+    net->ready[AdFormat::Rewarded] = true;
+    bonus->OnClickRewardItem(2);
+    net->hidden(AdFormat::Rewarded);
+    frames(2);
+    EXPECT_TRUE(GameDataEditorMode::GetLevelItemPlusEditor().empty());
+    EXPECT_TRUE(bonusObject->find("Bonus2/Lock2")->activeSelf());
+    net->ready[AdFormat::Rewarded] = false;
+    bonus->OnClickRewardItem(2);  // no advert ready
+    frames(2);
+    EXPECT_TRUE(GameDataEditorMode::GetLevelItemPlusEditor().empty());
+    // Watched to its end: item 2 of map 4.
+    net->ready[AdFormat::Rewarded] = true;
+    bonus->OnClickRewardItem(2);
+    net->reward();
+    net->hidden(AdFormat::Rewarded);
+    frames(2);
+    auto records = GameDataEditorMode::GetLevelItemPlusEditor();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].idLevel, 4);
+    EXPECT_TRUE(records[0].itemBonus2);
+    EXPECT_FALSE(records[0].itemBonus1 || records[0].itemBonus3);
+    EXPECT_FALSE(bonusObject->find("Bonus2/Lock2")->activeSelf());
+    Services::clear();
 }
 
 }  // namespace td::editortest

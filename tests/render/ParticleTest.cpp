@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/assets/Prefab.h"
 #include "engine/base/Time.h"
 #include "engine/render/ParticleSystem.h"
@@ -108,6 +110,27 @@ TEST_F(ParticleTest, GravitySpreadAndStartRotation) {
     p->setStartRotation({10, 20, 45});
     EXPECT_EQ(p->startRotation(), Vec3(10, 20, 45));
     EXPECT_EQ(p->rotation, Vec2(45, 45));
+}
+
+TEST_F(ParticleTest, WorldParticlesLandOnTheirFloorAndStay) {
+    // A slope from (-10, -2) to (10, 2) under drops thrown every way: none ends below it.
+    auto* p = makeSystem();
+    p->simulationSpace = ParticleSystem::World;
+    p->gravity = 1;
+    p->lifetime = {5, 5};
+    p->speed = {3, 8};
+    p->spread = 360;
+    p->floor = {{-10, -2}, {10, 2}};
+    p->gameObject()->setActive(true);
+    p->emit(40);
+    run(3);
+    ASSERT_EQ(p->particleCount(), 40);
+    for (int i = 0; i < p->particleCount(); ++i) {
+        const Vec2 at = p->particlePosition(i);
+        const float floorY = std::clamp(at.x, -10.0f, 10.0f) * 0.2f;
+        EXPECT_GE(at.y, floorY - 1e-3f) << i;
+        EXPECT_NEAR(at.y, floorY, 1e-3f) << i;  // after 3 s every drop lies on it
+    }
 }
 
 TEST_F(ParticleTest, BadSettingsNeverMakeNaN) {

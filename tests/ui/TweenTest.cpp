@@ -36,7 +36,7 @@ TEST_F(TweenTest, PositionAtStartMiddleAndEndInGameAndRealTime) {
         {true, 1, {{0, 0}, {5, 50}, {10, 100}}},
         {false, 0, {{0, 0}, {5, 0}, {10, 0}, {30, 0}}},   // game time stands still
         {true, 0, {{0, 0}, {5, 50}, {10, 100}}},          // real time does not
-        {false, 4, {{0, 0}, {1, 40}, {2, 80}, {3, 100}}},  // four times as fast
+        {false, 1.25f, {{0, 0}, {4, 50}, {8, 100}}},       // faster than real time
         {true, 4, {{0, 0}, {5, 50}, {10, 100}}},
     };
     for (const TimeCase& c : cases) {

@@ -143,6 +143,7 @@ public:
     void stopRoutine(Component* owner, RoutineId id);
     void stopRoutines(Component* owner, bool invokes, bool regular);
     bool hasRoutines(const Component* owner, bool invokes) const;
+    bool routineRunning(const Component* owner, RoutineId id) const;
     void keepAcrossLoads(GameObject* obj);
     // Moves a root object and its subtree to another scene, waking it when that scene runs.
     void moveToScene(GameObject* root, Scene* scene);
