@@ -153,7 +153,8 @@ struct Command {
 constexpr Command kCommands[] = {{"prefs", runPrefs},
                                  {"catalogue", catalogueCommand},
                                  {"simulate", runSimulate},
-                                 {"analytics", runAnalytics}};
+                                 {"analytics", runAnalytics},
+                                 {"maps", runMaps}};
 
 // Runs a subcommand; `globals` are the options written before its name.
 int runCommand(const Command& cmd, const std::vector<std::string>& globals, std::vector<std::string> rest) {

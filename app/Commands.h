@@ -8,4 +8,5 @@ int runPrefs(const std::vector<std::string>& args);
 int runCatalogue(const std::vector<std::string>& args);
 int runSimulate(const std::vector<std::string>& args);
 int runAnalytics(const std::vector<std::string>& args);
+int runMaps(const std::vector<std::string>& args);
 }  // namespace td::app

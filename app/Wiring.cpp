@@ -21,6 +21,7 @@
 #include "game/core/SaveNotice.h"
 #include "game/core/SimulateCommand.h"
 #include "game/editor/EditorScene.h"
+#include "game/editor/MapsCommand.h"
 #include "game/frontend/FrontClock.h"
 #include "game/frontend/FrontendScenes.h"
 #include "game/frontend/Showcase.h"
@@ -38,6 +39,8 @@ int runCatalogue(const std::vector<std::string>& args) { return runCatalogueComm
 int runSimulate(const std::vector<std::string>& args) { return runSimulateCommand(args); }
 
 int runAnalytics(const std::vector<std::string>& args) { return runAnalyticsCommand(args); }
+
+int runMaps(const std::vector<std::string>& args) { return runMapsCommand(args); }
 
 void installServices(const Options& o) {
     const std::filesystem::path data = Paths::dataDir();

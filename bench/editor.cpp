@@ -176,6 +176,13 @@ int main() {
     for (int i = 0; i < 30; ++i) frame();
     // Then the 500-item map opens, as the gallery's edit button opens it: the first 32 objects
     // at once, the rest a few milliseconds a frame.
+    double readFile = 0;
+    {
+        const double t0 = cpuSeconds();
+        const MapObjects m = GameDataEditorMode::ReadLevelEditorMap(1);
+        readFile = cpuSeconds() - t0;
+        if (m.records.size() != kItems) std::printf("the map file holds %zu records\n", m.records.size());
+    }
     std::vector<double> openFrames;
     {
         const double t0 = cpuSeconds();
@@ -258,6 +265,7 @@ int main() {
                 openFrames.size(), openFrames[0] * 1e3,
                 median(std::vector<double>(openFrames.begin() + 1, openFrames.end())) * 1e3,
                 longest(std::vector<double>(openFrames.begin() + 1, openFrames.end())) * 1e3);
+    std::printf("    of which reading the map file (500 records) %.2f ms\n", readFile * 1e3);
     std::printf("  steady frames               median %6.2f ms, longest %6.2f ms (target < 4 ms)\n", median(steady) * 1e3,
                 longest(steady) * 1e3);
     std::printf("  drag frames                 median %6.2f ms, longest %6.2f ms (target < 4 ms)\n", median(drag) * 1e3,

@@ -80,7 +80,7 @@ for i in 0 1 2; do owned+=-KIT$i; done
 closeX=$(awk -v w="$w" -v h="$h" 'BEGIN { u = h / 1080; printf "%d", w / 2 + 620 * u - 5 * u - 40 * u }')
 closeY=$(awk -v h="$h" 'BEGIN { u = h / 1080; printf "%d", h / 2 - 330 * u + 5 * u + 40 * u }')
 
-powers=(0.2 0.45 0.55 0.9 1.0 0.35)
+powers=(0.4 0.5 0.6 0.9 1.0 0.45)
 {
   echo "# Written by tools/launch-soak.sh: $launches launches."
   echo "set timeout 30"
@@ -111,6 +111,8 @@ powers=(0.2 0.45 0.55 0.9 1.0 0.35)
     # The power bar fills in about 0.56 s: hold for the power wanted.
     hold=$(awk -v p="$power" 'BEGIN { printf "%.2f", p / 1.8 }')
     echo "hold Skeddle $hold real"
+    # A hold too short for the bar is only a tap: the launch must have started.
+    echo "wait until hidden Skeddle timeout 10"
     if ((i % 5 == 2)); then
       echo "wait 0.6 game"
       echo "tap PauseButton"

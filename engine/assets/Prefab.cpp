@@ -161,6 +161,9 @@ const std::set<std::string>& headerKeys() {
 struct Loader {
     std::string source;
     GameObject* root = nullptr;
+    // A scene document: `root` only holds the scene's objects, and references name them
+    // from there ("GameController", "UIs/Hud/Eject"); the holder itself cannot be named.
+    bool sceneHolder = false;
     std::vector<PendingFields> pending;
     std::string error;
 
@@ -503,7 +506,11 @@ struct Loader {
             GameObject* target = nullptr;
             auto inTree = [&](const std::string& p) {
                 target = findPath(root, p);
-                if (!target) err = "no object at \"" + p + "\" in this prefab";
+                if (!target) err = "no object at \"" + p + "\" in this " + (sceneHolder ? "scene" : "prefab");
+                if (target == root && sceneHolder) {
+                    err = "a scene has no root object to refer to; name one of its objects";
+                    target = nullptr;
+                }
                 return target != nullptr;
             };
             if (j.is_string()) {
@@ -600,6 +607,38 @@ GameObject* Prefab::fromJson(const Json& doc, const std::string& source) {
     if (g && L.assignFields()) return g;
     log::error(L.error.empty() ? source + ": cannot build prefab" : L.error);
     if (L.root) World::get().destroyNow(L.root);
+    return nullptr;
+}
+
+GameObject* Prefab::sceneFromJson(const Json& objects, const std::string& source, const std::string& where) {
+    Loader L;
+    L.source = source;
+    L.sceneHolder = true;
+    GameObject* holder = World::get().templateScene()->createObject("Scene");
+    L.root = holder;
+    bool ok = true;
+    if (!objects.is_array()) ok = L.fail(where, "expects a list of object nodes");
+    for (size_t i = 0; ok && i < objects.size(); ++i)
+        ok = L.build(objects[i], where + "/" + std::to_string(i), holder->transform()) != nullptr;
+    ok = ok && L.assignFields();
+    // What the scene's code cannot do without must be set: an empty required reference is
+    // named by the place its component was written (or by its object's path).
+    if (ok)
+        for (Component* c : holder->getComponentsInChildren<Component>(true)) {
+            for (const FieldInfo* f : c->typeInfo().fields()) {
+                if (!f->required || !f->isEmpty || !f->isEmpty(*c)) continue;
+                std::string at;
+                for (const PendingFields& p : L.pending)
+                    if (p.component == c) at = p.where;
+                if (at.empty()) at = where + " (" + pathBelow(holder, c->gameObject()) + ", " + c->typeName() + ")";
+                ok = L.fail(at + "/" + f->name, "required, but not set");
+                break;
+            }
+            if (!ok) break;
+        }
+    if (ok) return holder;
+    log::error(L.error.empty() ? source + ": cannot build scene" : L.error);
+    World::get().destroyNow(holder);
     return nullptr;
 }
 

@@ -17,6 +17,12 @@ public:
     // in the document, and returns nullptr (no object is left).
     static GameObject* fromJson(const Json& doc, const std::string& source);
     static GameObject* fromText(std::string_view text, const std::string& source);
+    // The objects of a scene document (a list of nodes, at `where` in it) as the sleeping
+    // children of one holder object, with references naming objects from the holder
+    // ("GameController/Camera"). Also checks that every reference a component declares
+    // required is set. On a fault logs one error line naming `source` and the place, and
+    // returns nullptr.
+    static GameObject* sceneFromJson(const Json& objects, const std::string& source, const std::string& where);
     // Writes an object tree (live or template) in the prefab format; fromJson of the result
     // gives back an equal tree. References inside the tree are written as paths, others as
     // {"prefab": ...} or {"scene": ...} (docs/prefabs.md, "Saving").

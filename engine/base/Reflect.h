@@ -43,6 +43,10 @@ public:
     std::function<Json(const Component&, const RefContext&)> toJson;
     std::function<bool(Component&, const Json&, const RefContext&, std::string& err)> fromJson;
     std::function<void(Component& dst, const Component& src, const RefContext&)> copy;
+    // A reference a scene file must set (TypeBuilder::required): empty after a scene file's
+    // load is a load error naming the file and the field. `isEmpty` tells for reference fields.
+    bool required = false;
+    std::function<bool(const Component&)> isEmpty;
 };
 
 class TypeInfo {
@@ -245,7 +249,18 @@ public:
         f.copy = [member](Component& d, const Component& s, const RefContext& ctx) {
             FieldTraits<F>::copy(static_cast<C&>(d).*member, static_cast<const C&>(s).*member, ctx);
         };
+        if constexpr (requires(const F& v) { v.get(); }) {
+            f.isEmpty = [member](const Component& c) { return !(static_cast<const C&>(c).*member).get(); };
+        } else if constexpr (requires(const F& v) { v.empty(); }) {
+            f.isEmpty = [member](const Component& c) { return (static_cast<const C&>(c).*member).empty(); };
+        }
         info_.ownFields.push_back(std::move(f));
+        return *this;
+    }
+    // Marks the field declared last as one a scene file must set: a reference (or a list of
+    // them) that the scene's code cannot do without.
+    TypeBuilder& required() {
+        if (!info_.ownFields.empty() && info_.ownFields.back().isEmpty) info_.ownFields.back().required = true;
         return *this;
     }
     // A field read and written through accessors (for example a property with side effects).

@@ -202,6 +202,18 @@ void World::moveToScene(GameObject* root, Scene* scene) {
     if (!wasLive && root->isLive() && root->activeInHierarchy()) root->activate();
 }
 
+void World::moveToSceneTogether(const std::vector<GameObject*>& roots, Scene* scene) {
+    std::vector<std::pair<GameObject*, bool>> moved;
+    for (GameObject* root : roots) {
+        if (!root) continue;
+        if (root->transform()->parent()) root->transform()->setParent(nullptr, true);
+        moved.emplace_back(root, root->isLive());
+        transferSubtree(root, scene);
+    }
+    for (auto& [root, wasLive] : moved)
+        if (!wasLive && root->isLive() && root->activeInHierarchy() && !root->destroyPending()) root->activate();
+}
+
 void World::addSystem(EngineSystem* s) {
     if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
 }

@@ -39,7 +39,8 @@ std::vector<std::pair<std::string, std::string>> namedActions(const GameObject* 
     return out;
 }
 
-bool bindActions(GameObject* root, const std::string& source, const UiActionTable* extra) {
+namespace {
+bool resolveActions(GameObject* root, const std::string& source, const UiActionTable* extra, bool wire) {
     if (!root) return false;
     // Each controller's table, asked once.
     std::map<UiScreenController*, UiActionTable> tables;
@@ -65,9 +66,21 @@ bool bindActions(GameObject* root, const std::string& source, const UiActionTabl
         wiring.emplace_back(b, *c);
     }
     // Wired only once every name resolved, so a refused screen leaves no half-wired buttons.
-    for (auto& [b, c] : wiring) b->onClick.subscribe(b, c);
+    if (wire)
+        for (auto& [b, c] : wiring) b->onClick.subscribe(b, c);
     return true;
 }
+}  // namespace
+
+bool bindActions(GameObject* root, const std::string& source, const UiActionTable* extra) {
+    return resolveActions(root, source, extra, true);
+}
+
+bool checkActions(GameObject* root, const std::string& source, const UiActionTable* extra) {
+    return resolveActions(root, source, extra, false);
+}
+
+
 
 GameObject* loadScreen(std::string_view path, GameObject* parent, const UiActionTable* extra) {
     GameObject* templ = Resources::load(path);
@@ -86,4 +99,14 @@ GameObject* loadScreen(std::string_view path, GameObject* parent, const UiAction
 }
 
 }  // namespace ui
+
+TD_REGISTER_COMPONENT(UiActionRelay)
+
+void UiActionRelay::uiActions(UiActionTable& table) {
+    for (const Ref<GameObject>& r : from)
+        if (GameObject* g = r.get())
+            for (const auto& comp : g->components())
+                if (auto* c = dynamic_cast<UiScreenController*>(comp.get()); c && c != this) c->uiActions(table);
+}
+
 }  // namespace td

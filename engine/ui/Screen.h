@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Reflect.h"
 #include "engine/base/World.h"
 
 namespace td {
@@ -35,6 +36,17 @@ public:
     virtual void uiActions(UiActionTable& table) = 0;
 };
 
+// Lends a screen the actions of controllers elsewhere in its scene: a dialog answered by a
+// component of the game controller, the menu's buttons that open dialogs answering their own.
+// `from` names the objects whose controllers (every UiScreenController on them) answer.
+class UiActionRelay : public Component, public UiScreenController {
+    TD_COMPONENT(UiActionRelay, Component)
+public:
+    std::vector<Ref<GameObject>> from;
+    static void reflect(TypeBuilder<UiActionRelay>& t) { t.field("from", &UiActionRelay::from).required(); }
+    void uiActions(UiActionTable& table) override;
+};
+
 namespace ui {
 
 // Copies the screen template at `path` (under content/prefabs) under `parent` (a canvas or
@@ -48,6 +60,8 @@ GameObject* loadScreen(std::string_view path, GameObject* parent, const UiAction
 // "<source>: button <path>: unknown action \"<name>\"" for the first button whose action
 // nothing answers; then no button is wired.
 bool bindActions(GameObject* root, const std::string& source, const UiActionTable* extra = nullptr);
+// The same check without wiring anything (a scene file's sleeping objects are checked so).
+bool checkActions(GameObject* root, const std::string& source, const UiActionTable* extra = nullptr);
 
 // Buttons under `root` that name an action, with their paths below root (for content checks).
 std::vector<std::pair<std::string, std::string>> namedActions(const GameObject* root);

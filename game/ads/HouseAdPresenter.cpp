@@ -9,6 +9,7 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Services.h"
 #include "engine/render/SpriteLibrary.h"
+#include "engine/render/Text.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Gui.h"
 #include "game/ads/AdsApplovinManager.h"
@@ -202,8 +203,13 @@ void HouseAdPresenter::drawCard(Renderer* rp, Vec2 screen) {
         r.drawRect(card, kPaper);
         r.drawRect({card.x, card.y, card.w, 90 * u}, kInk);
         r.drawText("TUMBLEDOLL", {card.x, card.y, card.w, 90 * u}, style(54 * u, kAccent, TextStyle::Center, 2 * u));
-        r.drawRect({card.x + 20 * u, card.y + 110 * u, 70 * u, 40 * u}, kAccent);
-        r.drawText(adtext::get(adtext::adlabel), {card.x + 20 * u, card.y + 110 * u, 70 * u, 40 * u}, style(28 * u, kInk));
+        // The "Ad" badge as wide as its word in the player's language, on one line.
+        const std::string ad = adtext::get(adtext::adlabel);
+        TextStyle badge = style(28 * u, kInk);
+        badge.wrap = false;
+        const float bw = std::max(70 * u, measureText(ad, badge).x + 24 * u);
+        r.drawRect({card.x + 20 * u, card.y + 110 * u, bw, 40 * u}, kAccent);
+        r.drawText(ad, {card.x + 20 * u, card.y + 110 * u, bw, 40 * u}, badge);
         r.drawRect(pic, Color{0.62f, 0.84f, 0.98f, 1});
         if (!promoSprite.empty()) r.drawSprite(promoSprite, pic, Color::white());
         if (appOpen) {
@@ -243,10 +249,14 @@ void HouseAdPresenter::onGUI() {
         }
         if (r) {
             r->drawRect(b, kInk);
-            r->drawRect({b.x + 8 * u, b.y + 8 * u, 60 * u, b.h - 16 * u}, kAccent);
-            r->drawText(adtext::get(adtext::adlabel), {b.x + 8 * u, b.y + 8 * u, 60 * u, b.h - 16 * u}, style(26 * u, kInk));
+            const std::string ad = adtext::get(adtext::adlabel);
+            TextStyle badge = style(26 * u, kInk);
+            badge.wrap = false;
+            const float bw = std::max(60 * u, measureText(ad, badge).x + 20 * u);
+            r->drawRect({b.x + 8 * u, b.y + 8 * u, bw, b.h - 16 * u}, kAccent);
+            r->drawText(ad, {b.x + 8 * u, b.y + 8 * u, bw, b.h - 16 * u}, badge);
             r->drawText("TUMBLEDOLL  " + adtext::get(adtext::adplaynow),
-                        {b.x + 80 * u, b.y, b.w - 90 * u, b.h}, style(34 * u, Color::white()));
+                        {b.x + bw + 20 * u, b.y, b.w - bw - 30 * u, b.h}, style(34 * u, Color::white()));
         }
     }
     if (showing.empty()) {

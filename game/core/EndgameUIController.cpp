@@ -15,13 +15,12 @@
 #include "game/core/CoinFlight.h"
 #include "game/core/GameController.h"
 #include "game/core/SceneNavigator.h"
-#include "game/editor/GameDataEditorMode.h"
 #include "game/objects/Level.h"
 #include "game/progress/PanelMission.h"
 #include "game/progress/PlayerPersistentData.h"
 #include "game/progress/ShopCoinUI.h"
 #include "game/progress/UiSounds.h"
-#include "game/shared/GameData.h"
+#include "game/objects/LevelSource.h"
 
 namespace td {
 
@@ -105,17 +104,17 @@ void EndgameUIController::show(int64_t totalscore, int64_t damagescore, int64_t 
     if (TweenAlpha* banner = highScoreBonus.get()) banner->gameObject()->setActive(false);
     doubled_ = false;
 
-    const bool editor = GameData::gameMode == GameMode::EDITOR;
+    LevelSource* source = sceneLink<LevelSource>(*this);
+    const LevelSource::Rules rules = source ? source->rules() : LevelSource::Rules{};
     int32_t c = 0;
     {
         // The best score and the launch's coins are stored together, now: the count-up
         // below only shows them.
         Prefs::Transaction tx;
-        if (editor) bestScore = isBestScore(totalscore);
-        else bestScore = PlayerPersistentData::ensure()->setBestScore(lv ? lv->levelID : 0, totalscore);
+        bestScore = source && source->recordScore(totalscore);
         c = coinsFor(totalscore, bestScore, coinExchangeRate, highScoreExchangeRate, scoreCeilValue,
                      Random::range(11, 1000));
-        if (editor) c = 0;
+        if (!rules.paysCoins) c = 0;
         if (c > 0) PlayerPersistentData::ensure()->addCoin(c);
         tx.commit();
     }
@@ -181,11 +180,12 @@ Routine EndgameUIController::countUp() {
         }
     }
     co_await seconds(0.1f);
-    const bool editor = GameData::gameMode == GameMode::EDITOR;
-    showObj(tomenuButton, !editor);
-    showObj(toEditroButton, editor);
+    const LevelSource* source = sceneLink<LevelSource>(*this);
+    const LevelSource::Rules rules = source ? source->rules() : LevelSource::Rules{};
+    showObj(tomenuButton, !rules.backToEditor);
+    showObj(toEditroButton, rules.backToEditor);
     Level* lv = level();
-    const bool owned = editor || !lv ||
+    const bool owned = !rules.mayBeLocked || !lv ||
                        PlayerPersistentData::ensure()->hasShopItem(itemString(SHOP_TYPE::LEVEL, lv->levelID), lv->levelID) ||
                        lv->price <= 0;
     showObj(buttonUnlock, !owned);
@@ -244,17 +244,6 @@ void EndgameUIController::WatchAdTryOnceMore() {
             if (GameController* gc = GameController::instance) gc->resetSimulate();
         },
         nullptr);
-}
-
-bool EndgameUIController::isBestScore(int64_t score) {
-    for (LevelEditor entry : GameDataEditorMode::GetLevelEditor()) {
-        if (entry.isDelete || entry.id != GameDataEditorMode::id_level_current) continue;
-        if (entry.bestScore >= score) return false;
-        entry.bestScore = score;
-        GameDataEditorMode::WriteLevelEditor(entry);
-        return true;
-    }
-    return false;
 }
 
 void EndgameUIController::uiActions(UiActionTable& t) {

@@ -49,7 +49,6 @@ public:
     void X2Coin();
     void UnlockLevel();
     void WatchAdTryOnceMore();
-    bool isBestScore(int64_t score);
     void uiActions(UiActionTable& table) override;
     void onDisable() override;
 

@@ -21,11 +21,11 @@
 #include "game/core/RatePrompt.h"
 #include "game/core/SceneNavigator.h"
 #include "game/core/UiLink.h"
-#include "game/editor/GameDataEditorMode.h"
 #include "game/editor/PrefabMap.h"
 #include "game/objects/Kit.h"
 #include "game/objects/LaunchLinks.h"
 #include "game/objects/Level.h"
+#include "game/objects/LevelSource.h"
 #include "game/objects/Prop.h"
 #include "game/progress/PanelMission.h"
 #include "game/progress/PlayerPersistentData.h"
@@ -55,25 +55,26 @@ void playSound(GameController& gc, const char* clip, float volume) {
 }  // namespace
 
 void GameController::reflect(TypeBuilder<GameController>& t) {
-    t.field("propsButton", &GameController::propsButton)
-        .field("useKitButton", &GameController::useKitButton)
-        .field("ejectButton", &GameController::ejectButton)
-        .field("iCamera", &GameController::iCamera)
+    // What the scene file must hand over: the HUD's buttons and count-down, the camera, the
+    // effects, the random obstacles and the explosion sound.
+    t.field("propsButton", &GameController::propsButton).required()
+        .field("useKitButton", &GameController::useKitButton).required()
+        .field("ejectButton", &GameController::ejectButton).required()
+        .field("iCamera", &GameController::iCamera).required()
         .field("prefabMap", &GameController::prefabMap)
         .field("lastSelectedPose", &GameController::lastSelectedPose)
         .field("lastDollID", &GameController::lastDollID)
         .field("lastVehicleID", &GameController::lastVehicleID)
         .field("lastKitID", &GameController::lastKitID)
-        .field("gameParticles", &GameController::gameParticles)
-        .field("hexaLevel1", &GameController::hexaLevel1)
-        .field("hexaLevel2", &GameController::hexaLevel2)
-        .field("hexaLevel3", &GameController::hexaLevel3)
-        .field("explodeAudio", &GameController::explodeAudio)
-        .field("UIs", &GameController::UIs)
+        .field("gameParticles", &GameController::gameParticles).required()
+        .field("hexaLevel1", &GameController::hexaLevel1).required()
+        .field("hexaLevel2", &GameController::hexaLevel2).required()
+        .field("hexaLevel3", &GameController::hexaLevel3).required()
+        .field("explodeAudio", &GameController::explodeAudio).required()
+        .field("UIs", &GameController::UIs).required()
         .field("pMission", &GameController::pMission)
-        .field("ingameShopUI", &GameController::ingameShopUI)
-        .field("lbCount", &GameController::lbCount)
-        .field("posDoll", &GameController::posDoll);
+        .field("ingameShopUI", &GameController::ingameShopUI).required()
+        .field("lbCount", &GameController::lbCount).required();
 }
 
 // ---------------- state ----------------
@@ -158,13 +159,15 @@ std::string choiceKey(const Level& level) { return "LevelChoice" + std::to_strin
 }  // namespace
 
 void GameController::rememberChoice() {
-    if (GameData::gameMode != GameMode::NORMAL || !currentLevel) return;
+    const LevelSource* source = levelSource();
+    if (!source || !source->rules().remembersChoices || !currentLevel) return;
     Prefs::setString(choiceKey(*currentLevel), std::to_string(lastDollID) + " " + std::to_string(lastVehicleID) + " " +
                                                    std::to_string(lastKitID));
 }
 
 void GameController::restoreChoice() {
-    if (GameData::gameMode != GameMode::NORMAL || !currentLevel) return;
+    const LevelSource* source = levelSource();
+    if (!source || !source->rules().remembersChoices || !currentLevel) return;
     const std::string text = Prefs::getString(choiceKey(*currentLevel), "");
     int32_t ids[3];
     char tail = 0;
@@ -196,38 +199,38 @@ void GameController::update() {
 
 // ---------------- building a game ----------------
 
+LevelSource* GameController::levelSource() const { return sceneLink<LevelSource>(*this); }
+
 void GameController::spawnLevel() {
-    if (GameData::gameMode == GameMode::EDITOR) {
-        currentLevel = prefabMap ? prefabMap->level : Ref<Level>();
-        if (prefabMap) prefabMap->LoadPrefabInMap(GameDataEditorMode::id_level_current);
-    } else {
-        currentLevel.reset();
-        GameObject* templ = progress_link::levelTemplate();
-        if (templ) {
-            GameObject* copy = instantiate(templ, Vec3(0, 0, 0), Quat(1, 0, 0, 0));
-            currentLevel.reset(copy->getComponent<Level>());
-        } else {
-            log::errorOnce("No level to play");
-        }
-        if (currentLevel && iCamera) currentLevel->exportPropPlacers(iCamera->loadedPropPlacers);
-    }
+    // The source replaces the last launch's level or rebuilds it in place.
+    LevelSource* source = levelSource();
+    Level* previous = currentLevel.get();
+    currentLevel.reset(source ? source->spawnLevel(previous) : nullptr);
+    if (!source) log::errorOnce("No level to play: the scene has no level source");
+    if (currentLevel && iCamera) currentLevel->exportPropPlacers(iCamera->loadedPropPlacers);
     showObject(propsButton, currentLevel && currentLevel->hasPlacers());
+}
+
+std::optional<Vec3> GameController::spawnPoint(bool onVehicle) const {
+    const LevelSource* source = levelSource();
+    return source ? source->spawnPoint(currentLevel.get(), onVehicle) : std::nullopt;
 }
 
 void GameController::startNewGame() {
     if (GameTimeManager::instance) GameTimeManager::instance->normalTime();
     if (gameParticles) gameParticles->ResetParticles();
     if (currentLevel) currentLevel->ResetLevel();
-    createDoll(GameData::gameMode == GameMode::EDITOR ? GetDoll() : lastDollID);
+    LevelSource* source = levelSource();
+    createDoll(source ? source->dollForNewGame(lastDollID) : lastDollID);
     createVehicle(lastVehicleID);
     createKit(lastKitID);
     score.reset();
     // A saved map is the player's own design: the scattered obstacles stay out of it.
-    const bool editorMap = GameData::gameMode == GameMode::EDITOR;
+    const bool scatter = !source || source->rules().scattersObstacles;
     for (auto* h : {&hexaLevel1, &hexaLevel2, &hexaLevel3}) {
         if (!*h) continue;
-        (*h)->gameObject()->setActive(!editorMap);
-        if (!editorMap) (*h)->Reposition(currentLevel.get());
+        (*h)->gameObject()->setActive(scatter);
+        if (scatter) (*h)->Reposition(currentLevel.get());
     }
     showUIs(true);
     if (currentLevel && pMission && currentLevel->specialUnlock.amount > 0 && !currentLevel->specialUnlock.doneFromStart)
@@ -272,14 +275,9 @@ void GameController::createDoll(int32_t id) {
     }
     createGDLinks(copy);
     Doll* d = currentDoll.get();
-    if (GameData::gameMode == GameMode::EDITOR) {
-        copy->transform()->setPosition(posDoll);
-        if (d->pushStart) d->pushStart->setActive(!currentVehicle);
-    } else {
-        const bool withVehicle = static_cast<bool>(currentVehicle);
-        if (currentLevel) copy->transform()->setPosition(withVehicle ? currentLevel->vehicleSpawn : currentLevel->noVehicleSpawn);
-        if (d->pushStart) d->pushStart->setActive(!withVehicle);
-    }
+    const bool withVehicle = static_cast<bool>(currentVehicle);
+    if (auto at = spawnPoint(withVehicle)) copy->transform()->setPosition(*at);
+    if (d->pushStart) d->pushStart->setActive(!withVehicle);
     d->loadPose(prefix, lastSelectedPose);
     const Vec2 screen = Input::screenSize();
     ShowFace(capturedFace, screen.y > 0 ? screen.x / screen.y : 16.0f / 9.0f);
@@ -294,12 +292,11 @@ void GameController::createVehicle(int32_t id) {
     }
     lastVehicleID = id;
     Doll* d = currentDoll.get();
-    const bool editor = GameData::gameMode == GameMode::EDITOR;
     GameObject* templ = id >= 0 ? getPrefab(SHOP_TYPE::VEHICLE, id) : nullptr;
     if (id >= 0 && !templ) log::error("No vehicle with id " + std::to_string(id));
     if (!templ) {
         if (d) {
-            if (!editor && currentLevel) d->transform()->setPosition(currentLevel->noVehicleSpawn);
+            if (auto at = spawnPoint(false)) d->transform()->setPosition(*at);
             if (d->pushStart) d->pushStart->setActive(true);
         }
     } else {
@@ -307,13 +304,11 @@ void GameController::createVehicle(int32_t id) {
         currentVehicle.reset(copy->getComponent<Vehicle>());
         createGDLinks(copy);
         copy->name = "Vehicle";
-        if (editor) {
-            copy->transform()->setPosition(posDoll);
-        } else if (currentLevel) {
-            if (d) d->transform()->setPosition(currentLevel->vehicleSpawn);
-            copy->transform()->setPosition(currentLevel->vehicleSpawn);
+        if (auto at = spawnPoint(true)) {
+            if (d) d->transform()->setPosition(*at);
+            copy->transform()->setPosition(*at);
         }
-        if (d && !editor && d->pushStart) d->pushStart->setActive(false);
+        if (d && d->pushStart) d->pushStart->setActive(false);
     }
     if (d) d->loadPose(currentVehicle ? currentVehicle->prefix : std::string("NoVehicle"), lastSelectedPose);
 }
@@ -363,15 +358,12 @@ void GameController::ClickResetSimulate() {
 void GameController::resetSimulate() {
     if (AdsController::instance) AdsController::instance->ResetCountTime();
     // The player's props go into the fresh copy's slots again (as fresh copies).
+    Level* before = currentLevel.get();
     std::vector<int32_t> kept;
-    if (GameData::gameMode == GameMode::NORMAL && currentLevel) {
-        kept = currentLevel->keptProps();
-        destroy(currentLevel->gameObject());
-        currentLevel.reset();
-    }
+    if (before) kept = before->keptProps();
     stopCountEndgame();
     spawnLevel();
-    if (currentLevel && !kept.empty()) currentLevel->keepProps(std::move(kept));
+    if (currentLevel && currentLevel.get() != before && !kept.empty()) currentLevel->keepProps(std::move(kept));
     startNewGame();
     // The player left the launch or its results: an owed interstitial may show now.
     if (AdsController::instance) AdsController::instance->ShowDue();
@@ -405,12 +397,7 @@ void GameController::selectKits() {
 
 void GameController::nextPose() {
     if (!currentDoll) return;
-    if (GameData::gameMode == GameMode::NORMAL) {
-        currentDoll->nextPose();
-    } else {
-        const int32_t d = GetDoll();
-        currentDoll->nextPoseEditor(d);
-    }
+    if (LevelSource* source = levelSource()) source->nextPose(*currentDoll);
 }
 
 void GameController::prevPose() {
@@ -521,15 +508,6 @@ void GameController::ShowFace(const std::string& texture, float aspectRatio) {
     if (currentDoll) currentDoll->SetFace(texture, aspectRatio);
 }
 
-int32_t GameController::GetDoll() {
-    for (const LevelEditor& e : GameDataEditorMode::GetLevelEditor()) {
-        if (!e.isDelete && e.id == GameDataEditorMode::id_level_current) {
-            posDoll = e.posDoll;
-            return static_cast<int32_t>(e.doll);
-        }
-    }
-    return 0;
-}
 
 void GameController::showUIs(bool flag) {
     showObject(UIs, flag);

@@ -5,6 +5,7 @@
 // jobs around the launch, each a component of its own: the rate prompt (RatePrompt),
 // leaving the scene (SceneNavigator), what an ended launch records
 // (LaunchBookkeeping) and the desktop's debug keys (DebugKeys).
+#include <optional>
 #include <string>
 
 #include "engine/base/Event.h"
@@ -32,6 +33,7 @@ class PropPlacer;
 class GroundDetector;
 class PanelMission;
 class AudioSource;
+class LevelSource;
 
 class GameController : public Component, public Launch, public PropHost, public SelectionHost {
     TD_COMPONENT(GameController, Component)
@@ -62,7 +64,6 @@ public:
     GAMESTATE prevPause = GAMESTATE::JUST_LOADED;
     Event<GAMESTATE> OnStateChange;
     std::string capturedFace;  // sprite name of the face picture; empty: none
-    Vec3 posDoll{0, 0, 0};
     EndReason lastEndReason = EndReason::None;
     double endTime = 0;  // game time of the last end
 
@@ -106,12 +107,15 @@ public:
     void pauseGame();
     void resumeGame();
     void ShowFace(const std::string& texture, float aspectRatio);
-    int32_t GetDoll();
+    // The scene's level source (a prepared level or a saved map), installed when the scene
+    // was built; nullptr in a scene without one (nothing to play).
+    LevelSource* levelSource() const;
     void showUIs(bool flag);
 
     static void reflect(TypeBuilder<GameController>& t);
 
 private:
+    std::optional<Vec3> spawnPoint(bool onVehicle) const;
     Routine countRoutine();
     void rememberChoice();
     void restoreChoice();

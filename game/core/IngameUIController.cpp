@@ -4,8 +4,7 @@
 #include "engine/ui/Label.h"
 #include "game/core/EndgameUIController.h"
 #include "game/core/IngameMultilang.h"
-#include "game/editor/GameDataEditorMode.h"
-#include "game/shared/GameData.h"
+#include "game/objects/LevelSource.h"
 #include "game/core/GameController.h"
 #include "game/core/PauseSwitches.h"
 #include "game/core/PowerBar.h"
@@ -138,22 +137,11 @@ void IngameUIController::OnGameStateChange(GAMESTATE state) {
     }
 }
 
-int64_t IngameUIController::GetBestScoreLevelEditor() {
-    for (const LevelEditor& e : GameDataEditorMode::GetLevelEditor())
-        if (e.id == GameDataEditorMode::id_level_current) return e.bestScore;
-    return 0;
-}
-
 void IngameUIController::ShowScore(int64_t total) {
     if (lbScore) lbScore->setText(std::to_string(total));
     if (!lbBest) return;
     // Read again at every change, so a best stored by the results shows at once.
-    if (GameData::gameMode == GameMode::EDITOR) {
-        lbBest->setText(std::to_string(GetBestScoreLevelEditor()));
-    } else if (gameController && gameController->currentLevel) {
-        PlayerPersistentData* p = playerData ? playerData.get() : PlayerPersistentData::ensure();
-        lbBest->setText(std::to_string(p->getBestScore(gameController->currentLevel->levelID)));
-    }
+    if (const LevelSource* source = sceneLink<LevelSource>(*this)) lbBest->setText(std::to_string(source->bestScore()));
 }
 
 }  // namespace td

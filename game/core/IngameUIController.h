@@ -40,7 +40,6 @@ public:
     void OnGameStateChange(GAMESTATE state);
     void ShowScore(int64_t total);
     // The best score of the saved map being played (0 when none).
-    static int64_t GetBestScoreLevelEditor();
     // The HUD's buttons: selection lists, poses, props, the launch group, pause.
     void uiActions(UiActionTable& table) override;
 

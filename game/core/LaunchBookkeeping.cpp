@@ -2,9 +2,9 @@
 
 #include "engine/base/Math.h"
 #include "game/objects/Level.h"
+#include "game/objects/LevelSource.h"
 #include "game/progress/GameAchievement.h"
 #include "game/shared/Doll.h"
-#include "game/shared/GameData.h"
 #include "game/shared/ProgressLink.h"
 #include "game/shared/Vehicle.h"
 
@@ -17,7 +17,9 @@ void LaunchBookkeeping::countMission(Level* level, int64_t totalScore, bool hasV
 }
 
 void LaunchBookkeeping::countLaunch(const Doll* d, const Vehicle* vehicle, int64_t totalScore) {
-    if (GameData::gameMode != GameMode::NORMAL) return;
+    // Saved maps count no launches and feed no achievements.
+    const LevelSource* source = sceneLink<LevelSource>(*this);
+    if (!source || !source->rules().countsProgress) return;
     using progress_link::updateAchievement;
     updateAchievement(ACHIEVEMENT::LAUNCHES, 1);
     updateAchievement(ACHIEVEMENT::SCORE, totalScore);

@@ -10,7 +10,7 @@ namespace td {
 TD_REGISTER_COMPONENT(PlayMusic)
 
 void PlayMusic::reflect(TypeBuilder<PlayMusic>& t) {
-    t.field("clip", &PlayMusic::clip).field("volume", &PlayMusic::volume);
+    t.field("clip", &PlayMusic::clip).field("volume", &PlayMusic::volume).field("gc", &PlayMusic::gc).required();
 }
 
 void PlayMusic::awake() {

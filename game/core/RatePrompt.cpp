@@ -12,7 +12,7 @@ namespace td {
 TD_REGISTER_COMPONENT(RatePrompt)
 
 void RatePrompt::reflect(TypeBuilder<RatePrompt>& t) {
-    t.field("rateDialog", &RatePrompt::rateDialog).field("rateText", &RatePrompt::rateText);
+    t.field("rateDialog", &RatePrompt::rateDialog).required().field("rateText", &RatePrompt::rateText).required();
 }
 
 int32_t RatePrompt::RateTheGame() { return progress_link::rateTheGame(); }

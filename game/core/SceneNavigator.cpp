@@ -4,6 +4,7 @@
 #include "game/ads/VelmaroBridge.h"
 #include "game/editor/GameDataEditorMode.h"
 #include "game/frontend/LoadUIAsync.h"
+#include "game/objects/LevelSource.h"
 #include "game/shared/GameData.h"
 #include "game/shared/GameTimeManager.h"
 #include "game/shared/ProgressLink.h"
@@ -24,19 +25,15 @@ void SceneNavigator::toLevels() {
     showDueAdvert();
     if (GameTimeManager::instance) GameTimeManager::instance->normalTime();
     progress_link::setLoadLevelsList(true);
-    if (GameData::gameMode == GameMode::NORMAL) {
-        if (LoadUIAsync::instance) LoadUIAsync::instance->LoadMenu();
-    } else {
-        GameDataEditorMode::isBackToLevelCurrent = true;
-        if (LoadUIAsync::instance) LoadUIAsync::instance->LoadGameEditorMode();
-        // Back to the map list from a played map: an interstitial when the gap allows
-        // (none when the owed one just showed).
-        if (ApplovinBridge::instance) ApplovinBridge::instance->ShowInterAdsApplovin(nullptr);
-    }
+    // The level list for a prepared level, the map gallery for a saved map.
+    if (LevelSource* source = sceneLink<LevelSource>(*this)) source->leaveToList();
 }
 
 void SceneNavigator::toEditor() {
     if (AdsController::instance) AdsController::instance->ResetCountTime();
+    // From a played map the results' editor button goes back to that map, as the pause's
+    // way out does: the player came to try what they built.
+    if (GameData::gameMode == GameMode::EDITOR) GameDataEditorMode::isBackToLevelCurrent = true;
     showDueAdvert();
     if (LoadUIAsync::instance) LoadUIAsync::instance->LoadGameEditorMode();
     if (VelmaroBridge::instance) VelmaroBridge::instance->LogEvent("Play_editor_mode");

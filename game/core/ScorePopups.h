@@ -79,7 +79,7 @@ public:
     const std::vector<Popup>& popups() const { return popups_; }
     void clear();
 
-    static void reflect(TypeBuilder<ScorePopups>&) {}
+    static void reflect(TypeBuilder<ScorePopups>& t) { t.field("gc", &ScorePopups::gc).required(); }
 
     // The caption key of a kind ("damagescore", ...).
     static const char* captionKey(SCORE_TYPE type);

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/base/Log.h"
 #include "engine/base/World.h"
+#include "engine/platform/Paths.h"
 #include "game/core/SimulateRun.h"
 
 namespace td {
@@ -23,6 +24,8 @@ int runSimulateCommand(const std::vector<std::string>& args) {
         std::cout << simulateUsage();
         return 0;
     }
+    // A saved map is read from the data folder the command names.
+    if (!opts->dataDir.empty()) Paths::setDataDirOverride(opts->dataDir);
     log::setConsoleEcho(false);
     LogCapture capture;
     AudioDevice::disable("simulate runs silent");

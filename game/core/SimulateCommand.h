@@ -13,6 +13,8 @@ namespace td {
 
 struct SimulateOptions {
     int32_t level = -1;
+    // A saved editor map to play instead of a level (--map ID); its doll unless --doll says.
+    int32_t map = -1;
     int32_t doll = -1;
     int32_t vehicle = -1;
     int32_t kit = -1;
@@ -55,6 +57,18 @@ struct SimulateEvent {
     bool operator==(const SimulateEvent&) const = default;
 };
 
+// One object a saved map built, as it stood when the launch began.
+struct SimulateMapObject {
+    int32_t idObject = 0, item = 0;
+    Vec3 position{0, 0, 0};
+    float rotation = 0;  // degrees about z
+    Vec3 scale{1, 1, 1};
+    bool saw = false, fan = false;
+    int32_t sawSide = 0;
+    float fanSpeed = 0;  // the fan's motor target, degrees per second
+    bool operator==(const SimulateMapObject&) const = default;
+};
+
 struct SimulateResult {
     int64_t total = 0, damage = 0, air = 0, flip = 0, boneBreak = 0, vehicle = 0, dismember = 0;
     double endTime = 0;     // game seconds from the launch to the end
@@ -67,6 +81,14 @@ struct SimulateResult {
     // Set when the launch could not be run as asked (a --prop slot the level dropped, a prop
     // that would not go in): nothing was launched and nothing else here holds.
     std::string error;
+    // A saved map's run: its name, its own doll and doll position, its best score, and
+    // the objects it built.
+    std::string mapName;
+    int32_t mapDoll = 0;
+    Vec3 mapDollPosition{0, 0, 0};
+    int64_t mapBestScore = 0;
+    int32_t mapNextObjectId = 1;  // what the editor numbers the map's next object
+    std::vector<SimulateMapObject> mapObjects;
     bool operator==(const SimulateResult&) const = default;
 };
 

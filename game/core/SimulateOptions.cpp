@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "game/core/SimulateCommand.h"
+#include "game/editor/GameDataEditorMode.h"
 #include "game/objects/Kit.h"
 #include "game/objects/Level.h"
 #include "game/progress/GameFlowData.h"
@@ -71,13 +72,24 @@ bool parseTime(const std::string& s, double& out) {
 std::string checkSimulateOptions(const SimulateOptions& o) {
     GameFlowData* g = GameFlowData::instance();
     if (!g) return "simulate: no catalogue";
-    const CatalogueLevel* level = g->findLevel(o.level);
-    if (!level) return "simulate: --level " + std::to_string(o.level) + " is not in the level list";
-    GameObject* levelTemplate = level->getTemplate();
-    if (!levelTemplate)
-        return "simulate: level " + std::to_string(o.level) + ": " + templateLoadError(level->prefab);
-    if (!levelTemplate->getComponent<Level>())
-        return "simulate: level " + std::to_string(o.level) + "'s template " + level->prefab + " is not a level";
+    GameObject* levelTemplate = nullptr;
+    if (o.map > 0) {
+        const LevelEditor* found = nullptr;
+        const std::vector<LevelEditor> maps = GameDataEditorMode::GetLevelEditor();
+        for (const LevelEditor& m : maps)
+            if (m.id == o.map && !m.isDelete) found = &m;
+        if (!found) return "simulate: --map " + std::to_string(o.map) + " is not a saved map";
+        if (!found->canPlay)
+            return "simulate: map " + std::to_string(o.map) + " cannot be played (the editor found items overlapping)";
+    } else {
+        const CatalogueLevel* level = g->findLevel(o.level);
+        if (!level) return "simulate: --level " + std::to_string(o.level) + " is not in the level list";
+        levelTemplate = level->getTemplate();
+        if (!levelTemplate)
+            return "simulate: level " + std::to_string(o.level) + ": " + templateLoadError(level->prefab);
+        if (!levelTemplate->getComponent<Level>())
+            return "simulate: level " + std::to_string(o.level) + "'s template " + level->prefab + " is not a level";
+    }
     struct Pool {
         const char* option;
         SHOP_TYPE type;
@@ -85,7 +97,7 @@ std::string checkSimulateOptions(const SimulateOptions& o) {
     };
     for (const Pool& p : {Pool{"--doll", SHOP_TYPE::DOLL, o.doll}, Pool{"--vehicle", SHOP_TYPE::VEHICLE, o.vehicle},
                           Pool{"--kit", SHOP_TYPE::KIT, o.kit}}) {
-        if (p.type != SHOP_TYPE::DOLL && p.id == -1) continue;  // none
+        if ((p.type != SHOP_TYPE::DOLL || o.map > 0) && p.id == -1) continue;  // none (a map brings its doll)
         if (!g->findItem(p.type, p.id))
             return std::string("simulate: ") + p.option + " " + std::to_string(p.id) + " is not in the " +
                    shopTypeName(p.type) + " pool";
@@ -103,11 +115,12 @@ std::string checkSimulateOptions(const SimulateOptions& o) {
                    (item ? item->prefab : std::string()) + " is not a " + shopTypeName(p.type) + " template";
         }
     }
-    const size_t slots = levelTemplate->getComponentsInChildren<PropPlacer>(true).size();
+    const size_t slots = levelTemplate ? levelTemplate->getComponentsInChildren<PropPlacer>(true).size() : 0;
     for (auto [slot, id] : o.props) {
         if (static_cast<size_t>(slot) >= slots)
-            return "simulate: --prop " + std::to_string(slot) + "=" + std::to_string(id) + ": level " +
-                   std::to_string(o.level) + " has " + std::to_string(slots) + " prop slots";
+            return "simulate: --prop " + std::to_string(slot) + "=" + std::to_string(id) + ": " +
+                   (o.map > 0 ? "map " + std::to_string(o.map) : "level " + std::to_string(o.level)) + " has " +
+                   std::to_string(slots) + " prop slots";
         const CatalogueItem* prop = g->findItem(SHOP_TYPE::PROP, id);
         if (!prop) return "simulate: --prop " + std::to_string(slot) + "=" + std::to_string(id) + ": no such prop";
         if (!g->getPrefab(SHOP_TYPE::PROP, id))
@@ -136,11 +149,16 @@ const char* simulateUsage() {
            "--prop SLOT=ID (repeatable) puts a prop into the level's slot SLOT (from 0);\n"
            "--events lists awards, breaks, torn parts, vehicle part breaks, kit uses,\n"
            "hazard blasts, hazard hits and stuck arrows.\n"
+           "       tumbledoll simulate --map ID [--doll ID] [launch options as above]\n"
            "       tumbledoll simulate --level ID --sweep [--seeds N] [--seed N] [--vehicles A,B,..]\n"
            "                           [--jobs N]\n"
            "Runs one launch headless and prints its score breakdown, when it ended and why.\n"
-           "It never touches the saves (its store lives in memory); --data-dir is accepted\n"
-           "for symmetry with the other commands. --sweep prints a balance report instead: every\n"
+           "It never writes the saves (its store lives in memory); --data-dir is accepted\n"
+           "for symmetry with the other commands. --map plays a saved editor map of the data\n"
+           "folder instead of a level, with the map's doll at its doll position unless --doll\n"
+           "names another; --json then adds the map's doll, doll position and best score and\n"
+           "every object it built (item id, position, rotation, scale, saw side, fan motor speed);\n"
+           "a map that cannot be played is refused. --sweep prints a balance report instead: every\n"
            "doll at powers 0.25, 0.5, 0.75 and 1, on foot and on a few vehicles, over N seeds\n"
            "(3 unless --seeds says), per row the score quartiles and the shares of launches that\n"
            "break a bone, tear a part, break a vehicle part, reach the mission, hit the time limit.\n"
@@ -151,6 +169,7 @@ const char* simulateUsage() {
 
 std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::string>& args, std::string& error) {
     SimulateOptions o;
+    error.clear();
     bool haveLevel = false, haveDoll = false;
     // Flags, then options with a value: one row each, so a new option is one line.
     struct Flag {
@@ -166,6 +185,7 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
     };
     const Valued valued[] = {
         {"--level", [&](SimulateOptions& so, const std::string& v) { return haveLevel = true, parseInt(v, so.level); }},
+        {"--map", [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.map) && so.map > 0; }},
         {"--doll", [&](SimulateOptions& so, const std::string& v) { return haveDoll = true, parseInt(v, so.doll); }},
         {"--vehicle", [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.vehicle); }},
         {"--kit", [](SimulateOptions& so, const std::string& v) { return parseInt(v, so.kit); }},
@@ -229,7 +249,14 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
     if (o.help) return o;
     error = repeatedSlot(o.props);
     if (!error.empty()) return std::nullopt;
-    if (!haveLevel) error = "simulate: --level is required";
+    if (o.map > 0) {
+        if (haveLevel) error = "simulate: --map and --level cannot both be given";
+        else if (o.sweep) error = "simulate: --sweep sweeps a level, not a map";
+        if (!haveDoll) o.doll = -1;
+        if (!error.empty()) return std::nullopt;
+        return o;
+    }
+    if (!haveLevel) error = "simulate: --level (or --map) is required";
     else if (!haveDoll && !o.sweep) error = "simulate: --doll is required";
     if (o.sweep && !haveDoll) o.doll = 0;
     if (!error.empty()) return std::nullopt;

@@ -13,8 +13,13 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
     std::ostringstream out;
     if (o.json) {
         OrderedJson j;
-        j["level"] = o.level;
-        j["doll"] = o.doll;
+        if (o.map > 0) {
+            j["map"] = o.map;
+            j["mapName"] = r.mapName;
+        } else {
+            j["level"] = o.level;
+        }
+        j["doll"] = o.map > 0 && o.doll < 0 ? r.mapDoll : o.doll;
         j["vehicle"] = o.vehicle;
         j["kit"] = o.kit;
         j["power"] = o.power;
@@ -29,8 +34,32 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
                       {"dismember", r.dismember}};
         j["endTime"] = std::round(r.endTime * 1000) / 1000;
         j["reason"] = r.reason;
+        j["farthest"] = std::round(static_cast<double>(r.farthest) * 10) / 10;
         j["brokenParts"] = r.brokenParts;
         j["tornParts"] = r.tornParts;
+        if (o.map > 0) {
+            auto vec = [](Vec3 v) {
+                auto q = [](float f) { return std::round(static_cast<double>(f) * 10000) / 10000; };
+                return OrderedJson{{"x", q(v.x)}, {"y", q(v.y)}, {"z", q(v.z)}};
+            };
+            j["mapDoll"] = r.mapDoll;
+            j["dollPosition"] = vec(r.mapDollPosition);
+            j["bestScore"] = r.mapBestScore;
+            j["canPlay"] = true;  // a map that cannot be played is refused
+            j["nextObjectId"] = r.mapNextObjectId;
+            j["objects"] = OrderedJson::array();
+            for (const SimulateMapObject& m : r.mapObjects) {
+                OrderedJson ob;
+                ob["idObject"] = m.idObject;
+                ob["item"] = m.item;
+                ob["position"] = vec(m.position);
+                ob["rotation"] = std::round(static_cast<double>(m.rotation) * 1000) / 1000;
+                ob["scale"] = vec(m.scale);
+                if (m.saw) ob["sawSide"] = m.sawSide;
+                if (m.fan) ob["fanSpeed"] = m.fanSpeed;
+                j["objects"].push_back(ob);
+            }
+        }
         if (o.events) {
             j["events"] = OrderedJson::array();
             for (const auto& e : r.events) {
@@ -49,7 +78,12 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
     }
     char line[160];
     auto id = [](int32_t v) { return v < 0 ? std::string("none") : std::to_string(v); };
-    out << "level " << o.level << "  doll " << o.doll << "  vehicle " << id(o.vehicle) << "  kit " << id(o.kit)
+    if (o.map > 0)
+        out << "map " << o.map << " \"" << r.mapName << "\" (doll at " << r.mapDollPosition.x << ", "
+            << r.mapDollPosition.y << ", " << r.mapObjects.size() << " objects)  doll " << (o.doll < 0 ? r.mapDoll : o.doll);
+    else
+        out << "level " << o.level << "  doll " << o.doll;
+    out << "  vehicle " << id(o.vehicle) << "  kit " << id(o.kit)
         << "  power " << o.power << "  pose " << o.pose << "  seed " << o.seed;
     for (auto [slot, id] : o.props) out << "  prop " << slot << "=" << id;
     out << "\n";
@@ -62,7 +96,8 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
         std::snprintf(line, sizeof line, "  %-11s %8lld\n", name, static_cast<long long>(v));
         out << line;
     }
-    std::snprintf(line, sizeof line, "ended %.3f s after the launch (%s)\n", r.endTime, r.reason.c_str());
+    std::snprintf(line, sizeof line, "ended %.3f s after the launch (%s), farthest x %.1f\n", r.endTime,
+                  r.reason.c_str(), static_cast<double>(r.farthest));
     out << line;
     auto list = [](const std::vector<std::string>& v) {
         std::string s;

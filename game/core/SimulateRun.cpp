@@ -13,6 +13,10 @@
 #include "game/core/DebugKeys.h"
 #include "game/core/GameController.h"
 #include "game/core/GameplayScene.h"
+#include "engine/physics/Joint.h"
+#include "game/editor/GameDataEditorMode.h"
+#include "game/editor/PrefabMap.h"
+#include "game/objects/Saw.h"
 #include "game/objects/Kit.h"
 #include "game/objects/Level.h"
 #include "game/objects/Prop.h"
@@ -27,7 +31,8 @@ namespace td {
 void setUpRun(const SimulateOptions& o) {
     World::get().reset();
     Random::seed(o.seed);
-    GameData::gameMode = GameMode::NORMAL;
+    GameData::gameMode = o.map > 0 ? GameMode::EDITOR : GameMode::NORMAL;
+    GameDataEditorMode::id_level_current = o.map > 0 ? o.map : 0;
     World::get().newScene("Gameplay");
     PlayerPersistentData::ensure();
     if (!GameFlowData::instance()) createObject("GameFlowData")->addComponent<GameFlowData>();
@@ -44,6 +49,12 @@ SimulateResult runSimulation(const SimulateOptions& o) {
     if (o.beforeBuild) o.beforeBuild();
     Scene* scene = World::get().activeScene();
     GameController* gc = buildGameplay(*scene, GameplaySetup{false});
+    if (!gc) {
+        // The scene file did not load (its error line says why): nothing was launched.
+        World::get().reset();
+        r.reason = "no gameplay scene";
+        return r;
+    }
     if (auto* keys = gc->getComponent<DebugKeys>()) keys->setEnabled(false);
     gc->lastDollID = o.doll;
     gc->lastVehicleID = o.vehicle;
@@ -68,6 +79,44 @@ SimulateResult runSimulation(const SimulateOptions& o) {
 
     constexpr double dt = 1.0 / 60.0;
     World::get().frame(dt);  // scene start: level, doll, vehicle, kit
+    if (o.map > 0) {
+        // The map's doll, unless the run asks for another (placed at the map's doll position).
+        if (o.doll >= 0) {
+            gc->createDoll(o.doll);
+            gc->createVehicle(o.vehicle);
+            gc->createKit(o.kit);
+        }
+        for (const LevelEditor& m : GameDataEditorMode::GetLevelEditor())
+            if (m.id == o.map && !m.isDelete) {
+                r.mapName = m.name;
+                r.mapDoll = static_cast<int32_t>(m.doll);
+                r.mapDollPosition = m.posDoll;
+                r.mapBestScore = m.bestScore;
+                break;
+            }
+        r.mapNextObjectId = GameDataEditorMode::ReadLevelEditorMap(o.map).nextObjectId;
+        if (PrefabMap* pm = gc->prefabMap.get()) {
+            for (size_t i = 0; i < pm->maps.size() && i < pm->built.size(); ++i) {
+                GameObject* g = pm->maps[i].get();
+                if (!g) continue;
+                SimulateMapObject mo;
+                mo.idObject = pm->built[i].idObject;
+                mo.item = pm->built[i].idClassified;
+                mo.position = g->transform()->position();
+                mo.rotation = g->transform()->eulerZ();
+                mo.scale = g->transform()->localScale();
+                if (const Saw* saw = g->getComponentInChildren<Saw>(true)) {
+                    mo.saw = true;
+                    mo.sawSide = saw->rotateSide;
+                }
+                if (const HingeJoint* h = g->getComponentInChildren<HingeJoint>(true); h && mo.item == 11) {
+                    mo.fan = true;
+                    mo.fanSpeed = h->motor.targetVelocity;
+                }
+                r.mapObjects.push_back(mo);
+            }
+        }
+    }
     // The slots the live level keeps (a slot outside its ground is dropped when it starts):
     // a prop asked for in one it does not keep is an error, never echoed as placed.
     Level* level = gc->currentLevel.get();
@@ -76,7 +125,7 @@ SimulateResult runSimulation(const SimulateOptions& o) {
         const size_t kept = level ? level->placers.size() : 0;
         PropPlacer* placer = static_cast<size_t>(slot) < kept ? level->placers[slot].get() : nullptr;
         if (!placer) {
-            r.error = what + "level " + std::to_string(o.level) + " keeps " + std::to_string(kept) +
+            r.error = what + (o.map > 0 ? "map " + std::to_string(o.map) : "level " + std::to_string(o.level)) + " keeps " + std::to_string(kept) +
                       " prop slots (0.." + std::to_string(static_cast<int64_t>(kept) - 1) + "); slot " +
                       std::to_string(slot) + " is not among them";
             World::get().reset();
@@ -164,6 +213,8 @@ SimulateResult runSimulation(const SimulateOptions& o) {
             for (Rigidbody* rb : g->getComponentsInChildren<Rigidbody>(true))
                 if (!isFinite(rb->position()) || !isFinite(rb->velocity())) r.finite = false;
     World::get().reset();
+    GameData::gameMode = GameMode::NORMAL;
+    GameDataEditorMode::id_level_current = 0;
     return r;
 }
 

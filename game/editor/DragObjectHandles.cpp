@@ -5,6 +5,9 @@
 #include "engine/base/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Input.h"
+#include "engine/render/Camera.h"
+
+#include <algorithm>
 #include "game/editor/DragObjectMove.h"
 #include "game/editor/EditorHost.h"
 #include "game/editor/EditorPointer.h"
@@ -26,6 +29,18 @@ bool namesHold(const std::vector<std::string>& names, std::string_view word, con
 GameObject* itemOf(const Ref<DragObjectMove>& m, const Ref<GameObject>& fallback) {
     if (m) return m->root();
     return fallback.get();
+}
+
+// Handles keep about the same size on the screen at any zoom (a twentieth of its height), so a
+// finger finds them when the map is zoomed out too.
+void keepScreenSize(Transform* t) {
+    const Camera* cam = Camera::main();
+    if (!cam || !t->parent()) return;
+    const float parent = std::fabs(t->parent()->lossyScale().x);
+    if (!(parent > 1e-4f)) return;
+    const float k = std::clamp(cam->orthographicSize * 0.1f, 0.6f, 20.0f) / parent;
+    const Vec3 s = t->localScale();
+    if (std::fabs(s.x - k) > 0.01f * k) t->setLocalScale({k, k, 1});
 }
 
 // Turns `g` about `p` (in the plane) by `degrees`, counter-clockwise as the camera sees it.
@@ -64,6 +79,7 @@ bool DragObjectRotate::isLeft(Vec3 a, Vec3 b, Vec3 c) {
 }
 
 void DragObjectRotate::update() {
+    keepScreenSize(transform());
     switch (EditorPointer::phase()) {
         case EditorPhase::Pressed: {
             mousePos = EditorPointer::worldPoint();
@@ -190,6 +206,7 @@ void DragObjectScale::SetPivot() {
 }
 
 void DragObjectScale::update() {
+    keepScreenSize(transform());
     switch (EditorPointer::phase()) {
         case EditorPhase::Pressed: {
             isDrag = isScale(EditorPointer::namesOf(EditorPointer::objectsUnder()));

@@ -3,7 +3,10 @@
 #include "engine/assets/Prefab.h"
 #include "engine/base/Log.h"
 #include "engine/ui/UiBuilder.h"
+#include "game/ads/AdsController.h"
 #include "game/ads/HouseAdPresenter.h"
+#include "game/editor/MapGallery.h"
+#include "game/editor/PinchAndZoom.h"
 #include "game/editor/GameDataEditorMode.h"
 #include "game/editor/GameEditorController.h"
 #include "game/editor/ScreenshotHandle.h"
@@ -27,30 +30,15 @@ void runObjects() {
     LoadUIAsync::ensure();
     UiSounds::ensure();
     ShopCoinUI::ensure();
+    // The editor's own interstitial countdown (switched on by the palette).
+    if (!AdsControllerEditor::instance) buildAdsCountdownEditor();
 }
 
-// The scene has no gallery yet: it opens the newest map, or a new one when there is none.
-class OpenLatestMap : public Component {
-    TD_COMPONENT(OpenLatestMap, Component)
-public:
-    Ref<GameEditorController> controller;
-    static void reflect(TypeBuilder<OpenLatestMap>&) {}
-    void start() override {
-        GameEditorController* gc = controller.get();
-        if (!gc || gc->idLevelCurrent != 0) return;
-        std::vector<LevelEditor> maps = GameDataEditorMode::GetLevelEditor();
-        for (auto it = maps.rbegin(); it != maps.rend(); ++it)
-            if (!it->isDelete) return gc->LoadLevelCurrent(it->id, it->name, it->bestScore);
-        LevelEditor r;
-        r.id = GameDataEditorMode::nextMapId();
-        r.name = "No Name";
-        r.canPlay = true;
-        GameDataEditorMode::WriteLevelEditor(r);
-        GameDataEditorMode::setLevelCurrent(r.id + 1);
-        gc->LoadLevelCurrent(r.id, r.name, 0);
-    }
-};
-TD_REGISTER_COMPONENT(OpenLatestMap)
+template <class T>
+T* comp(GameObject* g) {
+    return g ? g->getComponent<T>() : nullptr;
+}
+
 
 }  // namespace
 
@@ -66,8 +54,34 @@ GameEditorController* buildEditor(Scene&) {
     auto* gc = world->getComponent<GameEditorController>();
     Canvas* canvas = ui::makeCanvas("EditorUI", 10);
     if (auto* shot = world->getComponent<ScreenshotHandle>()) shot->canvas.reset(canvas->gameObject());
-    addEditorPanels(canvas->gameObject());
-    if (gc) createObject("OpenLatestMap")->addComponent<OpenLatestMap>()->controller.reset(gc);
+    UIMainGame* panels = addEditorPanels(canvas->gameObject());
+    // The gallery, then the dialogs above everything else on the canvas.
+    GameObject* gallery = ui::loadScreen("UI/PanelGridLevel", canvas->gameObject());
+    GameObject* finished = ui::loadScreen("UI/PanelMapname", canvas->gameObject());
+    GameObject* naming = ui::loadScreen("UI/PanelName", canvas->gameObject());
+    GameObject* palette = panels ? panels->panelCreateMap.get() : nullptr;
+    if (panels) {
+        panels->panelGridLevel.reset(gallery);
+        panels->panelNameMap.reset(finished);
+        panels->panelName.reset(naming);
+        if (auto* p = comp<UIPanelCreatMap>(palette)) p->panelRealize.reset(finished);
+    }
+    if (auto* g = comp<UIGirdLevel>(gallery)) {
+        g->panelNameLevel.reset(naming);
+        g->canvas.reset(canvas->gameObject());
+    }
+    if (auto* n = comp<UIPanelName>(naming)) {
+        n->uIGirdLevel.reset(gallery);
+        n->panelCreatMap.reset(palette);
+        n->panelGridLevel.reset(gallery);
+    }
+    if (auto* f = comp<UIPanelMapName>(finished)) f->panelName.reset(naming);
+    // While the gallery or a dialog is shown the map's camera stays still.
+    if (PinchAndZoom* cam = PinchAndZoom::instance) {
+        cam->panelGridLevel.reset(gallery);
+        cam->panelMapName.reset(finished);
+        cam->panelName.reset(naming);
+    }
     return gc;
 }
 

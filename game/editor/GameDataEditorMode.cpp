@@ -333,6 +333,20 @@ void GameDataEditorMode::DeleteLevelEditorData(int32_t level) {
         if (fs::exists(p, ec)) fs::remove(p, ec);
 }
 
+bool GameDataEditorMode::MarkMapDeleted(int32_t idLevel) {
+    for (const LevelEditor& e : GetLevelEditor()) {
+        if (e.id != idLevel) continue;
+        LevelEditor t;
+        t.id = e.id;
+        t.name = e.name;
+        t.bestScore = e.bestScore;
+        t.isDelete = true;
+        t.canPlay = false;
+        return WriteLevelEditor(t);
+    }
+    return false;
+}
+
 // ---------------- one save as one change ----------------
 
 bool GameDataEditorMode::Save::commit() {
@@ -342,7 +356,13 @@ bool GameDataEditorMode::Save::commit() {
         std::string bytes;
     };
     std::vector<Staged> files;
-    files.push_back({mapPath(level_), editor_json::wrapItems(objectItemsWith(level_, objects_))});
+    std::vector<EditorJson> objectItems;
+    if (wholeFile_) {
+        for (const ObjectMapInfo& o : objects_) objectItems.push_back(editor_json::toJson(o));
+    } else {
+        objectItems = objectItemsWith(level_, objects_);
+    }
+    files.push_back({mapPath(level_), editor_json::wrapItems(objectItems)});
     if (hasRecord_) files.push_back({mapListPath(), editor_json::wrapItems(mapItemsWith(record_))});
     if (!png_.empty()) files.push_back({thumbnailPath(level_), png_});
 

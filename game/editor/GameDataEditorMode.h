@@ -69,6 +69,10 @@ struct GameDataEditorMode {
     static bool WriteLevelEditorDataItemPlus(const std::vector<ItemPlus>& tmpList);
     // Deletes map `level`'s object file and thumbnail, each if it exists.
     static void DeleteLevelEditorData(int32_t level);
+    // The first map record with that id becomes a tombstone: same id, name and best score,
+    // "isDelete" true, "canPlay" false, every other field at its default. False when there
+    // is no such record.
+    static bool MarkMapDeleted(int32_t idLevel);
 
     // One map's save as one change: its object records, its map record and its thumbnail
     // reach the files together or not at all. Staged in memory, then commit() writes each
@@ -79,6 +83,8 @@ struct GameDataEditorMode {
     public:
         explicit Save(int32_t level) : level_(level) {}
         void objects(const std::vector<ObjectMapInfo>& objs) { objects_ = objs; }
+        // The objects are the map's whole file (an imported map), not replacements.
+        void wholeObjectFile(bool whole) { wholeFile_ = whole; }
         void record(const LevelEditor& r) {
             record_ = r;
             hasRecord_ = true;
@@ -91,6 +97,7 @@ struct GameDataEditorMode {
         std::vector<ObjectMapInfo> objects_;
         LevelEditor record_;
         bool hasRecord_ = false;
+        bool wholeFile_ = false;
         std::string png_;
     };
 

@@ -1,4 +1,5 @@
 #include "game/editor/GameEditorController.h"
+#include "game/shared/GameData.h"
 
 #include <chrono>
 
@@ -13,6 +14,7 @@
 #include "game/editor/GameDataEditorMode.h"
 #include "game/editor/ObjectChildren.h"
 #include "game/editor/ScreenshotHandle.h"
+#include "game/editor/UIPanelCreatMap.h"
 #include "game/progress/ShopCoinUI.h"
 
 namespace td {
@@ -49,6 +51,9 @@ void GameEditorController::awake() {
 }
 
 void GameEditorController::start() {
+    // However the editor was reached (the menu's button, a scenario, --scene), the maps it
+    // plays are editor maps.
+    GameData::gameMode = GameMode::EDITOR;
     Time::setTimeScale(1);
     if (ShopCoinUI::instance) ShopCoinUI::instance->SetCoin(false);
     if (VelmaroBridge::instance) VelmaroBridge::instance->HidePromotion();
@@ -209,6 +214,7 @@ void GameEditorController::ClearMap() {
 void GameEditorController::LoadLevelEditor() {
     if (!GameDataEditorMode::isBackToLevelCurrent) return;
     GameDataEditorMode::isBackToLevelCurrent = false;
+    if (UIMainGame* panels = UIMainGame::instance) panels->PanelCreatMapActive();
     OnReopen();
     for (const LevelEditor& e : GameDataEditorMode::GetLevelEditor()) {
         if (e.id != GameDataEditorMode::id_level_current) continue;

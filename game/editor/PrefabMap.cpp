@@ -22,6 +22,7 @@ void PrefabMap::DeleteMap() {
     for (const Ref<GameObject>& g : maps)
         if (g) destroy(g.get());
     maps.clear();
+    built.clear();
 }
 
 GameObject* PrefabMap::build(const ObjectMapInfo& r, int32_t mapId, int recordNo) {
@@ -65,7 +66,10 @@ void PrefabMap::LoadPrefabInMap(int32_t mapId) {
         ++recordNo;
         if (!r.isExist) continue;
         log::info("Item id " + std::to_string(r.idClassified));
-        if (GameObject* g = build(r, mapId, recordNo)) maps.emplace_back(g);
+        if (GameObject* g = build(r, mapId, recordNo)) {
+            maps.emplace_back(g);
+            built.push_back({r.idObject, r.idClassified});
+        }
     }
 }
 

@@ -20,6 +20,11 @@ class PrefabMap : public Component {
 public:
     Ref<Level> level;
     std::vector<Ref<GameObject>> maps;
+    // What each of `maps` was built from (its object id and item id), in the same order.
+    struct Built {
+        int32_t idObject = 0, idClassified = 0;
+    };
+    std::vector<Built> built;
     int32_t loadedMap = -1;
 
     static constexpr float kGroundScale = 30;  // item 0

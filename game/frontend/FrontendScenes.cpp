@@ -61,7 +61,11 @@ void addMenuLaunch(Camera* cam) {
     if (levelTemplate) {
         GameObject* level = instantiate(levelTemplate, Vec3(0, 0, 0), Quat(1, 0, 0, 0));
         level->name = "MenuLevel";
-        if (auto* l = level->getComponent<Level>()) spawn = l->noVehicleSpawn;
+        if (auto* l = level->getComponent<Level>()) {
+            spawn = l->noVehicleSpawn;
+            // A backdrop, not a level in play: no prop slot markers hanging over the titles.
+            l->hidePropPlacers();
+        }
     }
     bool anyVehicle = false;
     if (flow)
@@ -69,6 +73,9 @@ void addMenuLaunch(Camera* cam) {
     // On a vehicle the launch starts where a launch on a vehicle starts.
     if (anyVehicle && levelTemplate)
         if (auto* l = levelTemplate->getComponent<Level>()) spawn = l->vehicleSpawn;
+    // The camera frames the ground where the launch starts (the level's own height, not a
+    // fixed point that may lie inside the ground), with the sky above it behind the titles.
+    cam->transform()->setPosition({spawn.x + 8, spawn.y + PhysicVisualMenu::kFollowAbove, -10});
     GameObject* visual = createObject("PhysicVisualMenu");
     visual->transform()->setPosition(spawn - Vec3(-80, -15, 0));
     auto* pvm = visual->addComponent<PhysicVisualMenu>();

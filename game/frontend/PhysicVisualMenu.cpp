@@ -60,8 +60,9 @@ void PhysicVisualMenu::lateUpdate() {
     // Real time: the fast motion must not make the camera jump.
     const float k = 1 - std::exp(-2.0f * Time::unscaledDeltaTime());
     p.x += (std::max(t.x + 6, startX_) - p.x) * k;
-    // Upwards only part of the way, so the ground stays in view behind the menu.
-    p.y += (std::clamp(startY_ + 0.5f * (t.y - startY_), startY_, startY_ + 5) - p.y) * k;
+    // Up and down with the doll, which stays in the band between the titles and the
+    // buttons with its ground under it: never a view into the dirt under the slope.
+    p.y += (t.y + kFollowAbove - p.y) * k;
     cam->transform()->setPosition(p);
 }
 

@@ -20,6 +20,8 @@ public:
     std::vector<Ref<GameObject>> spawnableVehiclePrefabs;
     // Time scale of the fast motion.
     float fastTime = 4;
+    // How far above the doll the camera keeps its centre (world units).
+    static constexpr float kFollowAbove = 1.5f;
 
     static void reflect(TypeBuilder<PhysicVisualMenu>& t);
 

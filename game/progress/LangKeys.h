@@ -141,6 +141,23 @@ inline constexpr std::string_view editoroverlap = "editoroverlap";
 inline constexpr std::string_view editorunlock = "editorunlock";
 inline constexpr std::string_view editorbonustitle = "editorbonustitle";
 
+// The map gallery, the name dialog and the finished-map dialog ("mapnameprefix" and
+// "mapbestprefix" are followed straight by the map's name and best score).
+inline constexpr std::string_view mapsgallery = "mapsgallery";
+inline constexpr std::string_view newmap = "newmap";
+inline constexpr std::string_view mapnameprefix = "mapnameprefix";
+inline constexpr std::string_view mapbestprefix = "mapbestprefix";
+inline constexpr std::string_view mapedit = "mapedit";
+inline constexpr std::string_view back = "back";
+inline constexpr std::string_view nomaps = "nomaps";
+inline constexpr std::string_view namemaptitle = "namemaptitle";
+inline constexpr std::string_view namemaphint = "namemaphint";
+inline constexpr std::string_view ok = "ok";
+inline constexpr std::string_view cancel = "cancel";
+inline constexpr std::string_view mapsaved = "mapsaved";
+inline constexpr std::string_view rename = "rename";
+inline constexpr std::string_view keepediting = "keepediting";
+
 inline constexpr std::string_view all[] = {
     again, airtimescore, best, bonebreakingscore, clearprop, coinearned, damagescore,
     dismemberscore, skeddle, skeddlecomplete, doll, eject, flipscore, kit, nextpose, pause,
@@ -158,6 +175,7 @@ inline constexpr std::string_view all[] = {
     bonusready, youreceive, take, takex2, collectx2, play, shop, loading,
     editoritems, editordolls, editorflip, editordelete, editorduplicate, editorundo, editorredo,
     editorsnap, editorbonus, editorfinish, editoroverlap, editorunlock, editorbonustitle,
+    mapsgallery, newmap, mapnameprefix, mapbestprefix, mapedit, back, nomaps, namemaptitle, namemaphint, ok, cancel, mapsaved, rename, keepediting,
 };
 
 }  // namespace td::langkey

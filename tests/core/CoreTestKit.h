@@ -13,6 +13,9 @@
 #include "engine/platform/Prefs.h"
 #include "game/core/DebugKeys.h"
 #include "game/core/GameController.h"
+#include "game/core/GameplayScene.h"
+#include "game/editor/PrefabMap.h"
+#include "game/editor/SavedMapSource.h"
 #include "game/core/LaunchBookkeeping.h"
 #include "game/core/RatePrompt.h"
 #include "game/core/SceneNavigator.h"
@@ -70,6 +73,7 @@ struct GameplayScene {
     GameObject* label = nullptr;
     GameObject* rateDialog = nullptr;
     GameObject* rateText = nullptr;
+    Component* source = nullptr;
 
     explicit GameplayScene(bool startFrames = true) {
         World::get().newScene("Gameplay");
@@ -92,7 +96,20 @@ struct GameplayScene {
         gc->lbCount.reset(label);
         rate->rateDialog.reset(rateDialog);
         rate->rateText.reset(rateText);
+        // As the gameplay scene's builder does: the level comes from the menu's level, or
+        // from a saved map when the game mode says the editor asked for one.
+        source = dynamic_cast<Component*>(installLevelSource(*gc));
         if (startFrames) frame();
+    }
+    // From now on the scene plays a saved map (built by `map`, when given): what a scene
+    // built while the editor's map was chosen would have had from its start.
+    SavedMapSource* playSavedMap(PrefabMap* map = nullptr) {
+        if (source) destroy(source->gameObject());
+        GameObject* g = createObject("SavedMapSource");
+        auto* saved = g->addComponent<SavedMapSource>();
+        saved->map = map;
+        source = saved;
+        return saved;
     }
     static void frame(double dt = 1.0 / 60.0) { World::get().frame(dt); }
     static void run(double seconds, double dt = 1.0 / 60.0) {

@@ -18,6 +18,7 @@
 #include "game/frontend/LoadUIAsync.h"
 #include "game/ads/VelmaroBridge.h"
 #include "game/objects/Level.h"
+#include "game/objects/LevelSource.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/LangPack.h"
 #include "engine/ui/Screen.h"
@@ -43,6 +44,38 @@ public:
 };
 TD_REGISTER_COMPONENT(ScriptedHip)
 
+// A level source of a kind the controller has never heard of: one level made once and kept,
+// a doll of its own at a point of its own, a best score it keeps itself.
+class OwnLevelSource : public Component, public LevelSource {
+    TD_COMPONENT(OwnLevelSource, Component)
+public:
+    Ref<Level> level;
+    int spawns = 0;
+    int64_t best = 77;
+    int poses = 0;
+    void awake() override { gameObject()->scene()->install<LevelSource>(*this, this); }
+    Level* spawnLevel(Level*) override {
+        ++spawns;
+        if (!level) level.reset(createObject("OwnLevel")->addComponent<Level>());
+        return level.get();
+    }
+    int32_t dollForNewGame(int32_t) override { return 1; }
+    std::optional<Vec3> spawnPoint(const Level*, bool onVehicle) const override {
+        return onVehicle ? Vec3(7, 8, 0) : Vec3(-3, 4, 0);
+    }
+    void nextPose(Doll&) override { ++poses; }
+    int64_t bestScore() const override { return best; }
+    bool recordScore(int64_t total) override { return total > best ? (best = total, true) : false; }
+    void leaveToList() override {}
+    Rules rules() const override {
+        Rules r;
+        r.scattersObstacles = false;
+        r.countsProgress = false;
+        return r;
+    }
+};
+TD_REGISTER_COMPONENT(OwnLevelSource)
+
 namespace {
 
 using coretest::GameplayScene;
@@ -66,6 +99,30 @@ protected:
     }
     void TearDown() override { GameData::gameMode = GameMode::NORMAL; }
 };
+
+TEST_F(ControllerTest, TheControllerPlaysWhateverLevelSourceTheSceneWasBuiltWith) {
+    World::get().newScene("Gameplay");
+    coretest::useTempPrefs();
+    auto* gc = createObject("GameController")->addComponent<GameController>();
+    auto* source = createObject("Source")->addComponent<OwnLevelSource>();
+    GameplayScene::frame();
+    ASSERT_EQ(gc->currentLevel.get(), source->level.get());
+    EXPECT_EQ(gc->lastDollID, 1);
+    ASSERT_TRUE(gc->currentDoll);
+    EXPECT_EQ(gc->currentDoll->transform()->position(), Vec3(-3, 4, 0));
+    gc->createVehicle(0);
+    EXPECT_EQ(gc->currentVehicle->transform()->position(), Vec3(7, 8, 0));
+    EXPECT_EQ(gc->currentDoll->transform()->position(), Vec3(7, 8, 0));
+    gc->nextPose();
+    EXPECT_EQ(source->poses, 1);
+    gc->resetSimulate();
+    GameplayScene::frame();
+    EXPECT_EQ(source->spawns, 2);
+    EXPECT_EQ(gc->currentLevel.get(), source->level.get()) << "the source's level is kept, not copied";
+    gc->startSimulate(1);
+    gc->endGame();
+    EXPECT_EQ(progress_link::simulateCount(), 0) << "the source said launches here count nothing";
+}
 
 TEST_F(ControllerTest, AnOpenSelectionListClosesWhenTheStateChanges) {
     GameplayScene scene;
@@ -220,6 +277,7 @@ TEST_F(ControllerTest, TheChoiceOfDollVehicleAndKitStaysWithTheLevel) {
     // The next visit (the store kept, as across restarts) starts with them.
     World::get().newScene("Gameplay");
     auto* gc = createObject("GameController")->addComponent<GameController>();
+    installLevelSource(*gc);
     GameplayScene::frame();
     EXPECT_EQ(gc->lastDollID, 1);
     EXPECT_EQ(gc->lastVehicleID, 2);
@@ -229,6 +287,7 @@ TEST_F(ControllerTest, TheChoiceOfDollVehicleAndKitStaysWithTheLevel) {
     Prefs::setString("LevelChoice0", "5 1 7");
     World::get().newScene("Gameplay");
     gc = createObject("GameController")->addComponent<GameController>();
+    installLevelSource(*gc);
     GameplayScene::frame();
     EXPECT_EQ(gc->lastDollID, 0);
     EXPECT_EQ(gc->lastVehicleID, 1);
@@ -299,7 +358,7 @@ TEST_F(ControllerTest, AnEditorMapResetKeepsItsLevelAndPlacesAtTheMapsDollPositi
     auto* map = createObject("Map")->addComponent<PrefabMap>();
     map->level.reset(mapLevel->getComponent<Level>());
     scene.gc->prefabMap.reset(map);
-    scene.gc->posDoll = {4, 20, 0};
+    scene.playSavedMap(map)->posDoll = {4, 20, 0};
     scene.gc->lastVehicleID = 0;
     GameplayScene::frame();
     scene.gc->resetSimulate();
@@ -404,7 +463,8 @@ TEST_F(ControllerTest, EachWayOutLoadsItsSceneAndAPlayedMapReturnsToTheEditor) {
     for (const Case& c : {Case{GameMode::NORMAL, &SceneNavigator::toLevels, "Menu", false, 0},
                           Case{GameMode::EDITOR, &SceneNavigator::toLevels, "Editor", true, 1},
                           Case{GameMode::NORMAL, &SceneNavigator::toMenu, "Menu", false, 0},
-                          Case{GameMode::NORMAL, &SceneNavigator::toEditor, "Editor", false, 0}}) {
+                          Case{GameMode::NORMAL, &SceneNavigator::toEditor, "Editor", false, 0},
+                          Case{GameMode::EDITOR, &SceneNavigator::toEditor, "Editor", true, 0}}) {
         GameData::gameMode = c.mode;
         GameDataEditorMode::isBackToLevelCurrent = false;
         loaded.clear();

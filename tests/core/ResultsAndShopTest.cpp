@@ -180,6 +180,7 @@ TEST_F(LoopTest, ButtonsFollowOwnershipAndTheEditorPaysNothing) {
     EXPECT_EQ(data->Coin(), 99);
 
     GameData::gameMode = GameMode::EDITOR;
+    scene->playSavedMap();
     data->setCoin(0);
     results->show(9000, 9000, 0, 0, 0, 0, 0);
     countUp();
@@ -225,6 +226,7 @@ TEST_F(LoopTest, TheBestLabelIsReadAgainAtEveryScoreChange) {
     EXPECT_EQ(best->getText(), "1234");
     // A played saved map shows its own best (no saved maps yet: 0), not the level's.
     GameData::gameMode = GameMode::EDITOR;
+    scene->playSavedMap();
     ui->ShowScore(5);
     EXPECT_EQ(best->getText(), "0");
 }

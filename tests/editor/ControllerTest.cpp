@@ -25,6 +25,7 @@ protected:
 
     void SetUp() override {
         EditorTest::SetUp();
+        GameDataEditorMode::setIsLoadMapExample(1);  // the example is the gallery's test
         World::get().newScene("editor");
         gc = buildEditor(*World::get().activeScene());
         ASSERT_NE(gc, nullptr);

@@ -13,6 +13,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "game/editor/GameDataEditorMode.h"
+#include "game/editor/MapGallery.h"
 
 namespace td::editortest {
 
@@ -62,5 +63,17 @@ protected:
         return out;
     }
 };
+
+// The editor scene's gallery makes a new map through its name dialog (blank: "No Name") and
+// opens it on the palette; the frames after are the caller's.
+inline void openNewMapFromGallery() {
+    UIGirdLevel* g = UIGirdLevel::instance;
+    ASSERT_NE(g, nullptr);
+    g->OnClickNewLevel();
+    World::get().frame(1.0 / 60.0);
+    auto* dialog = g->panelNameLevel ? g->panelNameLevel->getComponent<UIPanelName>() : nullptr;
+    ASSERT_NE(dialog, nullptr);
+    dialog->OnClickYesButton();
+}
 
 }  // namespace td::editortest

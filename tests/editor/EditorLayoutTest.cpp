@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Widget.h"
+#include "engine/ui/Dialog.h"
 #include "game/editor/EditorScene.h"
 #include "game/editor/GameEditorController.h"
 #include "game/editor/UIPanelCreatMap.h"
@@ -47,6 +48,8 @@ protected:
         World::get().newScene("editor");
         ASSERT_NE(buildEditor(*World::get().activeScene()), nullptr);
         frames(3);
+        openNewMapFromGallery();
+        frames(3);
     }
     void TearDown() override {
         Canvas::setScreenSizeOverride(std::nullopt);
@@ -60,7 +63,8 @@ protected:
         return std::string(languageCode(GetParam().lang)) + " " + std::to_string(int(GetParam().screen.x)) + "x" +
                std::to_string(int(GetParam().screen.y)) + " " + state;
     }
-    void expectTidy(GameObject* root, const std::string& state) {
+    // `dataLabels`: labels that show the player's data (a map's name), not a caption.
+    void expectTidy(GameObject* root, const std::string& state, const std::vector<std::string>& dataLabels = {}) {
         const Vec2 screen = GetParam().screen;
         std::vector<std::pair<GameObject*, Rect>> controls;
         for (Button* b : root->getComponentsInChildren<Button>())
@@ -83,6 +87,7 @@ protected:
         for (Label* l : root->getComponentsInChildren<Label>()) {
             auto* w = l->getComponent<Widget>();
             if (!w || !w->isShown()) continue;
+            if (std::find(dataLabels.begin(), dataLabels.end(), l->gameObject()->name) != dataLabels.end()) continue;
             ++captions;
             widest = std::max(widest, l->preferredSize().x);
             EXPECT_NE(l->getComponent<LangText>(), nullptr) << state << ": " << l->gameObject()->path() << " has no key";
@@ -115,6 +120,31 @@ TEST_P(EditorLayoutTest, ThePaletteAndTheBonusPanelFitEverySizeAndLanguage) {
     m->panelBonusItem->setActive(true);
     frames(30);
     expectTidy(m->panelBonusItem.get(), what("bonus items"));
+}
+
+TEST_P(EditorLayoutTest, TheGalleryAndTheMapDialogsFitEverySizeAndLanguage) {
+    UIMainGame* m = UIMainGame::instance;
+    ASSERT_NE(m, nullptr);
+    // A second map with a long name in the gallery, the first still open on the palette.
+    LevelEditor other;
+    other.id = GameDataEditorMode::nextMapId();
+    other.name = "A very long map name indeed";
+    GameDataEditorMode::WriteLevelEditor(other);
+    m->PanelGridLevelActive();
+    frames(3);
+    const std::vector<std::string> data = {"NameLevel", "ScoreLevel", "NameMap", "Text"};
+    expectTidy(m->panelGridLevel.get(), what("gallery"), data);
+    m->PanelCreatMapActive();
+    GameEditorController::instate->CreatItem(2);
+    GameEditorController::instate->CreatItem(2);
+    frames(3);
+    ui::setShown(m->panelNameMap.get(), true);
+    frames(30);
+    expectTidy(m->panelNameMap.get(), what("finished map, overlapping"), data);
+    ui::setShown(m->panelNameMap.get(), false);
+    ui::setShown(m->panelName.get(), true);
+    frames(30);
+    expectTidy(m->panelName.get(), what("name dialog"), data);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -32,7 +32,9 @@ protected:
         gc = buildEditor(*World::get().activeScene());
         ASSERT_NE(gc, nullptr);
         frames(3);
-        ASSERT_NE(gc->idLevelCurrent, 0);  // the newest map (a new one here) is open
+        openNewMapFromGallery();
+        frames(3);
+        ASSERT_NE(gc->idLevelCurrent, 0);  // a new map is open
         ASSERT_NE(UIPanelCreatMap::instance, nullptr);
         ASSERT_NE(EditorHistory::instance, nullptr);
     }

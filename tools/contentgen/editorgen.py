@@ -388,7 +388,8 @@ def editor_scene(item_list):
          "list_doll": [{"prefab": "Editor/Dolls/Doll%d" % k} for k in range(7)],
          "mainCamera": "Main Camera", "bg": "ThumbnailBackground",
          "screenshot": {"path": ".", "component": "ScreenshotHandle"}},
-        {"type": "ScreenshotHandle", "bg": "ThumbnailBackground"}],
+        {"type": "ScreenshotHandle", "bg": "ThumbnailBackground"},
+        {"type": "LoadExampleMap", "map1": {"prefab": "Editor/Examples/ExampleMap1"}}],
         "children": [
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 20, -10], "components": [
                 {"type": "Camera", "orthographicSize": CAMERA_SIZE, "backgroundColor": [0.74, 0.83, 0.9, 1]}],
@@ -441,6 +442,17 @@ def sprites():
                       "fill": {"linear": ["#eef2f6", "#8d97a3"]}, "outline": 5, "outlineColor": "$line"})
     s["spikes"] = {"size": [400, 80], "shapes": teeth + [
         {"box": [0, 54, 400, 26], "radius": 6, "fill": "#5d6875", "outline": 5, "outlineColor": "$line"}]}
+    # A map's thumbnail before its first save: sky, hills and the floor.
+    s["map_nopicture"] = {"size": [250, 250], "shapes": [
+        {"box": [0, 0, 250, 250], "fill": {"linear": ["#9fd7ff", "#e6f5ff"]}},
+        {"circle": [196, 58, 22], "fill": "#ffe066"},
+        {"ellipse": [70, 200, 110, 60], "fill": "#8fcf6a"},
+        {"ellipse": [200, 214, 100, 48], "fill": "#7cc257"},
+        {"box": [0, 206, 250, 44], "fill": "#a86b3c"},
+        {"box": [0, 200, 250, 12], "fill": "#5dbb3f"},
+        {"box": [0, 0, 250, 250], "fill": None, "outline": 6, "outlineColor": "$line"}]}
+    # The example maps' gallery pictures until the player saves them (example_picture.sh).
+    s["ImageExample/Tumble Park"] = {"image": "example_tumble_park.png"}
     return {"colors": {"line": LINE}, "sprites": s}
 
 
@@ -453,6 +465,8 @@ def main():
         write_prefab("Editor/Dolls/Doll%d" % k, editor_doll(k))
     write_prefab("Levels/MapLevel", map_level())
     write_prefab("Editor/EditorScene", editor_scene(item_list))
+    import examplemaps
+    examplemaps.write(item_list)
     write_sprites("editor", sprites())
 
 

@@ -147,6 +147,9 @@ public:
     void keepAcrossLoads(GameObject* obj);
     // Moves a root object and its subtree to another scene, waking it when that scene runs.
     void moveToScene(GameObject* root, Scene* scene);
+    // Moves several sleeping roots into a scene together, then wakes them in order, so each
+    // one's awake already finds the others in the scene (a scene file's objects).
+    void moveToSceneTogether(const std::vector<GameObject*>& roots, Scene* scene);
     // Moves ownership of a subtree to another scene, without lifecycle calls.
     void transferSubtree(GameObject* obj, Scene* scene);
     // Cleared state hooks run by reset() (caches of higher layers).
