@@ -120,6 +120,28 @@ void ScrollView::resetPosition() {
     prevPosition_ = contentPosition();
 }
 
+void ScrollView::scrollToShow(const GameObject* item) {
+    resetPosition();
+    UiNode self, node;
+    if (!item || !ui::resolveNode(gameObject(), self) || !ui::resolveNode(item, node)) return;
+    Affine2 inv;
+    if (!ui::invert(self.toCanvas, inv)) return;
+    // The item's rect in this object's local space (no rotation inside lists).
+    const Vec2 a = inv.apply(node.toCanvas.apply(node.localMin()));
+    const Vec2 b = inv.apply(node.toCanvas.apply(node.localMax()));
+    const Vec2 iMin = glm::min(a, b), iMax = glm::max(a, b);
+    const Vec2 vMin = self.localMin(), vMax = self.localMax();
+    if (!isFinite(iMin) || !isFinite(iMax)) return;
+    Vec2 delta{0, 0};
+    if (vertical && iMin.y < vMin.y) delta.y = vMin.y - iMin.y;
+    if (horizontal && iMax.x > vMax.x) delta.x = vMax.x - iMax.x;
+    if (delta == Vec2(0, 0)) return;
+    Vec2 pos = contentPosition() + delta;
+    if (movementType != Unrestricted) pos += offsetFor(delta);
+    place(pos);
+    prevPosition_ = contentPosition();
+}
+
 bool ScrollView::localPointer(Vec2 screen, Vec2& out) const {
     UiNode n;
     Canvas* c = nullptr;

@@ -44,6 +44,9 @@ public:
     // Back to the start: the content's top (vertical) or left edge (horizontal) at the
     // viewport's, not moving.
     void resetPosition();
+    // Back to the start, then as far as needed (within the bounds) for `item`, a widget
+    // inside the content, to lie wholly in view; just the start without one.
+    void scrollToShow(const GameObject* item);
     // The content position the start corresponds to.
     Vec2 startPosition() const;
     // How far the content must move to lie within its bounds (zero when it does).

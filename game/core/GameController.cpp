@@ -23,7 +23,6 @@
 #include "game/core/UiLink.h"
 #include "game/editor/PrefabMap.h"
 #include "game/objects/Kit.h"
-#include "game/objects/LaunchLinks.h"
 #include "game/objects/Level.h"
 #include "game/objects/LevelSource.h"
 #include "game/objects/Prop.h"
@@ -100,16 +99,11 @@ void GameController::showObject(const Ref<GameObject>& obj, bool on) {
 
 void GameController::awake() {
     if (!claimInstance(this, instance, false)) return;
-    Launch::current = this;
-    PropHost::current = this;
-    gameObject()->scene()->install<SelectionHost>(*this, this);
-    LaunchLinks::shake = [](float d, float s) {
-        if (GameController* c = instance; c && c->iCamera) c->iCamera->Shake(d, s);
-    };
-    LaunchLinks::explosionAudio = []() -> AudioSource* { return instance ? instance->explodeAudio.get() : nullptr; };
-    LaunchLinks::hideUseKitButton = [] {
-        if (GameController* c = instance; c && c->useKitButton) c->useKitButton->setActive(false);
-    };
+    // What the parts of the scene ask of the controller, each through its own small interface.
+    Scene* scene = gameObject()->scene();
+    scene->install<Launch>(*this, this);
+    scene->install<PropHost>(*this, this);
+    scene->install<SelectionHost>(*this, this);
 }
 
 void GameController::start() {
@@ -120,13 +114,23 @@ void GameController::start() {
 }
 
 void GameController::onDestroy() {
-    if (instance == this) LaunchLinks::clear();
-    if (Launch::current == this) Launch::current = nullptr;
-    if (PropHost::current == this) PropHost::current = nullptr;
+    if (Scene* scene = gameObject()->scene()) {
+        scene->uninstall<Launch>(this);
+        scene->uninstall<PropHost>(this);
+        scene->uninstall<SelectionHost>(this);
+    }
     releaseInstance(this, instance);
 }
 
 void GameController::vehicleReleased() { showObject(ejectButton, false); }
+
+void GameController::shake(float duration, float strength) {
+    if (iCamera) iCamera->Shake(duration, strength);
+}
+
+AudioSource* GameController::explosionAudio() { return explodeAudio.get(); }
+
+void GameController::hideUseKitButton() { showObject(useKitButton, false); }
 
 void GameController::chooseProp(PropPlacer* placer) {
     if (ingameShopUI) ingameShopUI->showList(SHOP_TYPE::PROP, placer);
@@ -141,15 +145,14 @@ int32_t GameController::itemInUse(SHOP_TYPE type) const {
     }
 }
 
-void GameController::useItem(SHOP_TYPE type, int32_t id, PropPlacer* slot) {
+void GameController::useItem(SHOP_TYPE type, int32_t id) {
     switch (type) {
         case SHOP_TYPE::DOLL: createDoll(id); break;
         case SHOP_TYPE::VEHICLE: createVehicle(id); break;
         case SHOP_TYPE::KIT: createKit(id); break;
-        case SHOP_TYPE::PROP: placeProp(id, slot); break;
-        default: break;
+        default: return;
     }
-    if (type != SHOP_TYPE::PROP) rememberChoice();
+    rememberChoice();
 }
 
 // The doll, vehicle and kit the player chose stay chosen for that level, across visits
@@ -329,11 +332,7 @@ void GameController::createKit(int32_t id) {
 }
 
 void GameController::placeProp(int32_t id, PropPlacer* propPlacer) {
-    if (!propPlacer) return;
-    GameObject* templ = getPrefab(SHOP_TYPE::PROP, id);
-    Prop* prop = nullptr;
-    if (templ) prop = instantiate(templ, Vec3(0, 0, 0), Quat(1, 0, 0, 0))->getComponent<Prop>();
-    propPlacer->PlaceProp(prop);
+    if (propPlacer) propPlacer->placeProp(id);
 }
 
 // ---------------- the launch ----------------
@@ -460,10 +459,16 @@ void GameController::endGame(EndReason why) {
     if (AdsController::instance) AdsController::instance->ResetCountTime();
     if (auto* rate = getComponent<RatePrompt>()) rate->CheckShowRate();
     showUIs(true);
-    auto* books = getComponent<LaunchBookkeeping>();
-    if (books) books->countMission(currentLevel.get(), score.totalScore, lastVehicleID != -1);
-    setState(GAMESTATE::POSTGAME);
-    if (books) books->countLaunch(currentDoll.get(), currentVehicle.get(), score.totalScore);
+    {
+        // What the launch earned is stored as one: its mission, its achievements and, as the
+        // results open, its best score and coins.
+        Prefs::Transaction tx;
+        auto* books = getComponent<LaunchBookkeeping>();
+        if (books) books->countMission(currentLevel.get(), score.totalScore, lastVehicleID != -1);
+        setState(GAMESTATE::POSTGAME);
+        if (books) books->countLaunch(currentDoll.get(), currentVehicle.get(), score.totalScore);
+        tx.commit();
+    }
     // The end-of-launch interstitial waits for the player to leave the results (again,
     // the level list, the menu): never over the count-up and the coins.
     if (AdsController::instance) AdsController::instance->MarkDue();

@@ -80,10 +80,11 @@ public:
     void createDoll(int32_t id);
     void createVehicle(int32_t id);
     void createKit(int32_t id);
-    void placeProp(int32_t id, PropPlacer* propPlacer) override;
+    // Fills a slot with the prop `id` (-1: empties it); the slot makes the prop itself.
+    void placeProp(int32_t id, PropPlacer* propPlacer);
     void chooseProp(PropPlacer* placer) override;
     int32_t itemInUse(SHOP_TYPE type) const override;
-    void useItem(SHOP_TYPE type, int32_t id, PropPlacer* slot) override;
+    void useItem(SHOP_TYPE type, int32_t id) override;
     static GameObject* getPrefab(SHOP_TYPE pool, int32_t id);
     static void createGDLinks(GameObject* root);
     void startSimulate(float amount);
@@ -104,6 +105,9 @@ public:
     void endGame();
     void endGame(EndReason why) override;
     void vehicleReleased() override;
+    void shake(float duration, float strength) override;
+    AudioSource* explosionAudio() override;
+    void hideUseKitButton() override;
     void pauseGame();
     void resumeGame();
     void ShowFace(const std::string& texture, float aspectRatio);

@@ -9,13 +9,13 @@
 #include "engine/ui/Dialog.h"
 #include "engine/ui/Grid.h"
 #include "engine/ui/ScrollView.h"
-#include "game/core/ShopItemUI.h"
 #include "game/core/UiLink.h"
 #include "game/objects/Kit.h"
 #include "game/objects/Level.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/LangKeys.h"
 #include "game/progress/PlayerPersistentData.h"
+#include "game/progress/ShopItemUI.h"
 #include "game/progress/ShopCoinUI.h"
 #include "game/progress/UiSounds.h"
 #include "game/objects/Prop.h"
@@ -37,7 +37,6 @@ void IngameShopUI::reflect(TypeBuilder<IngameShopUI>& t) {
 }
 
 void IngameShopUI::awake() {
-    gameFlowData.reset(GameFlowData::instance());
     playerPersistentData.reset(PlayerPersistentData::ensure());
 }
 
@@ -87,19 +86,21 @@ void IngameShopUI::showList(SHOP_TYPE type, PropPlacer* placer) {
     if (lbBanner) ui_link::setText(lbBanner.get(), langText(titleKey(type)));
     clearRows(grid.get());
     GameObject* rowTemplate = shopItemUIPrefab.get();
-    GameFlowData* data = gameFlowData.get() ? gameFlowData.get() : GameFlowData::instance();
+    GameFlowData* data = GameFlowData::instance();
     if (!grid || !rowTemplate || !data) return;
     const int32_t inUse = currentId(type);
+    GameObject* inUseRow = nullptr;
     auto addRow = [&](int32_t id, const std::string& name, int32_t price) {
         GameObject* row = instantiate(rowTemplate, grid->transform());
         row->name = "Item" + std::to_string(id);
         row->transform()->setLocalScale({1, 1, 1});
         auto* item = row->getComponent<ShopItemUI>();
         if (!item) return;
+        item->usable = true;
         item->setItem(id, name, price, type);
         item->markCurrent(id == inUse);
+        if (id == inUse) inUseRow = row;
         item->OnUse.subscribe(item, [this, id, type] { useItem(id, type); });
-        item->OnBuy.subscribe(item, [this, item] { showUnlockDiaglog(item->itemString, item->price, item); });
         if (auto* b = row->getComponent<Button>()) b->onClick.subscribe(item, [item] { item->clickItem(); });
     };
     if (type != SHOP_TYPE::DOLL) addRow(-1, langText(langkey::none), 0);
@@ -109,32 +110,19 @@ void IngameShopUI::showList(SHOP_TYPE type, PropPlacer* placer) {
             addRow(item.id, data->itemName(item), item.price);
         }
     if (auto* g = grid->getComponent<Grid>()) g->relayout();
-    if (auto* scroll = grid->getComponentInParent<ScrollView>()) scroll->resetPosition();
-}
-
-void IngameShopUI::showUnlockDiaglog(const std::string& itemString, int32_t price, ShopItemUI* row) {
-    ShopCoinUI* coins = ShopCoinUI::instance;
-    const bool enough = coins ? coins->CheckEnoughCoin(price) : PlayerPersistentData::ensure()->Coin() >= price;
-    if (!enough) return;
-    iString = itemString;
-    iPrice = price;
-    iProccessing.reset(row);
-    unlockItem(itemString, price, row);
-}
-
-void IngameShopUI::unlockItem(const std::string& itemString, int32_t price, ShopItemUI* row) {
-    PlayerPersistentData* data = PlayerPersistentData::ensure();
-    // The store refuses a second payment for what is already recorded (a double tap pays once).
-    if (data->buyItem(itemString, row ? row->id : 0, price) != PlayerPersistentData::Purchase::Bought) return;
-    if (row) row->unlock();
-    UiSounds::play("coin");
+    // The list opens at the item in use (at the top when none is).
+    if (auto* scroll = grid->getComponentInParent<ScrollView>()) scroll->scrollToShow(inUseRow);
 }
 
 void IngameShopUI::useItem(int32_t id, SHOP_TYPE type) {
     PropPlacer* slot = placerProccessing.get();
     hide();
-    if (type == SHOP_TYPE::PROP && !slot) return;
-    if (SelectionHost* host = sceneLink<SelectionHost>(*this)) host->useItem(type, id, slot);
+    // A prop goes into the slot being chosen for, which makes it itself.
+    if (type == SHOP_TYPE::PROP) {
+        if (slot) slot->placeProp(id);
+        return;
+    }
+    if (SelectionHost* host = sceneLink<SelectionHost>(*this)) host->useItem(type, id);
 }
 
 void IngameShopUI::hide() {

@@ -1,11 +1,11 @@
 #pragma once
 // The in-game shop: the picker of the gameplay scene (the screen prefab UI/SelectionList,
 // one UI/ShopItem row per item). It lists the dolls, vehicles, kits or props of one kind
-// in a scrolling grid, with pictures, names, prices and locks; an owned item is used at
-// once (the controller swaps the doll, vehicle or kit, or fills the prop slot being
-// chosen), a locked one is bought on a tap when the coins cover it (no confirmation; a
-// further tap uses it). The list closes on its close button, a tap outside it, Escape,
-// and whenever the game's state changes.
+// in a scrolling grid of priced rows (ShopItemUI), opened at the item in use; an owned
+// item is used at once (the controller swaps the doll, vehicle or kit, or fills the prop
+// slot being chosen), a locked one is bought by its row (a further tap uses it). The list
+// closes on its close button, a tap outside it, Escape, and whenever the game's state
+// changes.
 #include <cstdint>
 #include <string>
 
@@ -28,14 +28,13 @@ public:
     virtual ~SelectionHost() = default;
     // The id in use now for DOLL, VEHICLE or KIT; -1 for none.
     virtual int32_t itemInUse(SHOP_TYPE type) const = 0;
-    // DOLL, VEHICLE, KIT: swaps the current one; PROP: fills `slot` (id -1 empties it).
-    virtual void useItem(SHOP_TYPE type, int32_t id, PropPlacer* slot) = 0;
+    // DOLL, VEHICLE, KIT: swaps the current one (id -1: none).
+    virtual void useItem(SHOP_TYPE type, int32_t id) = 0;
 };
 
 class IngameShopUI : public Component, public UiScreenController {
     TD_COMPONENT(IngameShopUI, Component)
 public:
-    Ref<GameFlowData> gameFlowData;
     Ref<PlayerPersistentData> playerPersistentData;
     SHOP_TYPE t = SHOP_TYPE::DOLL;
     Ref<GameObject> grid;      // the rows' grid, the content of a scroll view
@@ -43,10 +42,6 @@ public:
     Ref<PropPlacer> placerProccessing;
     Ref<GameObject> shopItemUIPrefab;  // the row template
     Ref<GameObject> dialog;
-    // The last item whose purchase was attempted.
-    std::string iString;
-    int32_t iPrice = 0;
-    Ref<ShopItemUI> iProccessing;
 
     static void reflect(TypeBuilder<IngameShopUI>& t);
 
@@ -54,8 +49,6 @@ public:
     void uiActions(UiActionTable& table) override;
 
     void showList(SHOP_TYPE type, PropPlacer* placer);
-    void showUnlockDiaglog(const std::string& itemString, int32_t price, ShopItemUI* row);
-    void unlockItem(const std::string& itemString, int32_t price, ShopItemUI* row);
     void useItem(int32_t id, SHOP_TYPE type);
     void hide();
     bool isShown() const;

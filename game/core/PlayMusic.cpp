@@ -27,7 +27,6 @@ void PlayMusic::awake() {
 }
 
 void PlayMusic::start() {
-    if (!gc) gc.reset(GameController::instance);
     if (GameController* c = gc.get()) c->OnStateChange.subscribe(this, [this](GAMESTATE s) { onState(s); });
     applySoundSwitch();
 }

@@ -1,5 +1,6 @@
 #include "game/core/RatePrompt.h"
 
+#include "engine/platform/Prefs.h"
 #include "game/ads/HouseAdPresenter.h"
 #include "game/ads/VelmaroBridge.h"
 #include "game/core/UiLink.h"
@@ -35,9 +36,13 @@ void RatePrompt::CheckShowRate() {
 }
 
 void RatePrompt::RateNow() {
+    // The answer and the coins it brings are stored together.
+    Prefs::Transaction tx;
     setRateTheGame(1);
-    if (AnalyticsManager::RateType() == 1) {
-        progress_link::addCoin(20000);
+    const bool forCoins = AnalyticsManager::RateType() == 1;
+    if (forCoins) progress_link::addCoin(20000);
+    tx.commit();
+    if (forCoins) {
         if (VelmaroBridge::instance) VelmaroBridge::instance->RateGame();
     }
     ui_link::show(rateDialog.get(), false);

@@ -104,7 +104,6 @@ Vec2 ScorePopups::place(Vec2 doll, Vec2 size, int slot) {
 }
 
 void ScorePopups::start() {
-    if (!gc) gc.reset(GameController::instance);
     template_ = Resources::load("UI/ScorePopup");
     if (GameController* c = gc.get()) {
         c->score.OnAward.subscribe(this, [this](int64_t amount, SCORE_TYPE type) { award(amount, type); });

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/base/Log.h"
 
 namespace td {
@@ -169,6 +170,17 @@ std::vector<SimulateResult> runLaunches(const std::vector<SimulateOptions>& laun
     workers = static_cast<int>(std::min<size_t>(static_cast<size_t>(workers), launches.size()));
 
     if (workers > 1) {
+        // Forked workers must not inherit a live sound device: OpenAL's mixer thread does
+        // not follow a fork, and a worker touching a lock it held would wait for ever. The
+        // launches are silent anyway; the device comes back afterwards if it was on.
+        const bool audioWasOn = !AudioDevice::disabled();
+        if (audioWasOn) AudioDevice::disable("launches run on forked workers");
+        struct AudioBack {
+            bool on;
+            ~AudioBack() {
+                if (on) AudioDevice::enable();
+            }
+        } audioBack{audioWasOn};
         // A worker that died leaves its job pipe without a reader: writing to it must fail,
         // not end this process.
         struct sigaction ignore {}, before {};

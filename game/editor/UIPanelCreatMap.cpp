@@ -489,18 +489,4 @@ void UIPanelBonusItem::OnClickBtnExit() {
     gameObject()->setActive(false);
 }
 
-UIMainGame* addEditorPanels(GameObject* canvas) {
-    GameObject* palette = ui::loadScreen("UI/PanelCreatMap", canvas);
-    GameObject* bonus = ui::loadScreen("UI/PanelBonusItem", canvas);
-    GameObject* switcher = createObject("UIMainGame");
-    switcher->addComponent<EditorHistory>();
-    switcher->addComponent<EditorKeys>();
-    auto* m = switcher->addComponent<UIMainGame>();
-    m->panelCreateMap = palette;
-    m->panelBonusItem = bonus;
-    if (palette)
-        if (auto* p = palette->getComponent<UIPanelCreatMap>(); p && !p->panelRealize) p->panelRealize = m->panelNameMap;
-    return m;
-}
-
 }  // namespace td

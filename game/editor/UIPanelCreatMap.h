@@ -129,8 +129,4 @@ private:
     void refreshMarks();
 };
 
-// Puts the palette, the bonus-item panel, the panel switcher, the edit history and the keys
-// on the editor's canvas. Without a gallery panel the palette shows at once.
-UIMainGame* addEditorPanels(GameObject* canvas);
-
 }  // namespace td

@@ -62,6 +62,39 @@ LocalDate FrontClock::today() {
 
 double FrontClock::sinceLaunch() { return Time::realtimeSinceStartup() + advanced(); }
 
+int64_t FrontClock::wallSeconds() {
+    const Override& o = override_();
+    if (o.wallAtSet)
+        return *o.wallAtSet + static_cast<int64_t>(Time::realtimeSinceStartup() - o.realAtSet + advanced());
+    return static_cast<int64_t>(std::time(nullptr)) + static_cast<int64_t>(advanced());
+}
+
+int64_t FrontClock::secondsUntil(const LocalDate& date) {
+    const Override& o = override_();
+    int64_t left = 0;
+    if (o.wallAtSet) {
+        // The set clock counts local seconds from 1970-01-01.
+        const int64_t midnight =
+            daysFromCivil(date.year, static_cast<unsigned>(date.month), static_cast<unsigned>(date.day)) * 86400;
+        left = midnight - wallSeconds();
+    } else {
+        std::tm local{};
+        local.tm_year = date.year - 1900;
+        local.tm_mon = date.month - 1;
+        local.tm_mday = date.day;
+        local.tm_isdst = -1;  // the local rules decide, across a change of summer time too
+        const std::time_t midnight = std::mktime(&local);
+        if (midnight == static_cast<std::time_t>(-1)) return 0;
+        left = static_cast<int64_t>(midnight) - wallSeconds();
+    }
+    return left > 0 ? left : 0;
+}
+
+LocalDate FrontClock::nextDay(const LocalDate& date) {
+    return civilFromDays(
+        daysFromCivil(date.year, static_cast<unsigned>(date.month), static_cast<unsigned>(date.day)) + 1);
+}
+
 void FrontClock::setLocal(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second) {
     Override& o = override_();
     const int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));

@@ -19,6 +19,13 @@ public:
     static LocalDate today();
     // Real seconds since launch, plus every advance().
     static double sinceLaunch();
+    // The wall clock in seconds (a count that only differences are taken of: the free
+    // spin's period is stored as one).
+    static int64_t wallSeconds();
+    // Seconds from now until the local midnight that begins `date` (0 once it has begun).
+    static int64_t secondsUntil(const LocalDate& date);
+    // The day after `date`.
+    static LocalDate nextDay(const LocalDate& date);
 
     // Sets the wall clock to this local date and time; it runs on with real time.
     static void setLocal(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second = 0);

@@ -24,6 +24,14 @@ std::string minutesSeconds(int64_t seconds) {
     return buf;
 }
 
+std::string hoursMinutesSeconds(int64_t seconds) {
+    if (seconds < 0) seconds = 0;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    return buf;
+}
+
 bool WheelTable::valid(std::string* why) const {
     auto fail = [&](std::string w) {
         if (why) *why = std::move(w);

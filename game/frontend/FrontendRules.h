@@ -21,6 +21,8 @@ int32_t progressBarWidth(float progress);
 
 // "MM:SS" of whole seconds (negative reads as 0; minutes may pass 99).
 std::string minutesSeconds(int64_t seconds);
+// "05:12:09": hours (as many as it takes), minutes and seconds, two digits each.
+std::string hoursMinutesSeconds(int64_t seconds);
 
 // The lucky wheel's prize table (content/catalogue/wheel.json).
 struct WheelTable {

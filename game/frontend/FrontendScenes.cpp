@@ -155,7 +155,7 @@ void registerFrontendScenes() {
     // the loader's bar shows real progress.
     World::registerScene("Menu", [](Scene& s) { buildMenu(s); },
                          {"UI/Menu", "UI/LevelItem", "UI/AchievementRow", "UI/LuckySpin", "UI/MenuShop",
-                          "UI/ShopItemMenu", "UI/DailyReward", "UI/OnlineBonus", "Levels/Level0", "Dolls/Doll0"});
+                          "UI/ShopItem", "UI/DailyReward", "UI/OnlineBonus", "Levels/Level0", "Dolls/Doll0"});
 }
 
 }  // namespace td

@@ -7,6 +7,7 @@
 #include "engine/base/Math.h"
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
+#include "engine/platform/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dialog.h"
 #include "engine/ui/Label.h"
@@ -18,6 +19,9 @@
 #include "game/progress/GameFlowData.h"
 #include "game/progress/LangKeys.h"
 #include "game/progress/PlayerPersistentData.h"
+#include "game/progress/ShopCoinUI.h"
+#include "game/progress/TextNumbers.h"
+#include "game/shared/ItemPicture.h"
 
 namespace td {
 
@@ -55,6 +59,11 @@ void LuckySpinUI::reflect(TypeBuilder<LuckySpinUI>& t) {
         .field("lbTime2Tween", &LuckySpinUI::lbTime2Tween)
         .field("sprButton", &LuckySpinUI::sprButton)
         .field("FreeSpinButtonBox", &LuckySpinUI::FreeSpinButtonBox)
+        .field("spinButton", &LuckySpinUI::spinButton)
+        .field("sprSpinButton", &LuckySpinUI::sprSpinButton)
+        .field("lbSpinCaption", &LuckySpinUI::lbSpinCaption)
+        .field("readySprite", &LuckySpinUI::readySprite)
+        .field("waitSprite", &LuckySpinUI::waitSprite)
         .field("isCounting", &LuckySpinUI::isCounting)
         .field("loadTable", &LuckySpinUI::loadTable)
         .field("segments", &LuckySpinUI::segments);
@@ -103,9 +112,23 @@ void LuckySpinUI::start() {
         if (auto* d = p->getComponent<Dialog>())
             d->onHidden.subscribe(gameObject(), [this] { ui::setShown(panelMenu.get(), true); });
     lights(-1);
-    // The free spin's time is not stored: each visit of the menu counts from launch.
-    lastTimeFreeSpin = 0;
+    // The free spin's period runs in real time across visits and restarts: it counts from
+    // the stored time of the last free spin (from the first visit when there was none).
+    const int64_t now = FrontClock::wallSeconds();
+    std::optional<int64_t> last = textnum::parse<int64_t>(Prefs::getString(kFreeSpinKey, ""));
+    if (!last || *last > now) {
+        // None yet, or after the clock was set back: the period starts now, once.
+        last = now;
+        Prefs::setString(kFreeSpinKey, std::to_string(now));
+    }
+    lastTimeFreeSpin = static_cast<float>(FrontClock::sinceLaunch() - static_cast<double>(now - *last));
     startRoutine(countTime());
+}
+
+void LuckySpinUI::onDisable() { releaseCoinDisplay(); }
+
+void LuckySpinUI::releaseCoinDisplay() {
+    if (ShopCoinUI* display = ShopCoinUI::instance) display->release();
 }
 
 // The segments' captions follow the table: coins as a number, items as a kind's icon.
@@ -130,6 +153,7 @@ void LuckySpinUI::ShowPanel() {
     if (!spinning) lights(-1);
     ui::setShown(PanelSpin.get(), true);
     ui::setShown(panelMenu.get(), false);
+    ShowTime();
 }
 
 void LuckySpinUI::HidePanel() {
@@ -145,17 +169,24 @@ void LuckySpinUI::refreshSpinsLabel() {
 void LuckySpinUI::SpinNormal() {
     PlayerPersistentData* data = PlayerPersistentData::ensure();
     if (!data || data->Spin() <= 0 || spinning || !tableOk_) return;
-    data->setSpin(data->Spin() - 1);
+    // The spin used and its prize are stored together.
+    Prefs::Transaction tx;
+    data->addSpin(-1);
+    if (!StartSpin()) return;
+    tx.commit();
     refreshSpinsLabel();
-    StartSpin();
+    ShowTime();
 }
 
 void LuckySpinUI::FreeSpinNow() {
     if (spinning || !tableOk_) return;
     // The button's touch area is off during the count-down; a call from code is held to it too.
     if (static_cast<float>(FrontClock::sinceLaunch()) - lastTimeFreeSpin < rewardDuration) return;
+    Prefs::Transaction tx;
+    Prefs::setString(kFreeSpinKey, std::to_string(FrontClock::wallSeconds()));
+    if (!StartSpin()) return;
+    tx.commit();
     lastTimeFreeSpin = static_cast<float>(FrontClock::sinceLaunch());
-    StartSpin();
     ShowTime();
 }
 
@@ -181,6 +212,10 @@ bool LuckySpinUI::StartSpin() {
 }
 
 void LuckySpinUI::SpinWheel(int32_t prize) {
+    // Recorded now: the wheel only shows it.
+    won_ = recordPrize(prize);
+    if (won_.coins > 0)
+        if (ShopCoinUI* display = ShopCoinUI::instance) display->holdBack(won_.coins);
     spinning = true;
     prize_ = prize;
     prizePaid_ = false;
@@ -245,50 +280,65 @@ void LuckySpinUI::lights(int32_t on) {
         if (GameObject* g = anhSang[i].get()) g->setActive(static_cast<int32_t>(i) == on);
 }
 
-void LuckySpinUI::TakePrize(int32_t id) {
-    // One payment per spin, whatever calls this.
-    if (prizePaid_) return;
-    prizePaid_ = true;
-    if (id < 0 || static_cast<size_t>(id) >= prizeAmount.size()) return;
-    lights(id);
+LuckySpinUI::Won LuckySpinUI::recordPrize(int32_t id) {
+    Won w;
+    if (id < 0 || static_cast<size_t>(id) >= prizeAmount.size()) return w;
     int32_t amount = prizeAmount[static_cast<size_t>(id)];
     PlayerPersistentData* data = PlayerPersistentData::ensure();
     GameFlowData* flow = GameFlowData::instance();
+    Prefs::Transaction tx;
     if (amount < 0) {
         static const SHOP_TYPE kKinds[] = {SHOP_TYPE::DOLL, SHOP_TYPE::VEHICLE, SHOP_TYPE::PROP, SHOP_TYPE::KIT};
-        static const char* kPrefix[] = {"doll", "vehicle", "prop", "kit"};
-        const SHOP_TYPE kind = kKinds[-amount - 1];
+        const SHOP_TYPE kind = kKinds[std::clamp(-amount - 1, 0, 3)];
         std::vector<const CatalogueItem*> candidates;
-        if (flow && data)
+        if (flow)
             if (const auto* pool = flow->pool(kind))
                 for (const CatalogueItem& item : *pool)
                     if (item.id != -1 && !data->hasShopItem(item.itemString(), item.id)) candidates.push_back(&item);
         if (!candidates.empty()) {
             const CatalogueItem* won = candidates[static_cast<size_t>(Random::range(0, static_cast<int>(candidates.size())))];
-            if (Label* l = lbName.get()) l->setText(won->itemName);
-            if (UiSprite* s = sprIcon.get()) {
-                s->setSprite(std::string(kPrefix[-amount - 1]) + std::to_string(won->id));
-                s->setNativeSize();
-            }
+            // The picture is made from the item's own prefab; the name is in the player's language.
+            ensureItemPicture(*won);
+            w.item = true;
+            w.name = flow->itemName(*won);
+            w.picture = itemPictureName(kind, won->id);
             data->unlockItem(won->itemString());
+            tx.commit();
             log::info("Spin won " + won->itemString());
-            if (GameObject* g = groupItem.get()) g->setActive(true);
-            if (GameObject* g = groupCoin.get()) g->setActive(false);
-            if (GameObject* g = groupNone.get()) g->setActive(false);
-            ui::setShown(panelPrize.get(), true);
-            return;
+            return w;
         }
         amount = 5000;  // every item of the kind is owned already
     }
-    if (GameObject* g = groupItem.get()) g->setActive(false);
-    if (GameObject* g = groupCoin.get()) g->setActive(amount > 0);
-    if (GameObject* g = groupNone.get()) g->setActive(amount == 0);
-    if (amount > 0) {
-        if (Label* l = lbNumCoin.get()) l->setText("+" + std::to_string(amount));
-        if (data) data->addCoin(amount);
-    } else if (Label* l = lbNumCoin.get()) {
-        l->setText("");
+    if (amount > 0) data->addCoin(amount);
+    tx.commit();
+    w.coins = std::max(0, amount);
+    return w;
+}
+
+void LuckySpinUI::TakePrize(int32_t id) {
+    // One window per spin, whatever calls this; the prize was recorded when it was drawn.
+    if (prizePaid_) return;
+    prizePaid_ = true;
+    releaseCoinDisplay();
+    if (id < 0 || static_cast<size_t>(id) >= prizeAmount.size()) return;
+    lights(id);
+    if (won_.item) {
+        if (Label* l = lbName.get()) l->setText(won_.name);
+        if (UiSprite* s = sprIcon.get()) {
+            s->setSprite(won_.picture);
+            // At its own size, made smaller when it would not fit the window's picture box.
+            const Vec2 n = s->naturalSize();
+            if (n.x > 0 && n.y > 0) {
+                s->setNativeSize();
+                const float k = std::min({1.0f, 300.0f / n.x, 180.0f / n.y});
+                s->transform()->setLocalScale({k, k, 1});
+            }
+        }
     }
+    if (GameObject* g = groupItem.get()) g->setActive(won_.item);
+    if (GameObject* g = groupCoin.get()) g->setActive(!won_.item && won_.coins > 0);
+    if (GameObject* g = groupNone.get()) g->setActive(!won_.item && won_.coins == 0);
+    if (Label* l = lbNumCoin.get()) l->setText(won_.coins > 0 ? "+" + std::to_string(won_.coins) : "");
     ui::setShown(panelPrize.get(), true);
 }
 
@@ -319,10 +369,11 @@ void LuckySpinUI::ShowTime() {
             l->color = Color::white();
             l->setText("");
         }
-        if (UiSprite* b = sprButton.get()) b->setSprite("btn_xam");
+        if (UiSprite* b = sprButton.get()) b->setSprite(waitSprite);
         if (Button* b = FreeSpinButtonBox.get()) b->setTouchable(false);
         isCounting = true;
         readyShown_ = false;
+        refreshSpinButton(s);
     } else if (isCounting || !readyShown_) {
         // Also when the screen opens after the period: the ready look must show once.
         const std::string ready = langText(langkey::freespinready);
@@ -337,10 +388,23 @@ void LuckySpinUI::ShowTime() {
             t->resetToBeginning();
             t->playForward();
         }
-        if (UiSprite* b = sprButton.get()) b->setSprite("btn_xanh");
+        if (UiSprite* b = sprButton.get()) b->setSprite(readySprite);
         if (Button* b = FreeSpinButtonBox.get()) b->setTouchable(true);
         isCounting = false;
         readyShown_ = true;
+    }
+    if (s <= 0) refreshSpinButton(0);
+}
+
+void LuckySpinUI::refreshSpinButton(int64_t secondsToFree) {
+    PlayerPersistentData* data = PlayerPersistentData::instance();
+    const bool spins = data && data->Spin() > 0;
+    if (UiSprite* b = sprSpinButton.get()) b->setSprite(spins ? readySprite : waitSprite);
+    if (Button* b = spinButton.get()) b->setTouchable(spins);
+    if (Label* l = lbSpinCaption.get()) {
+        // No stored spins: the button tells when the free one comes.
+        if (!spins && secondsToFree > 0) l->setText(langText(langkey::freespin) + " " + front::minutesSeconds(secondsToFree));
+        else l->setText(langText(langkey::spin));
     }
 }
 

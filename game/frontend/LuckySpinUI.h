@@ -1,12 +1,17 @@
 #pragma once
-// The lucky wheel. The prize is drawn by weighted chance before the wheel moves; the wheel
-// then turns 6 or 7 full turns at speed and eases to a stop with that prize's marker under
-// the pointer, and the prize is paid: coins, nothing, or an unowned item of a kind (5000
-// coins when the player owns every item of it). Spins come from the stored count, the free
-// spin (every rewardDuration seconds of real time) or a rewarded advert. Everything turns
-// and counts in real time, whatever the time scale.
+// The lucky wheel. The prize is drawn by weighted chance before the wheel moves and is
+// recorded at once, with the spin it used, in one store transaction (coins, nothing, or an
+// unowned item of a kind; 5000 coins when the player owns every item of it), so leaving the
+// menu or a kill during the spin loses nothing. The wheel then turns 6 or 7 full turns at
+// speed and eases to a stop with that prize's marker under the pointer, and the prize
+// window shows what was won (the coin display catches up then). Spins come from the stored
+// count, the free spin (once per rewardDuration seconds of real time, counted across visits
+// and restarts from the stored time of the last one) or a rewarded advert. Without stored
+// spins the Spin button is grey and tells the time until the free one. Everything turns and
+// counts in real time, whatever the time scale.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/base/Reflect.h"
@@ -49,6 +54,13 @@ public:
     Ref<Tween> lbReadyTween, lbTime2Tween;
     Ref<UiSprite> sprButton;
     Ref<Button> FreeSpinButtonBox;
+    // The stored-spin button: grey and untouchable without stored spins.
+    Ref<Button> spinButton;
+    Ref<UiSprite> sprSpinButton;
+    Ref<Label> lbSpinCaption;
+    // The free-spin and Spin buttons' sprites while they can be used, and while they wait.
+    std::string readySprite = "btn_xanh";
+    std::string waitSprite = "btn_xam";
     bool isCounting = false;
     // Reads the prize table from content/catalogue/wheel.json when it starts (tests clear it).
     bool loadTable = true;
@@ -60,6 +72,7 @@ public:
 
     void start() override;
     void update() override;
+    void onDisable() override;
 
     void ShowPanel();
     void HidePanel();
@@ -69,8 +82,9 @@ public:
     // Draws the prize and starts the wheel; false (nothing starts) while a spin is under way
     // or without a usable prize table.
     bool StartSpin();
-    // Starts the wheel towards a prize already drawn.
+    // Records a prize already drawn and starts the wheel towards it.
     void SpinWheel(int32_t prize);
+    // Shows the window of the prize recorded for the spin (once per spin).
     void TakePrize(int32_t id);
     void HidePanelPrize();
     void HidePanelSpinPrize() { HidePanelPrize(); }
@@ -91,7 +105,19 @@ public:
     // The turn in degrees that brings a marker under the pointer, 0 to 360.
     float angleToPointer(const GameObject* marker) const;
 
+    // The stored wall-clock time (FrontClock::wallSeconds) of the last free spin.
+    static constexpr const char* kFreeSpinKey = "FreeSpinTime";
+
 private:
+    // What a drawn prize turned out to be, recorded when it was drawn.
+    struct Won {
+        int32_t coins = 0;
+        bool item = false;
+        std::string name, picture;
+    };
+    Won recordPrize(int32_t id);
+    void refreshSpinButton(int64_t secondsToFree);
+    void releaseCoinDisplay();
     Routine countTime();
     void setWheelAngle(float a);
     void lights(int32_t on);
@@ -101,6 +127,7 @@ private:
     int32_t prize_ = -1;
     float remaining_ = 0, phase2Total_ = 1;
     bool prizePaid_ = true;
+    Won won_;
     bool readyShown_ = false;
     float angle_ = 0;
 };

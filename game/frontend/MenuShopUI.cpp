@@ -14,64 +14,13 @@
 #include "game/frontend/FrontendRules.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
+#include "game/progress/ShopItemUI.h"
 #include "game/progress/UiSounds.h"
 #include "game/shared/ItemPicture.h"
 
 namespace td {
 
-TD_REGISTER_COMPONENT(ShopItemMenu)
 TD_REGISTER_COMPONENT(MenuShopUI)
-
-void ShopItemMenu::reflect(TypeBuilder<ShopItemMenu>& t) {
-    t.field("id", &ShopItemMenu::id)
-        .field("price", &ShopItemMenu::price)
-        .field("labelName", &ShopItemMenu::labelName)
-        .field("labelPrice", &ShopItemMenu::labelPrice)
-        .field("sprItem", &ShopItemMenu::sprItem)
-        .field("sprPrice", &ShopItemMenu::sprPrice)
-        .field("locker", &ShopItemMenu::locker)
-        .field("itemString", &ShopItemMenu::itemString);
-}
-
-void ShopItemMenu::setItem(int32_t newId, const std::string& name, int32_t newPrice, SHOP_TYPE type, MenuShopUI* shop) {
-    id = newId;
-    price = newPrice;
-    t = type;
-    shopUI.reset(shop);
-    if (Label* l = labelName.get()) l->setText(name);
-    if (Label* l = labelPrice.get()) l->setText(std::to_string(price));
-    if (UiSprite* s = sprItem.get()) {
-        s->setSprite(itemPictureName(type, id));
-        const Vec2 n = s->naturalSize();
-        // A picture larger than its frame is shown smaller, never stretched.
-        if (n.x > 0 && n.y > 0) {
-            s->setNativeSize();
-            const float k = std::min({1.0f, 150.0f / n.x, 100.0f / n.y});
-            s->transform()->setLocalScale({k, k, 1});
-        }
-    }
-    itemString = td::itemString(type, id);
-    PlayerPersistentData* data = PlayerPersistentData::ensure();
-    if (GameObject* l = locker.get()) l->setActive(!(data && data->hasShopItem(itemString, id)));
-    if (data) {
-        OnCoinAmountChange(data->Coin());
-        coinChange_ = data->OnCoinChange.subscribe([this](int32_t coin) { OnCoinAmountChange(coin); });
-    }
-}
-
-void ShopItemMenu::OnCoinAmountChange(int32_t coin) {
-    if (UiSprite* s = sprPrice.get()) s->setSprite(price < coin ? "btn_xanh" : "btn_xam");
-}
-
-void ShopItemMenu::unlock() {
-    if (GameObject* l = locker.get()) l->setActive(false);
-}
-
-void ShopItemMenu::clickItem() {
-    PlayerPersistentData* data = PlayerPersistentData::ensure();
-    if (!data || data->hasShopItem(itemString, id)) return;
-    if (MenuShopUI* shop = shopUI.get()) shop->showUnlockDiaglog(itemString, price, this);
-}
 
 // ---------------- MenuShopUI ----------------
 
@@ -114,7 +63,7 @@ void MenuShopUI::showList(SHOP_TYPE type) {
     t = type;
     GameFlowData* flow = GameFlowData::instance();
     GameObject* parent = grid.get();
-    GameObject* rowTemplate = Resources::load("UI/ShopItemMenu");
+    GameObject* rowTemplate = Resources::load("UI/ShopItem");
     if (!flow || !parent || !rowTemplate) return;
     const std::vector<CatalogueItem>* pool = flow->pool(type);
     if (!pool) return;
@@ -122,17 +71,13 @@ void MenuShopUI::showList(SHOP_TYPE type) {
         if (item.price == 0) continue;  // free items are not sold here
         GameObject* row = instantiate(rowTemplate, parent->transform());
         row->name = item.itemString();
-        auto* menuRow = row->getComponent<ShopItemMenu>();
-        if (!menuRow) continue;
+        auto* r = row->getComponent<ShopItemUI>();
+        if (!r) continue;
         ensureItemPicture(item);
-        menuRow->setItem(item.id, flow->itemName(item), item.price, type, this);
+        r->usable = false;  // bought here, used before a launch
+        r->setItem(item.id, flow->itemName(item), item.price, type);
         row->transform()->setLocalScale({1, 1, 1});
-        if (auto* b = row->getComponent<Button>()) {
-            Ref<ShopItemMenu> ref(menuRow);
-            b->onClick.subscribe(row, [ref] {
-                if (ShopItemMenu* r = ref.get()) r->clickItem();
-            });
-        }
+        if (auto* b = row->getComponent<Button>()) b->onClick.subscribe(r, [r] { r->clickItem(); });
     }
     // Rows lay out on the next frame, after they have started.
     startRoutine(resetLater());
@@ -159,21 +104,6 @@ void MenuShopUI::SetButton(int index) {
     }
 }
 
-void MenuShopUI::showUnlockDiaglog(const std::string& itemString, int32_t price, ShopItemMenu* row) {
-    if (!front::enoughCoins(price)) return;
-    iString = itemString;
-    iPrice = price;
-    iProccessing.reset(row);
-    unlockItem(itemString, price, row);
-}
-
-void MenuShopUI::unlockItem(const std::string& itemString, int32_t price, ShopItemMenu* row) {
-    PlayerPersistentData* data = PlayerPersistentData::ensure();
-    if (!data || data->buyItem(itemString, row ? row->id : 0, price) != PlayerPersistentData::Purchase::Bought) return;
-    UiSounds::play("coin");
-    if (row) row->unlock();
-}
-
 void MenuShopUI::hide() {
     ui::setShown(menuPanel.get(), true);
     ui::setShown(shopdialog.get(), false);
@@ -190,11 +120,11 @@ void MenuShopUI::ClearGrid() {
     }
 }
 
-std::vector<ShopItemMenu*> MenuShopUI::rows() const {
-    std::vector<ShopItemMenu*> out;
+std::vector<ShopItemUI*> MenuShopUI::rows() const {
+    std::vector<ShopItemUI*> out;
     if (GameObject* g = grid.get())
         for (Transform* c : g->transform()->children())
-            if (auto* r = c->gameObject()->getComponent<ShopItemMenu>(); r && !c->gameObject()->destroyPending()) out.push_back(r);
+            if (auto* r = c->gameObject()->getComponent<ShopItemUI>(); r && !c->gameObject()->destroyPending()) out.push_back(r);
     return out;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The menu's shop: the doll, vehicle, kit and prop pools by category, for buying only.
-// Rows (the shared row prefab UI/ShopItem, driven by ShopItemMenu) show picture, name and
-// price, a lock until owned, and a price button green while the balance is above the price.
-// A locked row buys on a tap when the coins suffice; an owned row does nothing. Items
-// priced 0 are not offered here.
+// Its rows are the priced rows of the in-game list (UI/ShopItem, ShopItemUI): picture,
+// name, and a price while locked or "Owned" once owned. A locked row buys on a tap when the
+// coins suffice; an owned row does nothing. Items priced 0 are not offered here. Each
+// category opens at the top of its list.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,32 +17,7 @@
 
 namespace td {
 
-class Label;
-class UiSprite;
-class MenuShopUI;
-
-class ShopItemMenu : public Component {
-    TD_COMPONENT(ShopItemMenu, Component)
-public:
-    int32_t id = 0;
-    int32_t price = 0;
-    Ref<Label> labelName, labelPrice;
-    Ref<UiSprite> sprItem, sprPrice;
-    Ref<GameObject> locker;
-    SHOP_TYPE t = SHOP_TYPE::DOLL;
-    Ref<MenuShopUI> shopUI;
-    std::string itemString;
-
-    static void reflect(TypeBuilder<ShopItemMenu>& t);
-
-    void setItem(int32_t id, const std::string& name, int32_t price, SHOP_TYPE type, MenuShopUI* shop);
-    void OnCoinAmountChange(int32_t coin);
-    void unlock();
-    void clickItem();
-
-private:
-    Subscription coinChange_;
-};
+class ShopItemUI;
 
 class MenuShopUI : public Component, public UiScreenController {
     TD_COMPONENT(MenuShopUI, Component)
@@ -52,9 +27,6 @@ public:
     Ref<GameObject> scroll;
     Ref<GameObject> shopdialog;
     Ref<GameObject> menuPanel;
-    std::string iString;
-    int32_t iPrice = 0;
-    Ref<ShopItemMenu> iProccessing;
     // The four category buttons (dolls, vehicles, kits, props); each has a "Selected" and
     // an "Idle" child.
     std::vector<Ref<GameObject>> buttonsCategory;
@@ -69,11 +41,9 @@ public:
     void showList(SHOP_TYPE t);
     void SetButton(int index);
     void resetPos();
-    void showUnlockDiaglog(const std::string& itemString, int32_t price, ShopItemMenu* row);
-    void unlockItem(const std::string& itemString, int32_t price, ShopItemMenu* row);
     void hide();
     void ClearGrid();
-    std::vector<ShopItemMenu*> rows() const;
+    std::vector<ShopItemUI*> rows() const;
 
     void start() override;
 

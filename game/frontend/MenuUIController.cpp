@@ -25,107 +25,13 @@
 #include "game/progress/GameFlowData.h"
 #include "game/progress/LangKeys.h"
 #include "game/progress/PlayerPersistentData.h"
+#include "game/progress/ShopItemUI.h"
 #include "game/progress/UiSounds.h"
 #include "game/shared/GameData.h"
 
 namespace td {
 
-TD_REGISTER_COMPONENT(LevelItemUI)
 TD_REGISTER_COMPONENT(MenuUIController)
-
-// ---------------- LevelItemUI ----------------
-
-void LevelItemUI::reflect(TypeBuilder<LevelItemUI>& t) {
-    t.field("id", &LevelItemUI::id)
-        .field("price", &LevelItemUI::price)
-        .field("itemString", &LevelItemUI::itemString)
-        .field("labelName", &LevelItemUI::labelName)
-        .field("labelPrice", &LevelItemUI::labelPrice)
-        .field("sprItem", &LevelItemUI::sprItem)
-        .field("sprPrice", &LevelItemUI::sprPrice)
-        .field("locker", &LevelItemUI::locker)
-        .field("priceButton", &LevelItemUI::priceButton)
-        .field("videoButton", &LevelItemUI::videoButton)
-        .field("level", &LevelItemUI::level);
-}
-
-void LevelItemUI::setItem(int32_t newId, const std::string& name, int32_t newPrice, MenuUIController* menu, GameObject* templ) {
-    id = newId;
-    price = newPrice;
-    menuUI.reset(menu);
-    level.reset(templ);
-    if (Label* l = labelName.get()) l->setText(name);
-    if (Label* l = labelPrice.get()) l->setText(std::to_string(price));
-    if (UiSprite* s = sprItem.get()) {
-        std::string picture = id == 999 ? "startlevel" : "level" + std::to_string(id);
-        if (!SpriteLibrary::get().has(picture)) {
-            log::info("No picture for level " + std::to_string(id) + "; a blank card stands in");
-            picture = "level_card";
-        }
-        s->setSprite(picture);
-        // Its own pixel size (from the library when no renderer runs, as in tools and tests).
-        Vec2 natural = s->naturalSize();
-        if (natural.x <= 0 || natural.y <= 0)
-            if (const SpriteDef* def = SpriteLibrary::get().find(picture, true)) natural = def->size;
-        if (Widget* w = s->getComponent<Widget>(); w && natural.x > 0 && natural.y > 0) w->size = natural;
-        const float k = front::levelPictureScale(natural.y);
-        s->transform()->setLocalScale({k, k, 1});
-    }
-    itemString = td::itemString(SHOP_TYPE::LEVEL, id);
-    ReCheckItem();
-    if (PlayerPersistentData* data = PlayerPersistentData::instance()) {
-        OnCoinAmountChange(data->Coin());
-        coinChange_ = data->OnCoinChange.subscribe([this](int32_t coin) { OnCoinAmountChange(coin); });
-    }
-}
-
-void LevelItemUI::ReCheckItem() {
-    PlayerPersistentData* data = PlayerPersistentData::ensure();
-    if (GameObject* l = locker.get()) l->setActive(!(data && data->hasShopItem(itemString, id)));
-}
-
-void LevelItemUI::OnCoinAmountChange(int32_t coin) {
-    if (coin >= price) {
-        if (UiSprite* s = sprPrice.get()) s->setSprite("btn_xanh");
-        return;
-    }
-    PlayerPersistentData* data = PlayerPersistentData::ensure();
-    if (GameObject* v = videoButton.get())
-        v->setActive(data && data->RewardedLevelPlayToday() < MenuUIController::kRewardedPlaysPerDay);
-    if (UiSprite* s = sprPrice.get()) s->setSprite("btn_xam");
-}
-
-void LevelItemUI::unlock() {
-    if (GameObject* l = locker.get()) l->setActive(false);
-}
-
-void LevelItemUI::clickItem() {
-    GameData::gameMode = GameMode::NORMAL;
-    MenuUIController* menu = menuUI.get();
-    PlayerPersistentData* data = PlayerPersistentData::ensure();
-    if (!menu || !data) return;
-    if (!data->hasShopItem(itemString, id)) {
-        // The first tap buys (when the coins suffice); a later one plays.
-        menu->ShowConfirmUnlock(itemString, price, this);
-        return;
-    }
-    menu->LoadLevel(level.get(), false);
-}
-
-void LevelItemUI::watchVideoFreeTrial() {
-    if (!ApplovinBridge::instance) return;
-    Ref<LevelItemUI> self(this);
-    ApplovinBridge::instance->ShowRewarAdsApplovin([self] {
-        LevelItemUI* entry = self.get();
-        MenuUIController* menu = entry ? entry->menuUI.get() : nullptr;
-        if (!menu) return;
-        GameData::gameMode = GameMode::NORMAL;
-        // The day's rewarded plays are counted here, so the limit of 15 holds.
-        if (menu->LoadLevel(entry->level.get(), true))
-            if (PlayerPersistentData* data = PlayerPersistentData::instance())
-                data->setRewardedLevelPlayToday(data->RewardedLevelPlayToday() + 1);
-    });
-}
 
 // ---------------- MenuUIController ----------------
 
@@ -135,8 +41,6 @@ void MenuUIController::reflect(TypeBuilder<MenuUIController>& t) {
         .field("panelAchie", &MenuUIController::panelAchie)
         .field("levelScrollview", &MenuUIController::levelScrollview)
         .field("levelGrid", &MenuUIController::levelGrid)
-        .field("mString", &MenuUIController::mString)
-        .field("mPrice", &MenuUIController::mPrice)
         .field("bgMusic", &MenuUIController::bgMusic)
         .field("sprSound", &MenuUIController::sprSound)
         .field("sprSlow", &MenuUIController::sprSlow)
@@ -222,36 +126,40 @@ void MenuUIController::ShowLevels() {
     ui::setShown(menuPanel.get(), false);
     ui::setShown(levelPanel.get(), true);
     GameObject* grid = levelGrid.get();
-    if (!grid || grid->transform()->childCount() > 0) return;  // built once per visit
-    GameFlowData* flow = GameFlowData::instance();
-    GameObject* rowTemplate = Resources::load("UI/LevelItem");
-    if (!flow || !rowTemplate) return;
-    for (const CatalogueLevel& lv : flow->levelList) {
-        if (lv.price < 0) continue;
-        GameObject* row = instantiate(rowTemplate, grid->transform());
-        row->name = lv.itemString();
-        auto* entry = row->getComponent<LevelItemUI>();
-        if (!entry) continue;
-        entry->setItem(lv.levelID, flow->levelName(lv), lv.price, this, lv.getTemplate());
-        row->transform()->setLocalScale({1, 1, 1});
-        Ref<LevelItemUI> ref(entry);
-        if (auto* b = row->getComponent<Button>())
-            b->onClick.subscribe(row, [ref] {
-                if (LevelItemUI* e = ref.get()) e->clickItem();
-            });
-        if (GameObject* v = entry->videoButton.get())
-            if (auto* b = v->getComponent<Button>())
-                b->onClick.subscribe(row, [ref] {
-                    if (LevelItemUI* e = ref.get()) e->watchVideoFreeTrial();
+    if (grid && grid->transform()->childCount() == 0) {
+        // Built once per visit of the scene.
+        GameFlowData* flow = GameFlowData::instance();
+        GameObject* rowTemplate = Resources::load("UI/LevelItem");
+        PlayerPersistentData* data = PlayerPersistentData::ensure();
+        const bool playsLeft = data->RewardedLevelPlayToday() < kRewardedPlaysPerDay;
+        if (flow && rowTemplate)
+            for (const CatalogueLevel& lv : flow->levelList) {
+                if (lv.price < 0) continue;
+                GameObject* row = instantiate(rowTemplate, grid->transform());
+                row->name = lv.itemString();
+                auto* entry = row->getComponent<ShopItemUI>();
+                if (!entry) continue;
+                entry->usable = true;
+                entry->offerVideo = playsLeft;
+                entry->setItem(lv.levelID, flow->levelName(lv), lv.price, SHOP_TYPE::LEVEL);
+                row->transform()->setLocalScale({1, 1, 1});
+                Ref<GameObject> level(lv.getTemplate());
+                entry->OnUse.subscribe(entry, [this, level] {
+                    GameData::gameMode = GameMode::NORMAL;
+                    LoadLevel(level.get(), false);
                 });
-        if (GameObject* p = entry->priceButton.get())
-            if (auto* b = p->getComponent<Button>())
-                b->onClick.subscribe(row, [ref] {
-                    if (LevelItemUI* e = ref.get()) e->clickItem();
-                });
-        lstLevelItem.emplace_back(entry);
+                entry->OnWatchVideo.subscribe(entry, [this, level] { watchVideoFreeTrial(level.get()); });
+                if (auto* b = row->getComponent<Button>()) b->onClick.subscribe(entry, [entry] { entry->clickItem(); });
+                if (GameObject* v = entry->videoButton.get())
+                    if (auto* b = v->getComponent<Button>()) b->onClick.subscribe(entry, [entry] { entry->watchVideo(); });
+                if (UiSprite* p = entry->sprPrice.get())
+                    if (auto* b = p->getComponent<Button>()) b->onClick.subscribe(entry, [entry] { entry->clickItem(); });
+                lstLevelItem.emplace_back(entry);
+            }
+        if (grid)
+            if (auto* layout = grid->getComponent<Grid>()) layout->relayout();
     }
-    if (auto* layout = grid->getComponent<Grid>()) layout->relayout();
+    // Every opening starts at the top: a tap lands where the player looks.
     if (GameObject* s = levelScrollview.get())
         if (auto* view = s->getComponent<ScrollView>()) view->resetPosition();
 }
@@ -262,25 +170,25 @@ void MenuUIController::HideLevels() {
     ui::setShown(levelPanel.get(), false);
 }
 
-void MenuUIController::ShowConfirmUnlock(const std::string& itemString, int32_t price, LevelItemUI* entry) {
-    if (!front::enoughCoins(price)) return;
-    mString = itemString;
-    mPrice = price;
-    mProccessing.reset(entry);
-    unlockItem(itemString, price, entry);
+ShopItemUI* MenuUIController::levelEntry(int32_t levelID) const {
+    for (const auto& e : lstLevelItem)
+        if (e && e->id == levelID) return e.get();
+    return nullptr;
 }
 
-void MenuUIController::unlockItem(const std::string& itemString, int32_t price, LevelItemUI* entry) {
-    PlayerPersistentData* data = PlayerPersistentData::ensure();
-    if (!data) return;
-    // Bought once: a repeated request for an owned item pays nothing.
-    if (data->buyItem(itemString, entry ? entry->id : 0, price) != PlayerPersistentData::Purchase::Bought) return;
-    UiSounds::play("coin");
-    if (entry) entry->unlock();
-}
-
-void MenuUIController::unlock() {
-    if (!mString.empty()) unlockItem(mString, mPrice, mProccessing.get());
+void MenuUIController::watchVideoFreeTrial(GameObject* templ) {
+    if (!ApplovinBridge::instance) return;
+    Ref<MenuUIController> self(this);
+    Ref<GameObject> level(templ);
+    ApplovinBridge::instance->ShowRewarAdsApplovin([self, level] {
+        MenuUIController* menu = self.get();
+        if (!menu) return;
+        GameData::gameMode = GameMode::NORMAL;
+        // The day's rewarded plays are counted here, so the limit of 15 holds.
+        if (menu->LoadLevel(level.get(), true))
+            if (PlayerPersistentData* data = PlayerPersistentData::instance())
+                data->setRewardedLevelPlayToday(data->RewardedLevelPlayToday() + 1);
+    });
 }
 
 bool MenuUIController::LoadLevel(GameObject* level, bool isFreeTrial) {
@@ -310,15 +218,18 @@ void MenuUIController::ToEditorMode() {
 
 void MenuUIController::CheckUnlockLevels() {
     for (auto& e : lstLevelItem)
-        if (e) e->ReCheckItem();
+        if (e) e->refresh();
 }
 
 void MenuUIController::FreeUnlock() {
     PlayerPersistentData* data = PlayerPersistentData::ensure();
     if (!data || data->UnlockAll || Prefs::getInt(kFreeUnlockKey, 0) != 0) return;
+    // The gift and its record together: given once, and whole.
+    Prefs::Transaction tx;
     for (const char* item : {"LEVEL0", "LEVEL1", "LEVEL2", "VEHICLE0"})
         if (!data->hasShopItem(item, 0)) data->unlockItem(item);
     Prefs::setInt(kFreeUnlockKey, 1);
+    tx.commit();
     log::info("Free unlock: LEVEL0-2 and VEHICLE0");
 }
 

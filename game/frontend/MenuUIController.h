@@ -1,9 +1,10 @@
 #pragma once
 // The menu scene's hub: the main panel, the level list and the achievements panel (one
 // shown at a time), the sound and slow-motion switches, the menu music, starting a level
-// in the gameplay scene. Each level entry (LevelItemUI) shows the level's picture, name
-// and price, buys it on a first tap when the coins suffice and plays it on the next, or
-// plays it once after a rewarded advert while the player cannot afford it.
+// in the gameplay scene. Each level entry is a priced row (UI/LevelItem, ShopItemUI): the
+// level's picture, name and price; it buys the level when the coins suffice (an expensive
+// one on a second tap) and plays it once owned, or plays it once after a rewarded advert
+// while the player cannot afford it. The list opens at its top.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,46 +20,16 @@ class Label;
 class UiSprite;
 class AudioSource;
 class AchievementItem;
-class MenuUIController;
+class ShopItemUI;
 class GameFlowData;
 class PlayerPersistentData;
-
-class LevelItemUI : public Component {
-    TD_COMPONENT(LevelItemUI, Component)
-public:
-    int32_t id = 0;
-    int32_t price = 0;
-    std::string itemString;
-    Ref<Label> labelName, labelPrice;
-    Ref<UiSprite> sprItem, sprPrice;
-    Ref<GameObject> locker;
-    Ref<GameObject> priceButton, videoButton;
-    Ref<MenuUIController> menuUI;
-    // The level template this entry starts (none while the level has no template yet).
-    Ref<GameObject> level;
-
-    static void reflect(TypeBuilder<LevelItemUI>& t);
-
-    void setItem(int32_t id, const std::string& name, int32_t price, MenuUIController* menu, GameObject* level);
-    void ReCheckItem();
-    void OnCoinAmountChange(int32_t coin);
-    void unlock();
-    void clickItem();
-    void watchVideoFreeTrial();
-
-private:
-    Subscription coinChange_;
-};
 
 class MenuUIController : public Component, public UiScreenController {
     TD_COMPONENT(MenuUIController, Component)
 public:
     Ref<GameObject> menuPanel, levelPanel, panelAchie;
     Ref<GameObject> levelScrollview, levelGrid;
-    std::vector<Ref<LevelItemUI>> lstLevelItem;
-    std::string mString;
-    int32_t mPrice = 0;
-    Ref<LevelItemUI> mProccessing;
+    std::vector<Ref<ShopItemUI>> lstLevelItem;
     Ref<AudioSource> bgMusic;
     Ref<UiSprite> sprSound, sprSlow;
     Ref<GameObject> scrollViewAchie, gridAchie;
@@ -83,14 +54,14 @@ public:
     void HideAchie();
     void Sound();
     void Slow();
-    void ShowConfirmUnlock(const std::string& itemString, int32_t price, LevelItemUI* entry);
-    void unlockItem(const std::string& itemString, int32_t price, LevelItemUI* entry);
-    void unlock();
-    void HideConfirmUnlock() {}
     // Starts a prepared level; false (nothing loads) when it has no template or a load runs.
     bool LoadLevel(GameObject* level, bool isFreeTrial);
     void ToEditorMode();
     void CheckUnlockLevels();
+    // The entry of a level (none when it is not listed).
+    ShopItemUI* levelEntry(int32_t levelID) const;
+    // A rewarded advert, then one play of a level the player does not own.
+    void watchVideoFreeTrial(GameObject* level);
     // A new player's gift: the first three levels and the bicycle, given once.
     void FreeUnlock();
     void Share() {}

@@ -9,7 +9,7 @@
 #include "game/shared/DollPart.h"
 #include "game/shared/GameParticlesManager.h"
 #include "game/objects/Prop.h"
-#include "game/objects/LaunchLinks.h"
+#include "game/shared/Launch.h"
 
 namespace td {
 
@@ -36,7 +36,8 @@ void Explosive::checkFields() {
 
 void Explosive::start() {
     rigidbody.reset(getComponent<Rigidbody>());
-    if (AudioSource* shared = LaunchLinks::ExplosionAudio()) explodeAudio.reset(shared);
+    if (Launch* l = launchOf(*this))
+        if (AudioSource* shared = l->explosionAudio()) explodeAudio.reset(shared);
     checkFields();
 }
 
@@ -103,7 +104,8 @@ void Explosive::BlowUp() {
     }
 
     if (GameParticlesManager* pm = GameParticlesManager::instance) pm->showExplodeParticle(centre);
-    if (std::isfinite(shakeDuration) && shakeDuration > 0) LaunchLinks::Shake(shakeDuration, 0.5f);
+    if (std::isfinite(shakeDuration) && shakeDuration > 0)
+        if (Launch* l = launchOf(*this)) l->shake(shakeDuration, 0.5f);
     // Without a clip of its own it plays the shared source's (the game's one explosion).
     if (AudioSource* src = explodeAudio.get(); src && hazard::soundOn()) {
         if (explosionClip) src->playOneShot(explosionClip);

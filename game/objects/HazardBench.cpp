@@ -19,7 +19,6 @@
 #include "game/shared/GameTimeManager.h"
 #include "game/shared/Ground.h"
 #include "game/shared/GroundDetector.h"
-#include "game/objects/LaunchLinks.h"
 
 namespace td {
 
@@ -99,9 +98,13 @@ void addCaption(int i) {
 
 // ---------------- launch ----------------
 
-void HazardBenchLaunch::awake() { Launch::current = this; }
+void HazardBenchLaunch::reflect(TypeBuilder<HazardBenchLaunch>& t) { t.field("camera", &HazardBenchLaunch::camera); }
+void HazardBenchLaunch::awake() { gameObject()->scene()->install<Launch>(*this, this); }
 void HazardBenchLaunch::onDestroy() {
-    if (Launch::current == this) Launch::current = nullptr;
+    if (Scene* s = gameObject()->scene()) s->uninstall<Launch>(this);
+}
+void HazardBenchLaunch::shake(float duration, float strength) {
+    if (HazardBenchCamera* c = camera.get()) c->shake(duration, strength);
 }
 
 // ---------------- station ----------------
@@ -158,16 +161,9 @@ void HazardStation::restart() {
 
 // ---------------- camera ----------------
 
-void HazardBenchCamera::awake() {
-    target_ = overview;
-    // The bench has no controller: its camera takes the blasts' shakes.
-    Ref<HazardBenchCamera> self(this);
-    LaunchLinks::shake = [self](float d, float s) {
-        if (self) self->startRoutine(self->shake(d, s));
-    };
-}
+void HazardBenchCamera::awake() { target_ = overview; }
 
-void HazardBenchCamera::onDestroy() { LaunchLinks::clear(); }
+void HazardBenchCamera::shake(float duration, float strength) { startRoutine(shakeRoutine(duration, strength)); }
 
 void HazardBenchCamera::focus(int station) {
     auto* cam = getComponent<Camera>();
@@ -194,7 +190,7 @@ void HazardBenchCamera::update() {
     transform()->setPosition(p);
 }
 
-Routine HazardBenchCamera::shake(float duration, float strength) {
+Routine HazardBenchCamera::shakeRoutine(float duration, float strength) {
     shakeStrength = strength;
     co_await seconds(duration);
     shakeStrength = 0;
@@ -216,7 +212,7 @@ void buildHazardBench(Scene&) {
     bench->focus(0);
     spriteObject("Sky", "sky", {0, 0, 20}, {160, 80, 1}, -50);
 
-    createObject("Launch")->addComponent<HazardBenchLaunch>();
+    createObject("Launch")->addComponent<HazardBenchLaunch>()->camera = bench;
     createObject("GameTimeManager")->addComponent<GameTimeManager>();
     auto* particles = createObject("GameParticlesManager")->addComponent<GameParticlesManager>();
     particles->bloodParticlePrefab.reset(Resources::load("Effects/Blood"));

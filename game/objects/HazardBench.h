@@ -12,11 +12,15 @@
 namespace td {
 
 class Camera;
+class HazardBenchCamera;
 
-// The bench's launch: always simulating; nothing ends it.
+// The bench's launch: always simulating; nothing ends it. Its camera takes the blasts' shakes.
 class HazardBenchLaunch : public Component, public Launch {
     TD_COMPONENT(HazardBenchLaunch, Component)
 public:
+    Ref<HazardBenchCamera> camera;
+    static void reflect(TypeBuilder<HazardBenchLaunch>& t);
+    void shake(float duration, float strength) override;
     GAMESTATE State() const override { return GAMESTATE::SIMULATING; }
     void endGame(EndReason) override {}
     void startCountEndGame() override {}
@@ -59,12 +63,12 @@ public:
     float shakeStrength = 0;
 
     void awake() override;
-    void onDestroy() override;
     void update() override;
     void focus(int station);  // 0: the overview
+    void shake(float duration, float strength);
 
 private:
-    Routine shake(float duration, float strength);
+    Routine shakeRoutine(float duration, float strength);
     Vec3 target_{0, 0, -10};
 };
 

@@ -7,7 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/objects/LaunchLinks.h"
+#include "game/shared/Launch.h"
 #include "game/shared/GameParticlesManager.h"
 #include "game/shared/Ground.h"
 #include "game/shared/ProgressLink.h"
@@ -42,7 +42,9 @@ void PinWheel::reflect(TypeBuilder<PinWheel>& t) {
 
 // ---------------- bomb ----------------
 
-void Bomb::start() { explodeAudio.reset(LaunchLinks::ExplosionAudio()); }
+void Bomb::start() {
+    if (Launch* l = launchOf(*this)) explodeAudio.reset(l->explosionAudio());
+}
 
 bool Bomb::triggers(float trigger, float speed) {
     if (!std::isfinite(speed)) return false;
@@ -73,7 +75,7 @@ void Bomb::BlowUp() {
     blown_ = true;
     OnKitEvent("blast");
     blast(blowForce, blowRadius, 1.5f);
-    LaunchLinks::Shake(shakeDuration, 1);
+    if (Launch* l = launchOf(*this)) l->shake(shakeDuration, 1);
     if (GameParticlesManager* pm = GameParticlesManager::instance) pm->showExplodeParticle(transform()->position());
     if (explodeAudio && progress_link::soundOn()) explodeAudio->playOneShot(explosionClip);
     destroy(gameObject());
@@ -107,8 +109,10 @@ void Missile::BlowUp() {
     OnKitEvent("blast");
     blast(blowForce, blowRadius, 1);
     if (GameParticlesManager* pm = GameParticlesManager::instance) pm->showExplodeParticle(transform()->position());
-    LaunchLinks::Shake(shakeDuration, 1);
-    LaunchLinks::HideUseKitButton();
+    if (Launch* l = launchOf(*this)) {
+        l->shake(shakeDuration, 1);
+        l->hideUseKitButton();
+    }
     destroy(gameObject());
 }
 

@@ -43,12 +43,14 @@ void PropPlacer::reflect(TypeBuilder<PropPlacer>& t) {
     t.field("currentProp", &PropPlacer::currentProp).field("pulse", &PropPlacer::pulse);
 }
 
-void PropPlacer::awake() { gameController.reset(dynamic_cast<Component*>(PropHost::current)); }
+PropHost* PropPlacer::host() const { return sceneLink<PropHost>(*this); }
 
-PropHost* PropPlacer::host() const {
-    // A slot hidden before it ever woke took no host; the live one serves it then.
-    if (auto* h = dynamic_cast<PropHost*>(gameController.get())) return h;
-    return PropHost::current;
+Prop* PropPlacer::placeProp(int32_t id) {
+    Prop* prop = nullptr;
+    if (GameObject* templ = progress_link::poolTemplate(SHOP_TYPE::PROP, id))
+        prop = instantiate(templ, Vec3(0, 0, 0), Quat(1, 0, 0, 0))->getComponent<Prop>();
+    PlaceProp(prop);
+    return prop;
 }
 
 void PropPlacer::update() {
@@ -93,7 +95,7 @@ void PropPlacer::ResetProp() {
                    " is not in the prop pool; the slot stays empty");
         return;
     }
-    if (PropHost* h = host()) h->placeProp(id, this);
+    placeProp(id);
 }
 
 void PropPlacer::Show() { gameObject()->setActive(true); }
@@ -223,7 +225,7 @@ void Level::ResetLevel() {
                            " is not in the prop pool; the slot stays empty");
                 continue;
             }
-            if (PropHost* h = p->host()) h->placeProp(id, p);
+            p->placeProp(id);
         }
         carried_.clear();
     } else {

@@ -42,28 +42,26 @@ class Level;
 class Prop;
 class PropPlacer;
 
-// What a prop slot asks of the launch that owns it (the game controller, which sits
-// above the objects): the prop list for this slot, and placing a prop in it.
+// What a tapped prop slot asks of the launch that owns it (the game controller, which sits
+// above the objects and installs itself as its scene's link): the prop list for this slot.
 class PropHost {
 public:
-    // The scene's live host, or nullptr.
-    static inline PropHost* current = nullptr;
     virtual ~PropHost() = default;
     virtual void chooseProp(PropPlacer* placer) = 0;
-    virtual void placeProp(int32_t id, PropPlacer* placer) = 0;
 };
 
 class PropPlacer : public Component {
     TD_COMPONENT(PropPlacer, Component)
 public:
     Ref<Prop> currentProp;
-    Ref<Component> gameController;  // the host that was live when the slot woke (a PropHost)
     // The slot's look that pulses while it is shown (an outlined plus); may be empty.
     Ref<Transform> pulse;
 
-    void awake() override;
     void update() override;
     void Choose();
+    // Makes the prop `id` of the catalogue's pool and puts it in the slot (whatever held it
+    // goes); id -1, or one the pool lacks, leaves the slot empty. The prop placed, or nullptr.
+    Prop* placeProp(int32_t id);
     void PlaceProp(Prop* p);
     void RemoveProp();
     void ResetProp();

@@ -34,7 +34,8 @@ void MeteorShower::start() {
 }
 
 void MeteorShower::spawnMeteor() {
-    if (!usable_ || !meteorPrefab || !Launch::current || Launch::current->State() != GAMESTATE::SIMULATING) return;
+    const Launch* launch = launchOf(*this);
+    if (!usable_ || !meteorPrefab || !launch || launch->State() != GAMESTATE::SIMULATING) return;
     const Vec3 at = transform()->position();
     const float lo = std::min(boundLeft, boundRight), hi = std::max(boundLeft, boundRight);
     const Vec3 p{at.x + Random::range(lo, hi), at.y, 0};

@@ -89,8 +89,11 @@ void GameAchievement::UpdateAchievement(int64_t amount) {
 
 bool GameAchievement::TakeReward() {
     if (currentState() != Reached) return false;
+    // Paid and marked as collected together: a reward is taken once.
+    Prefs::Transaction tx;
     GameFlowData::pData()->addCoin(achieReward);
     setCurrentState(Collected);
+    tx.commit();
     return true;
 }
 

@@ -123,6 +123,12 @@ inline constexpr std::string_view take = "take";
 inline constexpr std::string_view takex2 = "takex2";
 inline constexpr std::string_view collectx2 = "collectx2";
 inline constexpr std::string_view play = "play";
+// Priced rows and reward panels: an owned item's tag, the second tap an expensive purchase
+// asks for, the time until the next daily reward.
+inline constexpr std::string_view use = "use";
+inline constexpr std::string_view owned = "owned";
+inline constexpr std::string_view tapagaintobuy = "tapagaintobuy";
+inline constexpr std::string_view nextrewardin = "nextrewardin";
 inline constexpr std::string_view shop = "shop";
 inline constexpr std::string_view loading = "loading";
 
@@ -173,6 +179,7 @@ inline constexpr std::string_view all[] = {
     adsin, adloading, adclosein, adrewardin, adrewardearned, adtry, adplaynow, adwelcome, adcontinue, adlabel,
     luckyspin, spin, spinsleft, freespin, freespinready, now, youwon, nothingwon, onlinebonus,
     bonusready, youreceive, take, takex2, collectx2, play, shop, loading,
+    use, owned, tapagaintobuy, nextrewardin,
     editoritems, editordolls, editorflip, editordelete, editorduplicate, editorundo, editorredo,
     editorsnap, editorbonus, editorfinish, editoroverlap, editorunlock, editorbonustitle,
     mapsgallery, newmap, mapnameprefix, mapbestprefix, mapedit, back, nomaps, namemaptitle, namemaphint, ok, cancel, mapsaved, rename, keepediting,

@@ -35,14 +35,18 @@ void UnlockMission::AddUnlock(int64_t scoreAmount, bool hasVehicle) {
 }
 
 void UnlockMission::Unlock() {
+    // The progress and the reward it reaches are stored together.
+    Prefs::Transaction tx;
     int32_t before = count();
     int32_t now = before == std::numeric_limits<int32_t>::max() ? before : before + 1;
     Prefs::setInt(prefKey(), now);
-    if (now < requireTime) return;
-    PlayerPersistentData* store = PlayerPersistentData::ensure();
-    store->unlockItem(itemString());
-    // A coin reward has no item to own: it is paid once, when the target is reached.
-    if (unlockType == SHOP_TYPE::COIN && before < requireTime) store->addCoin(unlockSID);
+    if (now >= requireTime) {
+        PlayerPersistentData* store = PlayerPersistentData::ensure();
+        store->unlockItem(itemString());
+        // A coin reward has no item to own: it is paid once, when the target is reached.
+        if (unlockType == SHOP_TYPE::COIN && before < requireTime) store->addCoin(unlockSID);
+    }
+    tx.commit();
 }
 
 std::string UnlockMission::toString() const {

@@ -113,7 +113,6 @@ void Doll::start() {
     isGrounded = true;
     onVehicle = false;
     state = DOLL_SIMULATE_STATE::RELAX;
-    gc.reset(dynamic_cast<Component*>(Launch::current));
     for (auto& [name, part] : parts) {
         if (!part) continue;
         float multi = 1.0f;
@@ -318,7 +317,7 @@ void Doll::nextPoseEditor(int32_t) {
 
 // ---------------- behaviour states ----------------
 
-Launch* Doll::launch() const { return dynamic_cast<Launch*>(gc.get()); }
+Launch* Doll::launch() const { return launchOf(*this); }
 
 bool Doll::running() const {
     const Launch* l = launch();

@@ -57,7 +57,6 @@ public:
     float flyDownPhaseTime = 1;
     float springForce = 0;
     DOLL_SIMULATE_STATE state = DOLL_SIMULATE_STATE::RELAX;
-    Ref<Component> gc;  // the launch that was live when the doll woke (a Launch)
     int32_t currentPose = 0;
     uint32_t groundLayer = 0xffffffffu;
     float holderBreakForce = 0;

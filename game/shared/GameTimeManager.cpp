@@ -21,7 +21,8 @@ void GameTimeManager::start() { Time::setFixedDeltaTime(fixedDeltaTime); }
 void GameTimeManager::onDestroy() { releaseInstance(this, instance); }
 
 bool GameTimeManager::launchRunning() const {
-    return Launch::current && Launch::current->State() == GAMESTATE::SIMULATING;
+    const Launch* l = launchOf(*this);
+    return l && l->State() == GAMESTATE::SIMULATING;
 }
 
 void GameTimeManager::normalTime() {

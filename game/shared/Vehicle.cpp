@@ -86,7 +86,7 @@ void VehiclePart::onJointBreak(float breakForce) {
     ++v->totalBreaks;
     if (GameParticlesManager::instance) GameParticlesManager::instance->showGearParticle(transform()->position());
     const int64_t points = breakScore(breakForce, rigidbody ? rigidbody->mass() : 0);
-    if (Launch::current) Launch::current->score.addScore(points, SCORE_TYPE::VEHICLE);
+    if (Launch* l = launchOf(*this)) l->score.addScore(points, SCORE_TYPE::VEHICLE);
     v->OnPartBreak(gameObject()->name, breakForce, points);
     if (crashAudio && soundAllowed()) crashAudio->play();
 }

@@ -268,8 +268,8 @@ TEST_F(ControllerTest, TheChoiceOfDollVehicleAndKitStaysWithTheLevel) {
         GameplayScene scene;
         PlayerPersistentData::ensure()->unlockItem("DOLL1");
         PlayerPersistentData::ensure()->unlockItem("VEHICLE2");
-        scene.gc->useItem(SHOP_TYPE::DOLL, 1, nullptr);
-        scene.gc->useItem(SHOP_TYPE::VEHICLE, 2, nullptr);
+        scene.gc->useItem(SHOP_TYPE::DOLL, 1);
+        scene.gc->useItem(SHOP_TYPE::VEHICLE, 2);
         PlayerPersistentData::ensure()->unlockItem("VEHICLE1");
     }
     World::get().newScene("Elsewhere");

@@ -25,6 +25,7 @@ TEST(PauseSwitchesTest, SwitchesWriteTheStoreAndTheSoundSwitchSilencesTheGame) {
     ASSERT_TRUE(AudioDevice::get().available()) << "run with ALSOFT_DRIVERS=null";
     GameplayScene scene;
     auto* music = createObject("PlayMusic")->addComponent<PlayMusic>();
+    music->gc.reset(scene.gc);  // as the scene file hands it the controller
     GameObject* hud = ui::loadScreen("UI/Hud", ui::makeCanvas("UIs", 10)->gameObject());
     ASSERT_NE(hud, nullptr);
     GameplayScene::frame();

@@ -87,12 +87,8 @@ class ChoiceRecorder : public Component, public PropHost {
     TD_COMPONENT(ChoiceRecorder, Component)
 public:
     std::vector<PropPlacer*> chosen;
-    void awake() override { PropHost::current = this; }
-    void onDestroy() override {
-        if (PropHost::current == this) PropHost::current = nullptr;
-    }
+    void awake() override { gameObject()->scene()->install<PropHost>(*this, this); }
     void chooseProp(PropPlacer* p) override { chosen.push_back(p); }
-    void placeProp(int32_t, PropPlacer*) override {}
 };
 TD_REGISTER_COMPONENT(ChoiceRecorder)
 

@@ -11,6 +11,8 @@
 #include "ads/AdsTestKit.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widget.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiBuilder.h"
@@ -19,11 +21,11 @@
 #include "game/core/IngameShopUI.h"
 #include "game/core/IngameMultilang.h"
 #include "game/core/IngameUIController.h"
-#include "game/core/ShopItemUI.h"
 #include "game/objects/Level.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
 #include "game/progress/ShopCoinUI.h"
+#include "game/progress/ShopItemUI.h"
 #include "game/shared/GameData.h"
 #include "game/shared/Vehicle.h"
 
@@ -305,10 +307,9 @@ TEST_F(ShopTest, BuyingNeedsTheWholePriceAndTurnsEveryOpenRowGrey) {
     bike->clickItem();
     EXPECT_EQ(data->Coin(), 249);
     EXPECT_TRUE(bike->locker->activeSelf());
-    data->setCoin(251);
-    EXPECT_EQ(bike->sprPrice->sprite, "btn_xanh");  // strictly below the balance
+    EXPECT_EQ(bike->sprPrice->sprite, "btn_xam");
     data->setCoin(250);
-    EXPECT_EQ(bike->sprPrice->sprite, "btn_xam");  // equal: grey, yet it can be bought
+    EXPECT_EQ(bike->sprPrice->sprite, "btn_xanh");  // exactly the price: it can be bought
     bike->clickItem();
     bike->clickItem();  // a double tap pays once: the second uses it
     EXPECT_EQ(data->Coin(), 0);
@@ -335,6 +336,59 @@ TEST_F(ShopTest, AnOwnedVehicleReplacesTheCurrentOneAndNothingRemovesIt) {
     row(-1)->clickItem();
     GameplayScene::frame();
     EXPECT_FALSE(scene->gc->currentVehicle);
+}
+
+// Owned rows never show a price: "Use", or "Owned" with the tick on the one in use; the
+// list opens at the item in use.
+TEST_F(ShopTest, OwnedRowsSayUseOrOwnedAndTheListOpensAtTheItemInUse) {
+    for (const char* item : {"VEHICLE0", "VEHICLE9", "VEHICLE10"}) data->unlockItem(item);
+    shop->showList(SHOP_TYPE::VEHICLE, nullptr);
+    row(10)->clickItem();
+    GameplayScene::frame();
+    ASSERT_EQ(scene->gc->lastVehicleID, 10);
+    shop->showList(SHOP_TYPE::VEHICLE, nullptr);
+    GameplayScene::frame();
+    for (ShopItemUI* r : rows()) {
+        SCOPED_TRACE(r->itemString);
+        const bool owned = r->id == -1 || r->id == 0 || r->id == 9 || r->id == 10;
+        EXPECT_EQ(r->sprPrice->gameObject()->activeInHierarchy(), !owned);
+        EXPECT_EQ(r->ownedTag->activeInHierarchy(), owned);
+        EXPECT_EQ(r->current->activeInHierarchy(), r->id == 10);
+        if (owned) {
+            EXPECT_EQ(findLabel(r->ownedTag.get())->text, r->id == 10 ? "Owned" : "Use");
+        }
+    }
+    // The last vehicle's row is in view, not the top of the list.
+    auto* view = shop->grid->getComponentInParent<ScrollView>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view->contentPosition(), view->startPosition());
+    Widget* viewport = view->getComponent<Widget>();
+    const Rect inUse = row(10)->getComponent<Widget>()->screenRect(), port = viewport->screenRect();
+    EXPECT_GE(inUse.y, port.y - 0.5f);
+    EXPECT_LE(inUse.y + inUse.h, port.y + port.h + 0.5f);
+    // With nothing in use the list opens at its top.
+    row(-1)->clickItem();
+    GameplayScene::frame();
+    shop->showList(SHOP_TYPE::VEHICLE, nullptr);
+    EXPECT_EQ(view->contentPosition(), view->startPosition());
+}
+
+TEST_F(ShopTest, AnExpensiveItemIsBoughtOnlyByASecondTapOnTheSameRow) {
+    shop->showList(SHOP_TYPE::VEHICLE, nullptr);
+    ShopItemUI* car = row(1);
+    ASSERT_NE(car, nullptr);
+    ASSERT_GT(car->price, 500);
+    data->setCoin(car->price);
+    car->clickItem();
+    EXPECT_EQ(data->Coin(), car->price);
+    EXPECT_TRUE(car->confirmTag->activeInHierarchy());
+    EXPECT_EQ(findLabel(car->confirmTag.get())->text, "Tap again to buy");
+    car->clickItem();
+    EXPECT_EQ(data->Coin(), 0);
+    EXPECT_TRUE(data->hasShopItem(car->itemString, 1));
+    EXPECT_TRUE(shop->isShown()) << "buying does not use";
+    EXPECT_FALSE(car->confirmTag->activeInHierarchy());
+    EXPECT_TRUE(car->ownedTag->activeInHierarchy());
 }
 
 }  // namespace

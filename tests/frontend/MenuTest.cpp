@@ -11,12 +11,14 @@
 #include "engine/render/Image.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/UiSprite.h"
 #include "game/frontend/FrontendRules.h"
 #include "game/frontend/FrontendScenes.h"
 #include "game/frontend/LoadUIAsync.h"
 #include "game/frontend/MenuUIController.h"
 #include "game/frontend/PhysicVisualMenu.h"
+#include "game/progress/ShopItemUI.h"
 #include "game/shared/Doll.h"
 #include "game/shared/GameData.h"
 #include "tests/frontend/FrontendFixture.h"
@@ -35,12 +37,9 @@ protected:
         ASSERT_NE(menu, nullptr);
         frames(2);
     }
-    LevelItemUI* entry(int32_t id) {
-        for (auto& e : menu->lstLevelItem)
-            if (e && e->id == id) return e.get();
-        return nullptr;
-    }
-    static std::string priceSprite(LevelItemUI* e) { return e->sprPrice ? e->sprPrice->sprite : ""; }
+    ShopItemUI* entry(int32_t id) { return menu->levelEntry(id); }
+    static std::string priceSprite(ShopItemUI* e) { return e->sprPrice ? e->sprPrice->sprite : ""; }
+    GameObject* levelTemplate(int32_t id) { return flow()->findLevel(id)->getTemplate(); }
 };
 
 TEST_F(MenuTest, AFreshInstallationListsEveryLevelWithItsPriceAndLock) {
@@ -57,7 +56,7 @@ TEST_F(MenuTest, AFreshInstallationListsEveryLevelWithItsPriceAndLock) {
     // The new player's gift: the first three levels are owned, the rest locked.
     for (int32_t id : {0, 1, 2}) EXPECT_FALSE(entry(id)->locker->activeSelf()) << id;
     for (int32_t id : {3, 4, 8}) {
-        LevelItemUI* e = entry(id);
+        ShopItemUI* e = entry(id);
         ASSERT_NE(e, nullptr);
         EXPECT_TRUE(e->locker->activeSelf()) << id;
         EXPECT_EQ(e->labelPrice->text, std::to_string(flow()->findLevel(id)->price));
@@ -72,55 +71,96 @@ TEST_F(MenuTest, AFreshInstallationListsEveryLevelWithItsPriceAndLock) {
     EXPECT_EQ(menu->levelGrid->transform()->childCount(), static_cast<int>(listed));
 }
 
-TEST_F(MenuTest, ExactlyThePriceBuysTheLevelLeavesNothingAndGreysTheRest) {
+TEST_F(MenuTest, ExactlyThePriceBuysTheLevelOnASecondTapLeavesNothingAndGreysTheRest) {
     build();
     const int32_t price = flow()->findLevel(3)->price;
+    ASSERT_GT(price, 500) << "an expensive level asks for a second tap";
     store()->setCoin(price);
     menu->ShowLevels();
-    LevelItemUI* target = entry(3);
+    ShopItemUI* target = entry(3);
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(priceSprite(target), "btn_xanh");
     EXPECT_EQ(priceSprite(entry(4)), "btn_xam");
     target->clickItem();
+    EXPECT_EQ(store()->Coin(), price) << "the first tap only asks";
+    EXPECT_TRUE(target->waitingForSecondTap());
+    EXPECT_TRUE(target->confirmTag->activeInHierarchy());
+    EXPECT_FALSE(target->sprPrice->gameObject()->activeSelf());
+    target->clickItem();
     EXPECT_EQ(store()->Coin(), 0);
     EXPECT_TRUE(store()->hasShopItem("LEVEL3", 3));
     EXPECT_FALSE(target->locker->activeSelf());
-    EXPECT_FALSE(LoadUIAsync::ensure()->loading()) << "the first tap buys, it does not play";
+    EXPECT_TRUE(target->ownedTag->activeInHierarchy());
+    EXPECT_FALSE(LoadUIAsync::ensure()->loading()) << "buying does not play";
     for (auto& e : menu->lstLevelItem)
-        if (e->price > 0) {
+        if (e->price > 0 && !e->owned()) {
             EXPECT_EQ(priceSprite(e.get()), "btn_xam") << e->itemString;
         }
     // Tapping again plays it: a level without a template yet refuses with a line, no coins move.
     LogCapture log;
     target->clickItem();
     EXPECT_EQ(store()->Coin(), 0);
-    if (!target->level) {
+    if (!levelTemplate(3)) {
         EXPECT_TRUE(log.contains("no template"));
     }
+}
+
+// A stray tap never spends much: the second tap must come within 3 s of real time, on
+// the same entry; later, the price shows again and the next tap only asks again.
+TEST_F(MenuTest, TheSecondTapMustComeWithinThreeSeconds) {
+    build();
+    const int32_t price = flow()->findLevel(3)->price;
+    store()->setCoin(price * 2);
+    menu->ShowLevels();
+    ShopItemUI* target = entry(3);
+    target->clickItem();
+    entry(4)->clickItem();  // another entry's tap is that entry's first
+    EXPECT_EQ(store()->Coin(), price * 2);
+    frames(static_cast<int>(3.2 * 60));
+    EXPECT_FALSE(target->waitingForSecondTap());
+    EXPECT_TRUE(target->sprPrice->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(target->confirmTag->activeInHierarchy());
+    target->clickItem();
+    EXPECT_EQ(store()->Coin(), price * 2);
+    frames(60);
+    target->clickItem();
+    EXPECT_EQ(store()->Coin(), price);
 }
 
 TEST_F(MenuTest, ALevelWithoutAPictureShowsABlankCard) {
     build();
     GameObject* row = instantiate(Resources::load("UI/LevelItem"), menu->levelGrid->transform());
-    auto* e = row->getComponent<LevelItemUI>();
+    auto* e = row->getComponent<ShopItemUI>();
     ASSERT_NE(e, nullptr);
     LogCapture log;
-    e->setItem(42, "Nowhere", 100, menu, nullptr);
+    e->setItem(42, "Nowhere", 100, SHOP_TYPE::LEVEL);
     EXPECT_EQ(e->sprItem->sprite, "level_card");
-    EXPECT_TRUE(log.contains("No picture for level 42"));
+    EXPECT_TRUE(log.contains("No picture for LEVEL42"));
     EXPECT_EQ(log.errorCount(), 0);
     // The first level's picture shows at 120 px, whatever its own height.
-    e->setItem(0, "Training Yard", 0, menu, nullptr);
+    e->setItem(0, "Training Yard", 0, SHOP_TYPE::LEVEL);
     EXPECT_FLOAT_EQ(e->sprItem->transform()->localScale().x, 120.0f / SpriteLibrary::get().find("level0")->size.y);
     // A picture 240 px tall shows at half its size; one of 120 at its own.
     SpriteLibrary::get().registerImage("level43", Image(200, 240));
     SpriteLibrary::get().registerImage("level44", Image(200, 120));
-    e->setItem(43, "Tall", 100, menu, nullptr);
+    e->setItem(43, "Tall", 100, SHOP_TYPE::LEVEL);
     EXPECT_FLOAT_EQ(e->sprItem->transform()->localScale().y, 0.5f);
-    e->setItem(44, "Short", 100, menu, nullptr);
+    e->setItem(44, "Short", 100, SHOP_TYPE::LEVEL);
     EXPECT_FLOAT_EQ(e->sprItem->transform()->localScale().y, 1.0f);
     SpriteLibrary::get().unregister("level43");
     SpriteLibrary::get().unregister("level44");
+}
+
+TEST_F(MenuTest, TheLevelListOpensAtItsTopOnEveryVisit) {
+    build();
+    menu->ShowLevels();
+    auto* view = menu->levelScrollview->getComponent<ScrollView>();
+    ASSERT_NE(view, nullptr);
+    const Vec2 top = view->contentPosition();
+    view->setContentPosition(top + Vec2(0, 600));  // scrolled down to the last levels
+    menu->HideLevels();
+    menu->ShowLevels();
+    EXPECT_EQ(view->contentPosition(), top);
 }
 
 TEST_F(MenuTest, TooFewCoinsBuyNothing) {
@@ -137,21 +177,21 @@ TEST_F(MenuTest, PlayingAnOwnedLevelHandsItOverAndLoadsTheGameplayScene) {
     World::registerScene("Gameplay", [](Scene&) { createObject("GameplayMarker"); });
     build();
     menu->ShowLevels();
-    LevelItemUI* first = entry(0);
+    ShopItemUI* first = entry(0);
     ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(first->level) << "the first level has a template";
+    ASSERT_TRUE(levelTemplate(0)) << "the first level has a template";
     GameData::gameMode = GameMode::EDITOR;
     Time::setTimeScale(4);
     first->clickItem();
     EXPECT_EQ(GameData::gameMode, GameMode::NORMAL);
-    EXPECT_EQ(flow()->levelPrefab.get(), first->level.get());
+    EXPECT_EQ(flow()->levelPrefab.get(), levelTemplate(0));
     EXPECT_FALSE(flow()->isFreeTrial);
     EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f);
     EXPECT_FLOAT_EQ(Time::timeScale(), 0.1f) << "the load's 0.1 overrides the level's 1";
     EXPECT_TRUE(LoadUIAsync::ensure()->loading());
     // A second tap while loading starts nothing more.
     LogCapture log;
-    EXPECT_FALSE(menu->LoadLevel(first->level.get(), false));
+    EXPECT_FALSE(menu->LoadLevel(levelTemplate(0), false));
     EXPECT_TRUE(log.contains("loading"));
     runUntil([] { return !LoadUIAsync::ensure()->loading(); }, 5);
     EXPECT_EQ(World::get().activeScene()->name(), "Gameplay");

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/base/Log.h"
+#include "engine/render/SpriteLibrary.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
@@ -121,6 +123,22 @@ TEST_F(SpinTest, ThePrizeIsPaidOnceWhateverCallsIt) {
     EXPECT_EQ(store()->Coin(), 100);
 }
 
+// The prize is recorded when it is drawn, with the stored spin it used: leaving the menu
+// while the wheel turns (the screen goes with the scene) loses neither.
+TEST_F(SpinTest, LeavingDuringASpinKeepsThePrizeAndTheSpinUsed) {
+    makeWheel({250});
+    store()->setSpin(2);
+    spin->SpinNormal();
+    EXPECT_EQ(store()->Coin(), 250) << "recorded when drawn";
+    EXPECT_EQ(store()->Spin(), 1);
+    frames(10);
+    ASSERT_TRUE(spin->spinning);
+    World::get().newScene("Gameplay");
+    frames(2);
+    EXPECT_EQ(store()->Coin(), 250);
+    EXPECT_EQ(store()->Spin(), 1);
+}
+
 TEST_F(SpinTest, AStoredSpinIsUsedOnce) {
     makeWheel({100});
     store()->setSpin(1);
@@ -205,8 +223,68 @@ TEST_F(SpinScreenTest, OpeningShowsTheStoredSpins) {
     spin->ShowPanel();
     EXPECT_TRUE(spin->PanelSpin->activeSelf());
     EXPECT_EQ(spin->lbSpinleft->text, "Spins: 3");
+    EXPECT_EQ(spin->sprSpinButton->sprite, "btn_xanh");
+    EXPECT_TRUE(spin->spinButton->touchable);
     spin->HidePanel();
     EXPECT_FALSE(spin->PanelSpin->activeSelf());
+}
+
+TEST_F(SpinScreenTest, WithoutSpinsTheSpinButtonIsGreyAndTellsTheTimeUntilTheFreeOne) {
+    store()->setSpin(0);
+    FrontClock::advance(10);
+    spin->ShowPanel();
+    EXPECT_EQ(spin->sprSpinButton->sprite, "btn_xam");
+    EXPECT_FALSE(spin->spinButton->touchable);
+    EXPECT_EQ(spin->lbSpinCaption->text, "Free spin in 06:30");
+    spin->SpinNormal();
+    EXPECT_FALSE(spin->spinning);
+}
+
+// The free spin comes once per rewardDuration of real time: a new visit of the menu (a
+// new screen) or a restart counts on from the stored time of the last one.
+TEST_F(SpinScreenTest, MenuVisitsDoNotReArmTheFreeSpin) {
+    FrontClock::advance(400);
+    frames(7);
+    spin->FreeSpinNow();
+    ASSERT_TRUE(spin->spinning);
+    for (int visit = 0; visit < 3; ++visit) {
+        World::get().newScene("Menu");
+        GameObject* canvas = ui::makeCanvas("UIs", 10)->gameObject();
+        spin = ui::loadScreen("UI/LuckySpin", canvas)->getComponent<LuckySpinUI>();
+        frames(2);
+        FrontClock::advance(100);
+        frames(7);
+        spin->FreeSpinNow();
+        EXPECT_FALSE(spin->spinning) << "visit " << visit;
+    }
+    // 300 s of the 400 have passed (and the frames' own bit of real time).
+    EXPECT_TRUE(spin->lbTime->text == "01:40" || spin->lbTime->text == "01:39") << spin->lbTime->text;
+    FrontClock::advance(100);
+    frames(7);
+    spin->FreeSpinNow();
+    EXPECT_TRUE(spin->spinning);
+}
+
+// An item prize shows the item's picture and its name in the player's language.
+TEST_F(SpinScreenTest, AnItemPrizeShowsItsPictureAndItsNameInThePlayersLanguage) {
+    World::get().reset();
+    World::get().newScene("Menu");
+    setLanguageOverride(Language::DE);
+    flow();
+    spin = ui::loadScreen("UI/LuckySpin", ui::makeCanvas("UIs", 10)->gameObject())->getComponent<LuckySpinUI>();
+    frames(1);
+    ASSERT_TRUE(spin->setTable(front::WheelTable{100, {0, 13, 25, 38, 50, 63, 75, 88}, {-2, -2, -2, -2, -2, -2, -2, -2}}));
+    spin->SpinWheel(0);
+    ASSERT_TRUE(runUntil([&] { return !spin->spinning; }, 30));
+    ASSERT_TRUE(spin->groupItem->activeInHierarchy());
+    const CatalogueItem* won = nullptr;
+    for (const CatalogueItem& v : flow()->vehiclePoolPrefab)
+        if (store()->hasShopItem(v.itemString(), v.id) && v.price > 0) won = &v;
+    ASSERT_NE(won, nullptr);
+    EXPECT_EQ(spin->lbName->text, flow()->itemName(*won));
+    EXPECT_NE(spin->lbName->text, won->itemName) << "not the catalogue's raw name";
+    EXPECT_EQ(spin->sprIcon->sprite, itemPictureName(SHOP_TYPE::VEHICLE, won->id));
+    EXPECT_TRUE(SpriteLibrary::get().has(spin->sprIcon->sprite)) << "the picture is made";
 }
 
 // ---------------- the daily reward ----------------
@@ -324,14 +402,75 @@ TEST_F(DailyTest, AMalformedRecordCountsAsAFreshInstallation) {
     }
 }
 
-TEST_F(DailyTest, ClosingLeavesTheRewardDueForTheNextVisit) {
+// The reward stays due after closing, but its spin and the reset of the rewarded plays
+// come once a day: menu starts never grant them again (the day of the grant is stored).
+TEST_F(DailyTest, ClosingLeavesTheRewardDueButItsSpinComesOnceADay) {
     store()->setSpin(0);
     open("2026:12:20:1");
+    EXPECT_EQ(store()->Spin(), 1);
+    store()->setRewardedLevelPlayToday(4);
     daily->HideDailyPanel();
     EXPECT_FALSE(shown());
+    for (int visit = 0; visit < 3; ++visit) {
+        EXPECT_TRUE(daily->CheckDaily());
+        EXPECT_TRUE(shown());
+        daily->HideDailyPanel();
+    }
+    EXPECT_EQ(store()->Spin(), 1) << "menu visits do not add spins";
+    EXPECT_EQ(store()->RewardedLevelPlayToday(), 4) << "nor give back the day's rewarded plays";
+    // The next day, still uncollected: one more spin.
+    FrontClock::setLocal(2026, 12, 25, 7, 0);
     EXPECT_TRUE(daily->CheckDaily());
+    EXPECT_TRUE(daily->CheckDaily());
+    EXPECT_EQ(store()->Spin(), 2);
+    EXPECT_EQ(store()->RewardedLevelPlayToday(), 0);
+}
+
+TEST_F(DailyTest, ASpinCountAtItsMaximumStaysThereOnTheDailySpin) {
+    store()->setSpin(std::numeric_limits<int32_t>::max());
+    open("2026:12:20:1");
+    EXPECT_EQ(store()->Spin(), std::numeric_limits<int32_t>::max());
+}
+
+// Opened again after collecting: the time until the next reward, no live Collect buttons,
+// and a tile tap pays nothing.
+TEST_F(DailyTest, ACollectedRewardShowsTheTimeUntilTheNextAndNoCollectButtons) {
+    open("2026:12:23:0");
+    daily->CollectReward();
+    const int32_t coins = store()->Coin();
+    daily->OpenGift();
+    frames(1);
+    ASSERT_TRUE(shown());
+    for (const auto& b : daily->collectButtons) EXPECT_FALSE(b->activeSelf()) << b->name;
+    ASSERT_TRUE(daily->nextReward->activeSelf());
+    // 06:30 on the 24th: the next reward is due at midnight, 17 h 30 min away.
+    EXPECT_EQ(daily->lbNextReward->text, "Next reward in 17:30:00");
+    EXPECT_EQ(daily->listLoginItem[1]->lbDay->text, "Today") << "the tile collected today";
+    for (size_t d = 0; d < daily->listLoginItem.size(); ++d) EXPECT_EQ(daily->listLoginItem[d]->done->activeSelf(), d == 1);
+    for (const auto& tile : daily->listLoginItem) EXPECT_FALSE(tile->getComponent<Button>()->touchable);
+    daily->listLoginItem[2]->ClickItem();
+    daily->CollectReward();
+    EXPECT_EQ(store()->Coin(), coins);
+    FrontClock::advance(61);
+    frames(1);
+    EXPECT_EQ(daily->lbNextReward->text, "Next reward in 17:28:59");
+    // Midnight passes with the panel open: the next reward is offered.
+    FrontClock::advance(17 * 3600 + 29 * 60 + 5);
+    frames(2);
+    EXPECT_TRUE(daily->due());
+    for (const auto& b : daily->collectButtons) EXPECT_TRUE(b->activeSelf());
+    EXPECT_FALSE(daily->nextReward->activeSelf());
+    EXPECT_EQ(daily->checkOrder, 2);
+}
+
+TEST_F(DailyTest, AnUncollectedRewardDoesNotCoverTheLevelListOnAReturn) {
+    flow()->loadLevelsList = true;
+    open("2026:12:20:1");
+    EXPECT_TRUE(daily->due());
+    EXPECT_FALSE(shown());
+    daily->OpenGift();
     EXPECT_TRUE(shown());
-    EXPECT_EQ(store()->Spin(), 2) << "each visit that finds it due adds a spin";
+    flow()->loadLevelsList = false;
 }
 
 // ---------------- the online bonus ----------------

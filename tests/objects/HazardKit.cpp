@@ -6,7 +6,6 @@
 
 #include "engine/assets/Prefab.h"
 #include "engine/platform/Prefs.h"
-#include "game/objects/LaunchLinks.h"
 #include "game/shared/ProgressLink.h"
 
 namespace td::hazardtest {
@@ -52,7 +51,7 @@ HazardScene::HazardScene(const std::vector<PartAt>& parts, int minDamage) {
     Physics::gravity = Vec3(0);
     time = createObject("Time")->addComponent<GameTimeManager>();
     launch = createObject("Launch")->addComponent<TestLaunch>();
-    LaunchLinks::shake = [this](float d, float s) {
+    launch->onShake = [this](float d, float s) {
         lastShakeDuration = d;
         lastShakeStrength = s;
     };
@@ -74,7 +73,7 @@ HazardScene::HazardScene(const std::vector<PartAt>& parts, int minDamage) {
     step();
 }
 
-HazardScene::~HazardScene() { LaunchLinks::clear(); }
+HazardScene::~HazardScene() = default;
 
 GameObject* box(const std::string& name, Vec3 at, Vec2 size, float mass) {
     GameObject* g = createObject(name);

@@ -4,6 +4,7 @@
 // doll of separate bodies, plain bodies and walls, and a recorder of the hazard events.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,12 @@ public:
     void startCountEndGame() override {}
     void stopCountEndgame() override {}
     void vehicleReleased() override {}
-    void awake() override { Launch::current = this; }
-    void onDestroy() override {
-        if (Launch::current == this) Launch::current = nullptr;
+    // The blasts' camera shakes, as the controller's camera would take them.
+    std::function<void(float, float)> onShake;
+    void shake(float duration, float strength) override {
+        if (onShake) onShake(duration, strength);
     }
+    void awake() override { gameObject()->scene()->install<Launch>(*this, this); }
 };
 
 inline void step(int n = 1) {

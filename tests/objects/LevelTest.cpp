@@ -18,26 +18,13 @@
 
 namespace td {
 
-// Stands in for the game controller: makes props from the "Props/PropN" templates and
-// notes which slot asked for the prop list.
+// Stands in for the game controller: notes which slot asked for the prop list.
 class TestPropHost : public Component, public PropHost {
     TD_COMPONENT(TestPropHost, Component)
 public:
     std::vector<PropPlacer*> chosen;
-    int made = 0;
-    void awake() override { PropHost::current = this; }
-    void onDestroy() override {
-        if (PropHost::current == this) PropHost::current = nullptr;
-    }
+    void awake() override { gameObject()->scene()->install<PropHost>(*this, this); }
     void chooseProp(PropPlacer* placer) override { chosen.push_back(placer); }
-    void placeProp(int32_t id, PropPlacer* placer) override {
-        Prop* prop = nullptr;
-        if (GameObject* t = progress_link::poolTemplate(SHOP_TYPE::PROP, id)) {
-            prop = instantiate(t, Vec3(0, 0, 0), Quat(1, 0, 0, 0))->getComponent<Prop>();
-            ++made;
-        }
-        placer->PlaceProp(prop);
-    }
 };
 TD_REGISTER_COMPONENT(TestPropHost)
 
@@ -140,7 +127,7 @@ TEST(PropSlot, ResettingASlotWithProp4GivesAFreshProp4ThereAndAnEmptySlotStaysEm
     Level* level = s.make(levelJson(slotNode("Full", 7, 1) + "," + slotNode("Empty", -7, 1)));
     PropPlacer* full = level->placers[0].get();
     PropPlacer* empty = level->placers[1].get();
-    s.host->placeProp(4, full);
+    full->placeProp(4);
     Prop* before = full->currentProp.get();
     ASSERT_NE(before, nullptr);
     before->transform()->setPosition({100, 100, 0});  // knocked away during a launch
@@ -161,9 +148,9 @@ TEST(PropSlot, PlacingIntoAnOccupiedSlotDestroysThePreviousPropFirst) {
     LevelScene s;
     Level* level = s.make(levelJson(slotNode("Slot", 3, 1)));
     PropPlacer* slot = level->placers[0].get();
-    s.host->placeProp(4, slot);
+    slot->placeProp(4);
     Prop* first = slot->currentProp.get();
-    s.host->placeProp(2, slot);
+    slot->placeProp(2);
     EXPECT_TRUE(first->gameObject()->destroyPending());
     ASSERT_TRUE(slot->currentProp);
     EXPECT_EQ(slot->currentProp->id, 2);
@@ -174,7 +161,7 @@ TEST(PropSlot, PlacingIntoAnOccupiedSlotDestroysThePreviousPropFirst) {
     EXPECT_TRUE(second->gameObject()->destroyPending());
     EXPECT_FALSE(slot->currentProp);
     // Clearing every slot leaves no prop behind.
-    s.host->placeProp(4, slot);
+    slot->placeProp(4);
     level->clearProps();
     s.frame();
     EXPECT_TRUE(livingProps().empty());
@@ -192,7 +179,8 @@ TEST(PropSlot, APropMissingFromThePoolLeavesTheSlotEmptyWithALogLine) {
     level->ResetLevel();
     EXPECT_FALSE(slot->currentProp);
     EXPECT_TRUE(log.contains("Level Test Yard: prop 9 in Slot is not in the prop pool"));
-    EXPECT_EQ(s.host->made, 0);
+    s.frame();
+    EXPECT_TRUE(livingProps().empty()) << "no prop was made for it";
 }
 
 TEST(Level, ThePlayersPropsComeBackAsFreshCopiesInTheNextCopy) {
@@ -206,7 +194,7 @@ TEST(Level, ThePlayersPropsComeBackAsFreshCopiesInTheNextCopy) {
     ASSERT_TRUE(first->placers[1]->currentProp);
     EXPECT_EQ(first->placers[1]->currentProp->id, 2);
     // The player fills the first slot and empties the second.
-    s.host->placeProp(4, first->placers[0].get());
+    first->placers[0].get()->placeProp(4);
     first->placers[1]->PlaceProp(nullptr);
     const std::vector<int32_t> kept = first->keptProps();
     EXPECT_EQ(kept, (std::vector<int32_t>{4, -1, -1}));

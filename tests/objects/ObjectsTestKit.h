@@ -59,10 +59,10 @@ struct Scene {
         GameObject* gears = createObject("GearsTemplate");
         gears->setActive(false);
         particles->gearParticlePrefab.reset(gears);
-        Launch::current = &launch;
+        // The scene's launch, owned by an object of the scene as a controller would be.
+        World::get().activeScene()->install<Launch>(*createObject("Launch"), &launch);
     }
     ~Scene() {
-        if (Launch::current == &launch) Launch::current = nullptr;
         World::get().reset();
     }
     static void frame(double dt = 1.0 / 60.0) { World::get().frame(dt); }

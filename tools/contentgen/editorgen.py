@@ -409,6 +409,43 @@ def editor_scene(item_list):
         ]}
 
 
+def scene_file():
+    """content/scenes/Editor.json: the editor's world and screens, referring to each other by
+    their paths from the scene's roots (docs/scenes.md)."""
+    def fields(path, component, values):
+        return {"path": path, "component": component, "fields": values}
+    ui = "EditorUI/"
+    return {
+        "needs": ["EditorRun"],
+        "preload": ["Editor/EditorScene", "UI/PanelCreatMap", "UI/PanelBonusItem", "UI/PanelGridLevel",
+                    "UI/LevelEntry", "UI/PanelMapname", "UI/PanelName", "Editor/Examples/ExampleMap1"],
+        "objects": [
+            {"prefab": "Editor/EditorScene", "overrides": [
+                fields(".", "ScreenshotHandle", {"canvas": "EditorUI"}),
+                fields("Backdrop", "PinchAndZoom", {"panelGridLevel": ui + "PanelGridLevel",
+                                                    "panelMapName": ui + "PanelMapname",
+                                                    "panelName": ui + "PanelName"})]},
+            {"name": "EditorUI", "components": [{"type": "Canvas", "sortingOrder": 10}], "children": [
+                {"prefab": "UI/PanelCreatMap", "overrides": [
+                    fields(".", "UIPanelCreatMap", {"panelRealize": ui + "PanelMapname"})]},
+                {"prefab": "UI/PanelBonusItem"},
+                {"prefab": "UI/PanelGridLevel", "overrides": [
+                    fields(".", "UIGirdLevel", {"panelNameLevel": ui + "PanelName", "canvas": "EditorUI"})]},
+                {"prefab": "UI/PanelMapname", "overrides": [
+                    fields(".", "UIPanelMapName", {"panelName": ui + "PanelName"})]},
+                {"prefab": "UI/PanelName", "overrides": [
+                    fields(".", "UIPanelName", {"uIGirdLevel": ui + "PanelGridLevel",
+                                                "panelCreatMap": ui + "PanelCreatMap",
+                                                "panelGridLevel": ui + "PanelGridLevel"})]},
+            ]},
+            {"name": "UIMainGame", "components": [
+                {"type": "EditorHistory"}, {"type": "EditorKeys"},
+                {"type": "UIMainGame", "panelGridLevel": ui + "PanelGridLevel", "panelCreateMap": ui + "PanelCreatMap",
+                 "panelNameMap": ui + "PanelMapname", "panelName": ui + "PanelName",
+                 "panelBonusItem": ui + "PanelBonusItem"}]},
+        ]}
+
+
 # ---------------- sprites ----------------
 
 def sprites():
@@ -465,6 +502,10 @@ def main():
         write_prefab("Editor/Dolls/Doll%d" % k, editor_doll(k))
     write_prefab("Levels/MapLevel", map_level())
     write_prefab("Editor/EditorScene", editor_scene(item_list))
+    with open(os.path.join(PREFABS, "..", "scenes", "Editor.json"), "w", encoding="utf-8") as f:
+        from common import to_text
+        f.write(to_text(scene_file()))
+        f.write("\n")
     import examplemaps
     examplemaps.write(item_list)
     write_sprites("editor", sprites())
