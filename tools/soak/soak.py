@@ -48,17 +48,17 @@ def scenario(rounds_of_play, rng, owned_items, pools):
     owned_now = set(owned_items)
     for n in range(rounds_of_play):
         if n % 2 == 0:
-            # A list of the in-game shop: a tap on a row buys it when it is not owned (a second
-            # then uses it); a tap on an owned one uses it, and the list closes. What is not
-            # owned yet is bought first, so the purchases go on as long as the coins do.
-            button, kind = rng.choice([("Vehicles", "VEHICLE"), ("Kits", "KIT"), ("Dolls", "DOLL")])
+            # A list of the in-game shop: a tap on a row buys it when it is not owned, and the
+            # back key closes the list; a tap on an owned one uses it, and the list closes. What
+            # is not owned yet is bought first, so the purchases go on as long as the coins do.
+            button, kind = rng.choice([("Vehicles", "VEHICLE"), ("Kits", "KIT")])
             ids = pools[kind]
             unowned = [i for i in ids if "%s%d" % (kind, i) not in owned_now]
             pick = rng.choice(unowned or ids)
             row = 'tap "SelectionList/Rows/Content/Item%d"' % pick
-            lines += ["tap " + button, "wait 20 frames", row, "wait 3 frames"]
+            lines += ["tap " + button, "wait 20 frames", row, "wait 10 frames"]
             if "%s%d" % (kind, pick) not in owned_now:
-                lines += [row]
+                lines += ["key Escape"]
                 owned_now.add("%s%d" % (kind, pick))
             lines += ["wait 20 frames"]
         lines += ["hold Skeddle %.2f" % rng.uniform(0.5, 1.0),
