@@ -25,6 +25,7 @@
 #include "game/frontend/FrontClock.h"
 #include "game/frontend/FrontendScenes.h"
 #include "game/frontend/Showcase.h"
+#include "game/objects/HazardBench.h"
 #include "game/progress/CatalogueCommand.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
@@ -71,7 +72,10 @@ void applyLanguage(const std::string& code) {
     if (!code.empty()) setLanguageOverride(parseLanguage(code));
 }
 void registerScenes() {
+    // Each area defines the set-up steps its scene files name and registers its scenes
+    // (content/scenes/; docs/scenes.md).
     registerShowcaseScene();
+    registerHazardBenchScene();
     registerGameplayScene();
     registerFrontendScenes();
     registerEditorScene();

@@ -1,6 +1,7 @@
 // `tumbledoll simulate`: parses the options, checks the ids, and runs one launch or a sweep.
 // The parts live beside it: SimulateOptions.cpp (parsing and checks), SimulateRun.cpp (one
-// launch), SimulateSweep.cpp (the balance sweep) and SimulateReport.cpp (what is printed).
+// launch), SimulateSweep.cpp (the balance sweep), SimulateReport.cpp (what is printed) and
+// BalanceReport.cpp (the report over every level and item).
 #include "game/core/SimulateCommand.h"
 
 #include <iostream>
@@ -9,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/World.h"
 #include "engine/platform/Paths.h"
+#include "game/core/BalanceReport.h"
 #include "game/core/SimulateRun.h"
 
 namespace td {
@@ -45,6 +47,12 @@ int runSimulateCommand(const std::vector<std::string>& args) {
         log::setConsoleEcho(true);
         std::cerr << error << "\n";
         return 2;
+    }
+    if (opts->balance) {
+        const BalanceReport rep = runBalance(*opts);
+        log::setConsoleEcho(true);
+        std::cout << rep.text;
+        return rep.allMet() ? 0 : 1;
     }
     if (opts->sweep) {
         const SweepReport rep = runSweep(*opts, opts->sweepVehicles);

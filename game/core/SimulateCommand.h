@@ -26,6 +26,9 @@ struct SimulateOptions {
     // A balance report instead of one launch: every doll at four powers, on foot and
     // on a few vehicles, over `seeds` seeds (from `seed` on).
     bool sweep = false;
+    // The balance report over every level and item (BalanceReport.h), `seeds` seeds from `seed`.
+    bool balance = false;
+    int32_t balanceLevel = -1;  // --level with --balance: that level only (-1: every level)
     int32_t seeds = 3;
     std::vector<int32_t> sweepVehicles;  // --vehicles 0,3,6; empty: a few spread over the pool
     // Worker processes for a sweep (--jobs N): 0 every core this process may use, 1 none.
@@ -33,6 +36,9 @@ struct SimulateOptions {
     // Game seconds after the launch at which the kit is used / the rider ejects (<0: never).
     double useKitAt = -1;
     double ejectAt = -1;
+    // Game seconds after the launch at which the run stops, ended or not (<0: at its end);
+    // the balance report's at-rest checks need only the first seconds.
+    double stopAt = -1;
     bool help = false;    // --help: print the usage and run nothing
     // Prop slots filled before the launch: (slot index, prop id), from --prop SLOT=ID.
     std::vector<std::pair<int32_t, int32_t>> props;
@@ -81,6 +87,20 @@ struct SimulateResult {
     // Set when the launch could not be run as asked (a --prop slot the level dropped, a prop
     // that would not go in): nothing was launched and nothing else here holds.
     std::string error;
+    float startX = 0;       // where the doll's followed part stood at the launch
+    // The vehicle, if any: the largest x its first part reached, its top speed while the
+    // rider held on and its largest nose-up turn (degrees, under 90) in the first 1.5 s,
+    // and when a core part broke (game seconds after the launch; -1: none did).
+    float vehicleFarthest = 0;
+    float vehicleTopSpeed = 0;
+    float vehiclePitch = 0;
+    double coreBrokeAt = -1;
+    // Per entry of the options' props: whether that prop acted on the launch (blew up, cut,
+    // punched, pushed, opened fire).
+    std::vector<bool> propActed;
+    // Per prop slot of the level: the nearest any part of the doll came to its centre.
+    std::vector<float> slotNearest;
+    bool stopped = false;   // the run stopped at stopAt before the launch ended
     // A saved map's run: its name, its own doll and doll position, its best score, and
     // the objects it built.
     std::string mapName;

@@ -144,14 +144,16 @@ std::string checkSimulateOptions(const SimulateOptions& o) {
 const char* simulateUsage() {
     return "usage: tumbledoll simulate --level ID --doll ID [--vehicle ID] [--kit ID] [--power P]\n"
            "                           [--pose K] [--seed N] [--prop SLOT=ID ...] [--json] [--events]\n"
-           "                           [--data-dir DIR] [--use-kit T] [--eject T]\n"
+           "                           [--data-dir DIR] [--use-kit T] [--eject T] [--stop T]\n"
            "--use-kit T and --eject T use the kit / eject T game seconds after the launch;\n"
+           "--stop T stops the run T game seconds after the launch (how far things got by then);\n"
            "--prop SLOT=ID (repeatable) puts a prop into the level's slot SLOT (from 0);\n"
            "--events lists awards, breaks, torn parts, vehicle part breaks, kit uses,\n"
            "hazard blasts, hazard hits and stuck arrows.\n"
            "       tumbledoll simulate --map ID [--doll ID] [launch options as above]\n"
            "       tumbledoll simulate --level ID --sweep [--seeds N] [--seed N] [--vehicles A,B,..]\n"
            "                           [--jobs N]\n"
+           "       tumbledoll simulate --balance [--seeds N] [--seed N] [--jobs N] [--level ID]\n"
            "Runs one launch headless and prints its score breakdown, when it ended and why.\n"
            "It never writes the saves (its store lives in memory); --data-dir is accepted\n"
            "for symmetry with the other commands. --map plays a saved editor map of the data\n"
@@ -164,7 +166,12 @@ const char* simulateUsage() {
            "break a bone, tear a part, break a vehicle part, reach the mission, hit the time limit.\n"
            "The sweep runs its launches in parallel, one worker process per core this process may\n"
            "use (--jobs N: N workers, 1 runs them here); the report is the same for any N.\n"
-           "Exit status: 0 done, 2 bad options or ids.\n";
+           "--balance launches every level with every doll, vehicle and kit and every prop in\n"
+           "every slot, over N seeds (3 unless --seeds says), in parallel as the sweep does, and\n"
+           "prints per item its median score against the same launches without it, how often it\n"
+           "acted, reach and launch length, per slot how often launches reach it, and each\n"
+           "figure's target (--level ID: that level only, for level design); exit status 0 when\n"
+           "every target is met, 1 when one is missed.\n"           "Exit status: 0 done, 2 bad options or ids.\n";
 }
 
 std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::string>& args, std::string& error) {
@@ -178,7 +185,7 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
     };
     static const Flag flags[] = {
         {"--json", &SimulateOptions::json}, {"--events", &SimulateOptions::events}, {"--help", &SimulateOptions::help},
-        {"--sweep", &SimulateOptions::sweep}};
+        {"--sweep", &SimulateOptions::sweep}, {"--balance", &SimulateOptions::balance}};
     struct Valued {
         const char* name;
         std::function<bool(SimulateOptions&, const std::string&)> set;
@@ -213,6 +220,7 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
         {"--data-dir", [](SimulateOptions& so, const std::string& v) { return so.dataDir = v, !v.empty(); }},
         {"--use-kit", [](SimulateOptions& so, const std::string& v) { return parseTime(v, so.useKitAt); }},
         {"--eject", [](SimulateOptions& so, const std::string& v) { return parseTime(v, so.ejectAt); }},
+        {"--stop", [](SimulateOptions& so, const std::string& v) { return parseTime(v, so.stopAt); }},
         {"--prop", [](SimulateOptions& so, const std::string& v) { return parsePropSlot(v, so.props); }},
     };
     for (size_t i = 0; i < args.size(); ++i) {
@@ -249,6 +257,14 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
     if (o.help) return o;
     error = repeatedSlot(o.props);
     if (!error.empty()) return std::nullopt;
+    if (o.balance) {
+        if (o.sweep || haveDoll || o.map > 0) error = "simulate: --balance covers every item; it takes --seeds, --seed, --jobs and --level";
+        if (!error.empty()) return std::nullopt;
+        o.balanceLevel = haveLevel ? o.level : -1;
+        if (!haveLevel) o.level = 0;
+        o.doll = 0;
+        return o;
+    }
     if (o.map > 0) {
         if (haveLevel) error = "simulate: --map and --level cannot both be given";
         else if (o.sweep) error = "simulate: --sweep sweeps a level, not a map";

@@ -43,6 +43,14 @@ std::string encodeSimulateResult(const SimulateResult& r) {
     j["steps"] = r.physicsSteps;
     j["finite"] = r.finite;
     j["far"] = static_cast<double>(r.farthest);
+    j["from"] = static_cast<double>(r.startX);
+    j["veh"] = {static_cast<double>(r.vehicleFarthest), static_cast<double>(r.vehicleTopSpeed),
+                static_cast<double>(r.vehiclePitch), r.coreBrokeAt};
+    j["acted"] = r.propActed;
+    nlohmann::json slots = nlohmann::json::array();
+    for (float d : r.slotNearest) slots.push_back(static_cast<double>(d));
+    j["slots"] = std::move(slots);
+    j["stopped"] = r.stopped;
     return j.dump();
 }
 
@@ -71,6 +79,16 @@ bool decodeSimulateResult(const std::string& text, SimulateResult& out) {
         r.physicsSteps = j.at("steps").get<int64_t>();
         r.finite = j.at("finite").get<bool>();
         r.farthest = static_cast<float>(j.at("far").get<double>());
+        r.startX = static_cast<float>(j.at("from").get<double>());
+        const auto& veh = j.at("veh");
+        if (!veh.is_array() || veh.size() != 4) return false;
+        r.vehicleFarthest = static_cast<float>(veh[0].get<double>());
+        r.vehicleTopSpeed = static_cast<float>(veh[1].get<double>());
+        r.vehiclePitch = static_cast<float>(veh[2].get<double>());
+        r.coreBrokeAt = veh[3].get<double>();
+        r.propActed = j.at("acted").get<std::vector<bool>>();
+        for (const auto& d : j.at("slots")) r.slotNearest.push_back(static_cast<float>(d.get<double>()));
+        r.stopped = j.at("stopped").get<bool>();
         out = std::move(r);
         return true;
     } catch (const nlohmann::json::exception&) {

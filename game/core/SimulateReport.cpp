@@ -33,6 +33,11 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
                       {"flip", r.flip},           {"boneBreak", r.boneBreak}, {"vehicle", r.vehicle},
                       {"dismember", r.dismember}};
         j["endTime"] = std::round(r.endTime * 1000) / 1000;
+        j["reach"] = {{"from", std::round(r.startX * 100) / 100}, {"to", std::round(r.farthest * 100) / 100}};
+        if (o.vehicle >= 0)
+            j["vehicleReach"] = {{"to", std::round(r.vehicleFarthest * 100) / 100},
+                                 {"topSpeed", std::round(r.vehicleTopSpeed * 100) / 100},
+                                 {"noseUp", std::round(r.vehiclePitch)}, {"coreBrokeAt", std::round(r.coreBrokeAt * 1000) / 1000}};
         j["reason"] = r.reason;
         j["farthest"] = std::round(static_cast<double>(r.farthest) * 10) / 10;
         j["brokenParts"] = r.brokenParts;
@@ -106,6 +111,19 @@ std::string formatSimulateResult(const SimulateOptions& o, const SimulateResult&
     };
     out << "broken bones: " << list(r.brokenParts) << "\n";
     out << "torn parts: " << list(r.tornParts) << "\n";
+    std::snprintf(line, sizeof line, "the doll from x %.1f to %.1f", static_cast<double>(r.startX), static_cast<double>(r.farthest));
+    out << line;
+    if (o.vehicle >= 0) {
+        std::snprintf(line, sizeof line, "; the vehicle to x %.1f, top speed %.1f, nose up %.0f degrees",
+                      static_cast<double>(r.vehicleFarthest), static_cast<double>(r.vehicleTopSpeed),
+                      static_cast<double>(r.vehiclePitch));
+        out << line;
+        if (r.coreBrokeAt >= 0) {
+            std::snprintf(line, sizeof line, "; a core part broke %.2f s in", r.coreBrokeAt);
+            out << line;
+        }
+    }
+    out << "\n";
     if (o.events) {
         out << "events:\n";
         for (const auto& e : r.events) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "engine/base/Random.h"
@@ -27,6 +28,11 @@
 #include "game/shared/Vehicle.h"
 
 namespace td {
+
+namespace {
+// The first seconds of a vehicle launch, in which its wheelie is measured.
+constexpr double kWheelieSeconds = 1.5;
+}  // namespace
 
 void setUpRun(const SimulateOptions& o) {
     World::get().reset();
@@ -117,17 +123,21 @@ SimulateResult runSimulation(const SimulateOptions& o) {
             }
         }
     }
+    std::vector<Ref<GameObject>> placed(o.props.size());
+    std::vector<Vec2> slots;
     // The slots the live level keeps (a slot outside its ground is dropped when it starts):
     // a prop asked for in one it does not keep is an error, never echoed as placed.
     Level* level = gc->currentLevel.get();
-    for (auto [slot, id] : o.props) {
+    for (size_t k = 0; k < o.props.size(); ++k) {
+        const auto [slot, id] = o.props[k];
         const std::string what = "simulate: --prop " + std::to_string(slot) + "=" + std::to_string(id) + ": ";
         const size_t kept = level ? level->placers.size() : 0;
         PropPlacer* placer = static_cast<size_t>(slot) < kept ? level->placers[slot].get() : nullptr;
         if (!placer) {
-            r.error = what + (o.map > 0 ? "map " + std::to_string(o.map) : "level " + std::to_string(o.level)) + " keeps " + std::to_string(kept) +
-                      " prop slots (0.." + std::to_string(static_cast<int64_t>(kept) - 1) + "); slot " +
-                      std::to_string(slot) + " is not among them";
+            r.error = what + (o.map > 0 ? "map " + std::to_string(o.map) : "level " + std::to_string(o.level)) +
+                      " keeps " + std::to_string(kept) + " prop slots (0.." +
+                      std::to_string(static_cast<int64_t>(kept) - 1) + "); slot " + std::to_string(slot) +
+                      " is not among them";
             World::get().reset();
             return r;
         }
@@ -137,7 +147,19 @@ SimulateResult runSimulation(const SimulateOptions& o) {
             World::get().reset();
             return r;
         }
+        placed[k].reset(placer->currentProp->gameObject());
     }
+    if (level)
+        for (auto& p : level->placers)
+            if (p) slots.push_back(Vec2(p->transform()->position()));
+    r.propActed.assign(o.props.size(), false);
+    r.slotNearest.assign(slots.size(), std::numeric_limits<float>::infinity());
+    // A hazard acting counts for the prop it belongs to.
+    Subscription acted = hazard::OnActed.subscribe([&](const Component* c) {
+        for (Transform* t = c && c->gameObject() ? c->gameObject()->transform() : nullptr; t; t = t->parent())
+            for (size_t k = 0; k < placed.size(); ++k)
+                if (placed[k].get() == t->gameObject()) r.propActed[k] = true;
+    });
     // The first game's vehicle set-up loads its pose prefix with index 0 (the doll came
     // with another prefix), so the asked-for pose is applied once the set-up is done.
     if (Doll* d = gc->currentDoll.get(); d && d->currentPose != o.pose) d->loadPose(d->savedPrefix, o.pose);
@@ -148,29 +170,64 @@ SimulateResult runSimulation(const SimulateOptions& o) {
         d->OnTearEvent.subscribe(d, [&](const std::string& part) { r.events.push_back({now(), "tear", part, 0}); });
     }
     if (Vehicle* v = gc->currentVehicle.get())
-        v->OnPartBreak.subscribe(v, [&](const std::string& part, float force, int64_t points) {
+        v->OnPartBreak.subscribe(v, [&, v](const std::string& part, float force, int64_t points) {
             r.events.push_back({now(), "partbreak", part, points, force});
+            for (auto& p : v->parts)
+                if (p && p->corePart && p->gameObject()->name == part && r.coreBrokeAt < 0) r.coreBrokeAt = now();
         });
     if (Kit* k = gc->currentKit.get())
         k->OnKitEvent.subscribe(k, [&](const std::string& what) { r.events.push_back({now(), "kit", what, 0}); });
     for (int i = 0; i < 30; ++i) World::get().frame(dt);  // the pose settles
     launch = Time::time();
     for (auto& e : r.events) e.t -= launch;
+    // The launch's own draws (the push's strength, meteors, screams) start from the seed
+    // again here, so whatever the set-up drew (a saw's turn, a prop placed) leaves them be:
+    // the same seed is the same launch with or without a prop.
+    Random::seed(o.seed * 0x9E3779B97F4A7C15ull + 0x5DEECE66Dull);
     gc->startSimulate(o.power);
     if (o.afterLaunch) o.afterLaunch(*gc);
     const int64_t stepsBefore = World::get().physicsStepCount();
 
     // The doll's watch ends every launch by 90 s; the loop's own bound is a backstop
     // for a doll that lost its body.
+    Transform* vehicleBody = nullptr;
+    float vehicleStartAngle = 0;
+    if (Vehicle* v = gc->currentVehicle.get(); v && !v->parts.empty() && v->parts.front()) {
+        vehicleBody = v->parts.front()->transform();
+        r.vehicleFarthest = vehicleBody->position().x;
+        vehicleStartAngle = vehicleBody->eulerZ();
+    }
+    std::vector<Rigidbody*> dollBodies;
+    if (Doll* d = gc->currentDoll.get())
+        for (Rigidbody* rb : d->gameObject()->getComponentsInChildren<Rigidbody>(true)) dollBodies.push_back(rb);
     auto track = [&] {
         if (Doll* d = gc->currentDoll.get())
             if (Transform* t = d->transformToFollow()) {
                 const float x = t->position().x;
                 if (std::isfinite(x)) r.farthest = std::max(r.farthest, x);
             }
+        for (Rigidbody* rb : dollBodies) {
+            const Vec2 at(rb->position());
+            if (!std::isfinite(at.x) || !std::isfinite(at.y)) continue;
+            for (size_t k = 0; k < slots.size(); ++k) r.slotNearest[k] = std::min(r.slotNearest[k], glm::length(at - slots[k]));
+        }
+        if (vehicleBody && gc->currentVehicle) {
+            const float x = vehicleBody->position().x;
+            if (std::isfinite(x)) r.vehicleFarthest = std::max(r.vehicleFarthest, x);
+            Doll* d = gc->currentDoll.get();
+            if (d && d->holdVehicle())
+                if (auto* rb = vehicleBody->gameObject()->getComponent<Rigidbody>()) {
+                    const float v = glm::length(rb->velocity());
+                    if (std::isfinite(v)) r.vehicleTopSpeed = std::max(r.vehicleTopSpeed, v);
+                    // The wheelie: how far the nose lifts while it drives off (a vehicle
+                    // tumbling in a crash turns much further and says nothing of it).
+                    const float turn = std::fmod(vehicleBody->eulerZ() - vehicleStartAngle + 540.0f, 360.0f) - 180.0f;
+                    if (std::isfinite(turn) && turn < 90 && now() < kWheelieSeconds) r.vehiclePitch = std::max(r.vehiclePitch, turn);
+                }
+        }
     };
     if (Doll* d = gc->currentDoll.get())
-        if (Transform* t = d->transformToFollow()) r.farthest = t->position().x;
+        if (Transform* t = d->transformToFollow()) r.farthest = r.startX = t->position().x;
     bool kitUsed = false, ejected = false;
     for (int frame = 0; gc->State() == GAMESTATE::SIMULATING && frame < 60 * 400; ++frame) {
         if (!kitUsed && o.useKitAt >= 0 && now() >= o.useKitAt) {
@@ -184,9 +241,13 @@ SimulateResult runSimulation(const SimulateOptions& o) {
         }
         World::get().frame(dt);
         track();
+        if (o.stopAt >= 0 && now() >= o.stopAt && gc->State() == GAMESTATE::SIMULATING) {
+            r.stopped = true;
+            break;
+        }
         if (gc->State() == GAMESTATE::SIMULATING && now() > 91) gc->endGame(EndReason::TimeLimit);
     }
-    if (gc->State() == GAMESTATE::SIMULATING) gc->endGame(EndReason::TimeLimit);
+    if (!r.stopped && gc->State() == GAMESTATE::SIMULATING) gc->endGame(EndReason::TimeLimit);
 
     const Score& s = gc->score;
     r.total = s.totalScore;
@@ -196,11 +257,15 @@ SimulateResult runSimulation(const SimulateOptions& o) {
     r.boneBreak = s.boneBreakScore;
     r.vehicle = s.vehicleScore;
     r.dismember = s.dismemberScore;
-    r.endTime = gc->endTime - launch;
-    r.reason = gc->lastEndReason == EndReason::TimeLimit    ? "time limit"
+    r.endTime = r.stopped ? now() : gc->endTime - launch;
+    r.reason = r.stopped                                     ? "stopped"
+               : gc->lastEndReason == EndReason::TimeLimit    ? "time limit"
                : gc->lastEndReason == EndReason::OutOfLevel ? "out of the level"
                                                             : "countdown";
     r.physicsSteps = World::get().physicsStepCount() - stepsBefore;
+    // A slot the doll never came near reads as far away, not as infinity (results travel as JSON).
+    for (float& d : r.slotNearest)
+        if (!std::isfinite(d)) d = 1e9f;
     if (Doll* d = gc->currentDoll.get()) {
         r.brokenParts = d->listBreakPart;
         r.tornParts = d->listTearedPart;

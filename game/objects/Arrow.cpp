@@ -1,5 +1,7 @@
 #include "game/objects/Arrow.h"
 
+#include "game/objects/ExplodingBlade.h"
+
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
@@ -41,6 +43,14 @@ Collider* fly(Transform* self, Vec3 dir, float speed, float dt, const Collider* 
     if (!Physics::rayCast(p, dir, hit, kLookAhead, Physics::kDefaultRaycastLayers, QueryTriggerInteraction::Ignore)) return nullptr;
     if (hit.collider == own || !hit.collider || hit.collider->attachedRigidbody()) return nullptr;
     return hit.collider;
+}
+
+bool isProjectile(const Collider* c) {
+    if (!c) return false;
+    auto carries = [](GameObject* g) { return g && (g->getComponent<Arrow>() || g->getComponent<ExplodingBlade>()); };
+    if (carries(c->gameObject())) return true;
+    Rigidbody* rb = c->attachedRigidbody();
+    return rb && carries(rb->gameObject());
 }
 
 FixedJoint* stick(GameObject* self, Collider* own, Collider* c) {
@@ -143,7 +153,7 @@ void Arrow::attach(Collider* c) {
         destroy(gameObject());
         return;
     }
-    if (c->isTrigger) return;
+    if (c->isTrigger || projectile::isProjectile(c)) return;
 
     attachedName = c->gameObject()->name;
     canAttach = flying = false;

@@ -32,6 +32,11 @@ void flightStep(Component& self, Vec3 dir, float speed, const Collider* own, Ray
                 const std::function<void(Collider*)>& attach);
 // Makes a flying projectile a dynamic body held to `c` (or to the world) by a fixed joint.
 FixedJoint* stick(GameObject* self, Collider* own, Collider* c);
+// Whether the collider belongs to an arrow or a blade. A projectile never sticks into
+// another: stuck arrows are light bodies, and the push of one sticking into another flung
+// a torn-off hip with its arrows about the sky for the rest of the launch, spinning too
+// fast ever to come to rest.
+bool isProjectile(const Collider* c);
 // The flight speed a template may use: above zero and at most this (a typo of 1e9 would
 // carry the projectile out of the world in a frame).
 inline constexpr float kMaxSpeed = 1000;

@@ -35,6 +35,7 @@ void ArrowShower::start() {
 void ArrowShower::onTriggerEnter(Collider* other) {
     if (!canAttack || !usable_ || !hazard::dollPartOf(other)) return;
     canAttack = false;
+    hazard::OnActed(this);
     startRoutine(shower(delayShoot));
 }
 

@@ -60,6 +60,7 @@ void TurretBase::onTriggerEnter(Collider* other) {
     DollPart* part = hazard::dollPartOf(other);
     if (!part) return;
     canAttack = false;
+    hazard::OnActed(this);
     volley_ = startRoutine(volley(Ref<GameObject>(part->gameObject()), delayShoot));
 }
 

@@ -28,6 +28,7 @@ void BounceWhenHit::onCollisionEnter(const Collision& c) {
     Vec3 d = rb->position() - c.getContact(0).point;
     d.z = 0;
     if (const float len = glm::length(d); len > 1e-6f) rb->addForce(d / len * force, ForceMode::Impulse);
+    hazard::OnActed(this);
     if (ballAudio && bounceClip && hazard::soundOn()) ballAudio->playOneShot(bounceClip);
 }
 

@@ -34,6 +34,7 @@ void Boxing::onCollisionEnter(const Collision& c) {
     if (!part || !part->rigidbody) return;
     canActive = false;
     savedRB = part->rigidbody;
+    hazard::OnActed(this);
     invoke([this] { addForce(); }, kPunchDelay);
     if (glove) {
         glove->resetToBeginning();

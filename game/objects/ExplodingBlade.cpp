@@ -49,7 +49,7 @@ void ExplodingBlade::collisionEntered(const Collision& c) {
 }
 
 void ExplodingBlade::attach(Collider* c) {
-    if (!canAttach || !c || c == collider.get() || c->isTrigger || blownUp()) return;
+    if (!canAttach || !c || c == collider.get() || c->isTrigger || blownUp() || projectile::isProjectile(c)) return;
     canAttach = flying = false;
     Rigidbody* other = c->attachedRigidbody();
     if (!other) {

@@ -112,6 +112,7 @@ void Explosive::BlowUp() {
         else if (!src->clip.empty()) src->playOneShot(src->clip);
     }
     hazard::OnBlast(hazard::nameOf(this), centre);
+    hazard::OnActed(this);
     destroy(gameObject());
 }
 

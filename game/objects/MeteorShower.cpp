@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/base/Time.h"
 #include "game/objects/Meteor.h"
 #include "game/objects/Prop.h"
 #include "game/shared/Launch.h"
@@ -16,7 +17,8 @@ void MeteorShower::reflect(TypeBuilder<MeteorShower>& t) {
     t.field("meteorPrefab", &MeteorShower::meteorPrefab)
         .field("boundLeft", &MeteorShower::boundLeft)
         .field("boundRight", &MeteorShower::boundRight)
-        .field("numSpawn", &MeteorShower::numSpawn);
+        .field("numSpawn", &MeteorShower::numSpawn)
+        .field("activeSeconds", &MeteorShower::activeSeconds);
 }
 
 void MeteorShower::start() {
@@ -35,7 +37,13 @@ void MeteorShower::start() {
 
 void MeteorShower::spawnMeteor() {
     const Launch* launch = launchOf(*this);
-    if (!usable_ || !meteorPrefab || !launch || launch->State() != GAMESTATE::SIMULATING) return;
+    if (!launch || launch->State() != GAMESTATE::SIMULATING) {
+        launchStart_ = -1;
+        return;
+    }
+    if (launchStart_ < 0) launchStart_ = Time::time();
+    if (std::isfinite(activeSeconds) && activeSeconds > 0 && Time::time() - launchStart_ > activeSeconds) return;
+    if (!usable_ || !meteorPrefab) return;
     const Vec3 at = transform()->position();
     const float lo = std::min(boundLeft, boundRight), hi = std::max(boundLeft, boundRight);
     const Vec3 p{at.x + Random::range(lo, hi), at.y, 0};

@@ -1,6 +1,8 @@
 #pragma once
 // Rains meteors over a stretch of the level while a launch runs: several independent
-// streams, each at its own steady pace drawn once.
+// streams, each at its own steady pace drawn once. A shower with `activeSeconds` stops
+// that many game seconds into a launch: one that rains for ever keeps knocking a doll that
+// has come to rest, and the launch could then only end at its time limit.
 #include <cstdint>
 
 #include "engine/base/Reflect.h"
@@ -15,6 +17,7 @@ public:
     float boundLeft = 0;
     float boundRight = 0;
     int32_t numSpawn = 0;
+    float activeSeconds = 0;  // 0: the whole launch
 
     // More streams than this are refused (a typo of 1000 would bury the level).
     static constexpr int32_t kMaxStreams = 32;
@@ -26,6 +29,7 @@ public:
 
 private:
     bool usable_ = false;
+    double launchStart_ = -1;  // game time the running launch was first seen; -1: none running
 };
 
 }  // namespace td

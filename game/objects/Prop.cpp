@@ -1,5 +1,7 @@
 #include "game/objects/Prop.h"
 
+#include "game/shared/Vehicle.h"
+
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -39,6 +41,13 @@ DollPart* dollPartOf(const Collider* c) {
     if (DollPart* p = dollPartOf(c->gameObject())) return p;
     if (Rigidbody* rb = c->attachedRigidbody()) return dollPartOf(rb->gameObject());
     return nullptr;
+}
+
+bool isLaunchBody(GameObject* obj) {
+    if (!obj) return false;
+    if (obj->getComponent<DollPart>() || obj->getComponent<VehiclePart>()) return true;
+    Transform* p = obj->transform()->parent();
+    return p && p->gameObject()->getComponent<VehiclePart>();
 }
 
 std::string nameOf(const Component* c) {

@@ -35,6 +35,9 @@ namespace hazard {
 DollPart* dollPartOf(const Collider* c);
 DollPart* dollPartOf(GameObject* obj);
 
+// Whether the body of `obj` is the launch's: a doll part or a vehicle part.
+bool isLaunchBody(GameObject* obj);
+
 // The name a log line gives a hazard: its object's name.
 std::string nameOf(const Component* c);
 
@@ -61,6 +64,10 @@ void ResetHazards(GameObject* root);
 inline Event<const std::string& /*hazard*/, Vec3 /*position*/> OnBlast;
 inline Event<const std::string& /*hazard*/, const std::string& /*part*/, int32_t /*damage*/> OnHazardHit;
 inline Event<const std::string& /*projectile*/, const std::string& /*into*/> OnArrowStuck;
+// A hazard did its work on the launch: an explosive blew, a saw cut, a glove punched, a vent
+// or bumper pushed the doll or its vehicle, a turret or shower opened fire (the balance
+// report counts how often each prop acts).
+inline Event<const Component* /*hazard*/> OnActed;
 
 }  // namespace hazard
 }  // namespace td

@@ -60,6 +60,7 @@ void Saw::slice(const Collision& c) {
     Vec3 t(n.y, -n.x, 0);
     if (const float len = glm::length(t); len > 1e-6f) c.rigidbody->addForce(t / len * side * torqueHit, ForceMode::Force);
     c.rigidbody->addTorque(side * torqueHit, ForceMode::Force);
+    if (hazard::isLaunchBody(c.rigidbody->gameObject())) hazard::OnActed(this);
 
     DollPart* part = hazard::dollPartOf(c.gameObject());
     if (!part) return;

@@ -34,6 +34,7 @@ void Steam::onTriggerStay(Collider* other) {
     Rigidbody* rb = other->gameObject()->getComponent<Rigidbody>();
     if (!rb) return;
     rb->addForce(transform()->up() * windForce * Time::timeScale(), ForceMode::Acceleration);
+    if (hazard::isLaunchBody(rb->gameObject())) hazard::OnActed(this);
 }
 
 }  // namespace td

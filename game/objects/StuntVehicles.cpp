@@ -1,5 +1,8 @@
 #include "game/objects/StuntVehicles.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Time.h"
 #include "engine/physics/Rigidbody.h"
@@ -25,7 +28,9 @@ void FireworkMissile::reflect(TypeBuilder<FireworkMissile>& t) {
         .field("endpush", &FireworkMissile::endpush)
         .field("explo", &FireworkMissile::explo);
 }
-void UFO::reflect(TypeBuilder<UFO>& t) { t.field("flyForce", &UFO::flyForce).field("flyTime", &UFO::flyTime); }
+void UFO::reflect(TypeBuilder<UFO>& t) {
+    t.field("flyForce", &UFO::flyForce).field("flyTime", &UFO::flyTime).field("minLift", &UFO::minLift);
+}
 void BouncyBall::reflect(TypeBuilder<BouncyBall>& t) { t.field("bounceForce", &BouncyBall::bounceForce); }
 
 // The shipped pushes are far below these; a template far above them throws the doll out of
@@ -71,16 +76,21 @@ Routine FireworkMissile::thrust(float amount) {
     if (explo) explo->BlowUp();
 }
 
-void UFO::startEngine(float, Doll*) {
-    releaseParts();
-    stopAllRoutines();
-    startRoutine(lift());
+float UFO::liftSeconds(float amount) const {
+    const float share = std::isfinite(minLift) ? std::clamp(minLift, 0.0f, 1.0f) : 0.3f;
+    return flyTime * (share + (1 - share) * saneAmount(amount));
 }
 
-// The lift ignores the launch power and the time scale.
-Routine UFO::lift() {
+void UFO::startEngine(float amount, Doll*) {
+    releaseParts();
+    stopAllRoutines();
+    startRoutine(lift(liftSeconds(amount)));
+}
+
+// The lift is as strong at any power and any time scale; the power says how long it lasts.
+Routine UFO::lift(float seconds) {
     float t = 0;
-    while (t < flyTime) {
+    while (t < seconds) {
         VehiclePart* p = PartToPush();
         if (p && p->rigidbody) p->rigidbody->addForce(Vec3(1, 1, 0) * (flyForce * Time::fixedDeltaTime()), ForceMode::Force);
         co_await nextPhysicsStep();

@@ -50,6 +50,11 @@ class UFO : public Vehicle {
 public:
     float flyForce = 0;
     float flyTime = 0;
+    // The share of flyTime the lift lasts at power 0; at full power it lasts all of it, so
+    // a stronger launch flies farther.
+    float minLift = 0.3f;
+    // How long the lift lasts at a launch power (0..1).
+    float liftSeconds(float amount) const;
 
     void startEngine(float amount, Doll* doll) override;
 
@@ -60,7 +65,7 @@ public:
     static void reflect(TypeBuilder<UFO>& t);
 
 private:
-    Routine lift();
+    Routine lift(float seconds);
 };
 
 class BouncyBall : public Vehicle {

@@ -64,6 +64,14 @@ TEST(SimulateParallelTest, AResultSurvivesItsWayBackExactly) {
     r.physicsSteps = 42;
     r.finite = false;
     r.farthest = 1.0f / 7.0f;
+    r.startX = -44.25f;
+    r.vehicleFarthest = 3.5f;
+    r.vehicleTopSpeed = 1.0f / 3.0f;
+    r.vehiclePitch = 12;
+    r.coreBrokeAt = 0.1;
+    r.propActed = {true, false};
+    r.slotNearest = {0.5f, 1e9f};
+    r.stopped = true;
     SimulateResult back;
     ASSERT_TRUE(decodeSimulateResult(encodeSimulateResult(r), back));
     EXPECT_EQ(back, r);

@@ -78,6 +78,26 @@ TEST(ArrowTest, AnArrowFliesThroughTriggersAndSticksToAMovingBodyPushingIt300) {
     EXPECT_NEAR(crate->getComponent<Rigidbody>()->velocity().x - vxBefore, 30, 1.5f);
 }
 
+TEST(ArrowTest, AnArrowFliesOnThroughAnotherStuckArrowAndSticksInWhatLiesBehind) {
+    HazardScene s;
+    EventLog events;
+    GameObject* crate = box("Crate", {8, 0, 0}, {1, 1}, 10);
+    GameObject* wall = box("Wall", {12, 0, 0}, {1, 6}, 0);
+    step();
+    // The first arrow sticks in the crate; its shaft now stands solid in the second's way.
+    Arrow* first = shoot<Arrow>(arrowTemplate(), {0, 0, 0});
+    for (int i = 0; i < 60 && first->flying; ++i) step();
+    ASSERT_EQ(first->attachedName, "Crate");
+    destroy(crate);
+    step();
+    Arrow* second = shoot<Arrow>(arrowTemplate(), {0, 0, 0});
+    Ref<Arrow> h(second);
+    for (int i = 0; i < 90 && h && h->flying; ++i) step();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(second->attachedName, "Wall") << "never into the other arrow";
+    (void)wall;
+}
+
 TEST(ArrowTest, TheLookAheadRaySticksAnArrowIntoThinStaticGeometryBeforeItPassesThrough) {
     HazardScene s;
     box("Plank", {5, 0, 0}, {0.05f, 3}, 0);

@@ -239,6 +239,28 @@ TEST(MeteorTest, TheShowerRainsOnlyDuringALaunchWithinItsBoundsAndInGameTime) {
     EXPECT_EQ(seen.size(), before);
 }
 
+TEST(MeteorTest, AShowerWithActiveSecondsStopsThatFarIntoALaunchAndRainsAgainOnTheNext) {
+    HazardScene s;
+    s.launch->state = GAMESTATE::SIMULATING;
+    shower(3)->activeSeconds = 2;
+    auto count = [] { return findObjectsOfType<Meteor>().size(); };
+    step(120);  // the first second waits, then a second of rain
+    const size_t rained = count();
+    EXPECT_GT(rained, 0u);
+    step(60);
+    const size_t atTwo = count();
+    step(180);
+    // Spawned meteors may still be falling; none new once the two seconds are over.
+    EXPECT_LE(count(), atTwo);
+    for (Meteor* m : findObjectsOfType<Meteor>()) destroy(m->gameObject());
+    step(1);
+    s.launch->state = GAMESTATE::POSTGAME;
+    step(30);
+    s.launch->state = GAMESTATE::SIMULATING;  // the next launch
+    step(60);
+    EXPECT_GT(count(), 0u) << "a new launch rains again";
+}
+
 TEST(MeteorTest, AShowerWithoutAMeteorTemplateOrWithTooManyStreamsSaysSoAndRainsNothing) {
     HazardScene s;
     LogCapture logs;

@@ -79,7 +79,7 @@ float thrustAfterTenSteps(const std::string& type, const std::string& fields, fl
     return speed;
 }
 
-TEST(StuntVehicleTest, RocketThrustFollowsPowerAndTimeScaleAndTheUfoFollowsNeither) {
+TEST(StuntVehicleTest, RocketThrustFollowsPowerAndTimeScaleAndTheUfosLiftFollowsNeither) {
     const std::string rocket = R"(, "launchDuration": 5, "launchForce": 3, "startpush": "Body/Nose", "endpush": "Body/Tail")";
     const std::string ufo = R"(, "flyForce": 120, "flyTime": 5)";
     const float dt = Time::fixedDeltaTime();
@@ -88,17 +88,29 @@ TEST(StuntVehicleTest, RocketThrustFollowsPowerAndTimeScaleAndTheUfoFollowsNeith
     EXPECT_NEAR(thrustAfterTenSteps("FireworkMissile", rocket, 0.5f, 1), 3 * 0.5f * 10 * dt / 2, 1e-3);
     EXPECT_NEAR(thrustAfterTenSteps("FireworkMissile", rocket, 1, 0.5f), 3 * 0.5f * 10 * dt / 2, 1e-3);
     EXPECT_NEAR(thrustAfterTenSteps("FireworkMissile", rocket, 1, 0), 0, 1e-6);
-    // UFO: (up + right) x 120 x step time, whatever the power and time scale.
+    // UFO: (up + right) x 120 x step time, whatever the power and time scale (the power says
+    // how long the lift lasts, not how strong it is).
     const float lift = std::sqrt(2.0f) * 120 * dt * 10 * dt / 2;
     for (float scale : {1.0f, 0.5f})
         for (float power : {1.0f, 0.0f}) EXPECT_NEAR(thrustAfterTenSteps("UFO", ufo, scale, power), lift, 1e-3);
+}
+
+TEST(StuntVehicleTest, TheUfoLiftsLongerTheStrongerTheLaunch) {
+    Scene scene;
+    auto* ufo = objtest::make(special("UFO", R"(, "flyForce": 120, "flyTime": 2, "minLift": 0.25)"))->getComponent<UFO>();
+    EXPECT_FLOAT_EQ(ufo->liftSeconds(1), 2);
+    EXPECT_FLOAT_EQ(ufo->liftSeconds(0), 0.5f);
+    EXPECT_FLOAT_EQ(ufo->liftSeconds(0.5f), 1.25f);
+    EXPECT_FLOAT_EQ(ufo->liftSeconds(NAN), 0.5f);
+    ufo->minLift = 7;  // out of range: the whole flyTime
+    EXPECT_FLOAT_EQ(ufo->liftSeconds(0), 2);
 }
 
 TEST(StuntVehicleTest, TheUfoLiftsForItsFlyTimeThenCoasts) {
     Scene scene;
     auto* ufo = objtest::make(special("UFO", R"(, "flyForce": 120, "flyTime": 1)"))->getComponent<UFO>();
     Scene::frame();
-    ufo->startEngine(0, nullptr);
+    ufo->startEngine(1, nullptr);
     Scene::run(0.5);
     const float mid = bodyVelocity(ufo).y;
     Scene::run(0.6);

@@ -362,6 +362,23 @@ def polygon(name, points, color, strips=(), bounce=0.05, friction=0.8):
     ], "children": children}
 
 
+def kicker(name, x0, top, length, angle, color, strip="plank", bottom=None, pieces=4):
+    """A ramp that bends up from the flat at (x0, top) to `angle` degrees over `length`
+    units, in `pieces` convex pieces whose slopes grow evenly: a wheel meets no sharp kink
+    (a straight ramp's corner stops a bike dead at speed). Returns the pieces."""
+    bottom = top - 1.2 if bottom is None else bottom
+    out = []
+    x, y = x0, top
+    step = length / pieces
+    for i in range(pieces):
+        a = math.radians(angle * (i + 1) / pieces)
+        nx, ny = x + step * math.cos(a), y + step * math.sin(a)
+        pts = [(x, y), (x, bottom), (nx, bottom), (nx, ny)]
+        out.append(polygon("%s%d" % (name, i), pts, color, strips=[(strip, 0, 3, 0.4)]))
+        x, y = nx, ny
+    return out
+
+
 def peg(name, x, y, r, color, bounce=0.35):
     """A round static post the doll bounces off."""
     return {"name": name, "position": [r3(x), r3(y)], "components": [

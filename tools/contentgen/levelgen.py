@@ -16,7 +16,7 @@ Run from anywhere: python3 tools/contentgen/levelgen.py
 import copy
 import random
 
-from common import (LINE, box, decor, peg, placed, polygon, prefab_exists, r3, slot, sprite_node, variant,
+from common import (LINE, box, decor, kicker, peg, placed, polygon, prefab_exists, r3, slot, sprite_node, variant,
                     write_prefab, write_sprites)
 import levelsprites
 
@@ -232,7 +232,7 @@ def level0():
     strong launch on foot clears the wall and reaches the second half."""
     lv = Level(0)
     lv.obstacles(*THEMES["yard"])
-    lv.spawns((-44, 17.62), (-47, 18.5))
+    lv.spawns((-44, 17.62), (-57, 18.5))
     lv.bounds((10, 120), (-2, 14))
     lv.add(decor("Sun", "sun", -20, 24, 5, 5, order=-45))
     clouds(lv, [(-40, 18, 7), (2, 21, 9), (34, 16, 6), (62, 23, 10), (92, 17, 7), (118, 22, 8), (140, 15, 6)])
@@ -249,11 +249,14 @@ def level0():
                      lv.rng.uniform(0.5, 0.9), lv.rng.uniform(0.35, 0.6), order=2))
     # The launch tower: a mound of earth, the deck on top.
     lv.piece(box("Tower", -46, 4.5, 12, 21))
-    lv.piece(box("Deck", -46, 15.4, 16, 1.2, look="plank"))
+    lv.piece(box("Deck", -50, 15.4, 24, 1.2, look="plank"))
     # The way down from the tower: a slope a vehicle rolls onto without a drop, ending in a
     # ledge it jumps off; the striped post beyond, a beam and pegs in the flight.
-    lv.piece(polygon("Runway", [(-40, 16), (-40, -6), (-8, -6), (-8, 3)], EARTH,
-                     strips=[("grass_strip", 0, 3, 0.6)]))
+    lv.piece(box("Bridge", -32, 15.4, 12, 1.2, look="plank"))
+    for k in kicker("Kicker", -26, 16, 7, 24, "#c98a4b"):
+        lv.piece(k)
+    for i, x in enumerate([-35, -28, -22]):
+        lv.add(decor("BridgeLeg%d" % i, "square", x, 4.6, 0.5, 21, "#8a5a2b", -6))
     lv.piece(box("Post", 20, -2.5, 1.4, 7, look="hazard"))
     lv.piece(box("Beam", 24, 13, 12, 1.2, rot=-8, look="girder"))
     lv.piece(peg("Peg1", 34, 1, 1.2, "#f2c230"))
@@ -359,7 +362,9 @@ def level2():
         lv.piece(box("Leg%d" % i, x, 1, 1, 13, look="hazard"))
     lv.add(*[decor("Brace%d" % i, "square", -46, -4 + 4 * i, 14, 0.3, LINE, -2, rot=(20 if i % 2 else -20))
              for i in range(3)])
-    lv.piece(box("GirderRamp", -16, -2, 14, 1.2, rot=16, look="girder"))
+    # A girder ramp from the ground: vehicles leave it flying over the first TNT.
+    for k in kicker("GirderRamp", -22, -6, 10, 22, "#e0452f", strip="girder", bottom=-6.5):
+        lv.piece(k)
     lv.piece(box("HangingBeam", 18, 9, 12, 1.2, rot=-4, look="girder"))
     lv.add(decor("Cable1", "square", 14, 13.5, 0.12, 8, LINE, -3), decor("Cable2", "square", 22, 13.2, 0.12, 8, LINE, -3))
     lv.piece(box("Block1", 34, -4, 6, 4, look="concrete"))
@@ -561,8 +566,8 @@ def level6():
     for i in range(30):
         lv.add(decor("Ore%d" % i, "pebble", lv.rng.uniform(-63, 143), lv.rng.uniform(-5, 17),
                      lv.rng.uniform(0.5, 1.1), lv.rng.uniform(0.35, 0.7), "#7d6450", -44))
-    lv.piece(box("Cart", -14, -4.6, 4, 2.2, look="metal"))
-    lv.add(sprite_node("CartLook", "minecart", (-14, -4.3), (2.7, 2.7), 4))
+    # The minecart stands on a siding behind the rails: a vehicle drives on past it.
+    lv.add(sprite_node("CartLook", "minecart", (-14, -4.3), (2.7, 2.7), -6))
     lv.piece(box("Beam", 46, 9, 1.2, 18, look="planks"))
     lv.piece(box("Ramp", 7, -5.3, 6, 0.8, rot=12, look="plank"))
     lv.piece(box("OreHeap", 90, -5, 6, 2, look="coal"))

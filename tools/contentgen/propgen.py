@@ -199,7 +199,7 @@ def meteor():
 def meteor_shower():
     return {"name": "Meteor Shower", "components": [
         {"type": "MeteorShower", "meteorPrefab": {"prefab": "Hazards/Meteor"}, "boundLeft": -18, "boundRight": 18,
-         "numSpawn": 2}]}
+         "numSpawn": 2, "activeSeconds": 8}]}
 
 
 def piston():

@@ -21,9 +21,12 @@ Every vehicle follows one layout:
                 vehicles), core; its colliders sit clear of the rider's legs
       ...Wheel  hinge to the body (a motor drives it at the launch); core
       Cabin     fixed to the body: the upper works; core, so losing it stops the engine
-        trim    doors, windows, bumpers, seats, lamps, a gun barrel: fixed to the cabin,
-                the parts that fly off; on the "VehicleTrim" layer, which meets the
-                level but neither the rider nor the rest of the vehicle
+        trim    doors, windows, bumpers, seats, lamps, a gun barrel: under the cabin (so
+                not core), welded to the body, the parts that fly off; on the
+                "VehicleTrim" layer, which meets the level but neither the rider nor the
+                rest of the vehicle. The welds hold on the heavy body, not the light
+                cabin: a cabin carrying a dozen welds shakes itself apart at rest in
+                Box2D's solver (the School Bus and Armored Car did)
 
 Wheel motors turn clockwise (a negative target velocity) to drive toward +x, into
 the level.
@@ -135,14 +138,14 @@ def wheel(name, x, r, mass, body="Body", sprite="wheel", friction=1.2, order=16)
                 joint=("HingeJoint", body, (x, y)), friction=friction, bounce=0.15)
 
 
-def trim(name, pos, mass, size, color, order, cabin="Body/Cabin", sprite="rounded", rot=0, more=(), collider_size=None):
+def trim(name, pos, mass, size, color, order, cabin="Body", sprite="rounded", rot=0, more=(), collider_size=None):
     cw, ch = collider_size or size
     return Part(name, pos, mass, [("box", pos[0], pos[1], cw, ch)],
                 [Shape(sprite, pos, size, color, order, rot)] + list(more),
                 joint=("FixedJoint", cabin, pos), layer=TRIM_LAYER, friction=0.6, bounce=0.2)
 
 
-def window(name, pos, size, mass=0.6, cabin="Body/Cabin", order=13):
+def window(name, pos, size, mass=0.6, cabin="Body", order=13):
     return Part(name, pos, mass, [("box", pos[0], pos[1], size[0], size[1])],
                 [Shape("window", pos, size, "#ffffff", order, outline=False)],
                 joint=("FixedJoint", cabin, pos), layer=TRIM_LAYER, friction=0.4, bounce=0.3)
@@ -253,32 +256,32 @@ def bike(i, *, wheelbase, r, color, accent, prefix, fields, mass, sprite="wheel"
 def vehicles():
     v = {}
     common = {"holdMultiple": 1, "minDamageToSound": 14}
-    v[0] = bike(0, wheelbase=2.5, r=0.78, color="#e23b3b", accent="#c32a2a", prefix="Bicycle", mass=3.0,
+    v[0] = bike(0, wheelbase=2.5, r=0.72, color="#e23b3b", accent="#c32a2a", prefix="Bicycle", mass=3.0,
                 sprite="wheel_spoked", engine="bike_chain", basket=True, seat_color="#5a3b2a",
-                fields=dict(common, breakForce=1500, breakTorque=1500, targetVelocity=-1100, force=140))
+                fields=dict(common, breakForce=1500, breakTorque=1500, targetVelocity=-1320, force=90))
     v[1] = car(1, "Old Car", length=4, front=2.0, rear=1.9, r=0.62, color="#7a9a5a", dark="#4e6636",
                cabin_color="#8cae69", glass=True, prefix="OldCar", mass=7.0, engine="engine_loop", enclosed=True,
                roof_rear=-1.2,
                extra_trim=[trim("SpareTyre", (-2.05, -0.55), 0.8, (0.5, 0.5), "#ffffff", 13, sprite="wheel")],
-               fields=dict(common, breakForce=3500, breakTorque=2600, targetVelocity=-1000, force=900))
-    v[3] = bike(3, wheelbase=2.7, r=0.75, color="#2b59c3", accent="#1d3f8f", prefix="SportBike", mass=4.5,
+               fields=dict(common, breakForce=3500, breakTorque=2600, targetVelocity=-1500, force=150))
+    v[3] = bike(3, wheelbase=3.1, r=0.95, color="#2b59c3", accent="#1d3f8f", prefix="SportBike", mass=4.5,
                 fairing=True, engine="engine_loop",
-                fields=dict(common, breakForce=2200, breakTorque=1800, targetVelocity=-1150, force=150))
-    v[4] = bike(4, wheelbase=3.0, r=0.8, color="#2b2b2b", accent="#5d6670", prefix="Motorbike", mass=5.5,
+                fields=dict(common, breakForce=2200, breakTorque=1800, targetVelocity=-1100, force=170))
+    v[4] = bike(4, wheelbase=3.0, r=0.85, color="#2b2b2b", accent="#5d6670", prefix="Motorbike", mass=5.5,
                 chopper=True, engine="engine_loop", seat_color="#6e3a1e",
-                fields=dict(common, breakForce=2600, breakTorque=2000, targetVelocity=-1100, force=140))
-    v[5] = car(5, "Fashion Car", length=4.2, front=2.3, rear=1.9, r=0.58, color="#ff5fa2", dark="#c23c78",
+                fields=dict(common, breakForce=2600, breakTorque=2000, targetVelocity=-1100, force=330))
+    v[5] = car(5, "Fashion Car", length=4.2, front=2.3, rear=1.9, r=0.68, color="#ff5fa2", dark="#c23c78",
                cabin_color="#ff86bb", glass=True, prefix="FashionCar", mass=6.5, roof=False, hood_h=0.4,
                extra_trim=[trim("Spoiler", (-1.85, -0.2), 0.6, (0.8, 0.12), "#2b2b2b", 13,
                                 more=[Shape("rounded", (-1.75, -0.42), (0.1, 0.4), "#2b2b2b", 12)])],
-               fields=dict(common, breakForce=3200, breakTorque=2400, targetVelocity=-1150, force=1000))
+               fields=dict(common, breakForce=3200, breakTorque=2400, targetVelocity=-1380, force=170))
     bus_windows = [trim("Pillar%d" % k, (-2.65 + 0.95 * k, 0.6), 0.7, (0.16, 1.6), "#f7c325", 11) for k in range(4)]
     v[6] = car(6, "School Bus", length=6.5, front=2.4, rear=3.6, r=0.72, color="#f7c325", dark="#c28f0a",
                cabin_color="#f9d350", glass=True, prefix="SchoolBus", mass=12.0, tall=0.5, wheel_mass=2.2, enclosed=True,
                wheels=[1.45, -2.6], extra_trim=bus_windows + [
                    trim("StopSign", (-0.6, -0.1), 0.4, (0.4, 0.4), "#e23b3b", 19, sprite="circle"),
                    trim("Stripe", (-0.6, -0.98), 1.0, (5.6, 0.12), LINE, 19)],
-               fields=dict(common, breakForce=5000, breakTorque=3800, targetVelocity=-900, force=1700))
+               fields=dict(common, breakForce=5000, breakTorque=3800, targetVelocity=-1320, force=600))
     barrel = trim("GunBarrel", (0.6, 2.05), 1.6, (1.9, 0.22), "#4a5a32", 12, rot=8,
                   more=[Shape("rounded", (-0.3, 1.95), (1.3, 0.6), "#56683a", 13)])
     v[8] = car(8, "Armored Car", length=5, front=2.4, rear=2.4, r=0.8, color="#56683a", dark="#3b4a26",
@@ -286,7 +289,7 @@ def vehicles():
                wheels=[1.4, 0.0, -1.6], extra_trim=[barrel,
                    trim("ArmorPlate", (1.7, -0.2), 1.2, (0.3, 0.9), "#3b4a26", 18, rot=-15),
                    trim("Hatch", (-1.4, 1.8), 0.8, (0.8, 0.16), "#3b4a26", 12)],
-               fields=dict(common, breakForce=6000, breakTorque=4500, targetVelocity=-850, force=2200, holdMultiple=2))
+               fields=dict(common, breakForce=6000, breakTorque=4500, targetVelocity=-1200, force=300, holdMultiple=2))
     v[2] = bouncy_ball()
     v[7] = cannon()
     v[9] = firework()
@@ -358,7 +361,7 @@ def cannon():
                 joint=("FixedJoint", "Body", (-1.9, -1.5)), layer=TRIM_LAYER, kinematic=False)
     body.add(flag)
     node = vehicle_root(7, "Canon", dict(prefix="Cannon", vehicleEngine="", holdMultiple=1, minDamageToSound=14,
-                                         breakForce=60, breakTorque=200, shootForce=130,
+                                         breakForce=60, breakTorque=200, shootForce=540,
                                          shootAudio="Shot"), body)
     # First among the children: the rider's grips meet the static barrel before the
     # carriage, so they take hold of nothing and the shot throws the rider free.
@@ -419,7 +422,7 @@ def ufo():
     cabin.add(Part("Dome", (0, 0.3), 0.8, [("box", 0, 1.6, 0.5, 0.2)],
                    [Shape("circle", (0, 0.1), (2.5, 4.4), "#cdeeff", -4),
                     Shape("circle", (-0.55, 0.9), (0.35, 1.2), "#ffffff", -3, outline=False)],
-                   joint=("FixedJoint", "Body/Cabin", (0, 0.3)), layer=TRIM_LAYER),
+                   joint=("FixedJoint", "Body", (0, 0.3)), layer=TRIM_LAYER),
               trim("Antenna", (0, 2.25), 0.3, (0.08, 0.5), "#5d6670", 12,
                    more=[Shape("circle", (0, 2.55), (0.2, 0.2), "#e23b3b", 13)]),
               trim("LeftLeg", (-1.3, -1.95), 0.6, (0.14, 0.8), "#5d6670", 14, rot=-20),
@@ -443,14 +446,14 @@ def kits():
         {"type": "Rigidbody", "mass": 1.5, "isKinematic": True},
         {"type": "CircleCollider", "radius": bomb_r, "material": {"friction": 0.5, "bounciness": 0.2}},
         {"type": "Bomb", "id": 0, "useCount": 1, "partToAttach": "Spine", "localAttachPosition": [-0.42, 0.0, 0],
-         "triggerForce": 30, "blowForce": 9, "blowRadius": 6, "shakeDuration": 0.7, "explosionClip": "explosion"}],
+         "triggerForce": 30, "blowForce": 30, "blowRadius": 6, "shakeDuration": 0.7, "explosionClip": "explosion"}],
         "children": [{"name": "Look", "scale": [0.75, 0.9], "components": [
             {"type": "SpriteRenderer", "sprite": "bomb", "color": "#ffffff", "sortingOrder": 4}]}]}
     k[1] = {"name": "Kit1", "layer": DOLL_LAYER, "components": [
         {"type": "Rigidbody", "mass": 1.5, "isKinematic": True},
         {"type": "BoxCollider", "size": [0.36, 1.6], "material": {"friction": 0.5, "bounciness": 0.1}},
         {"type": "Missile", "id": 1, "useCount": 1, "partToAttach": "Chest", "localAttachPosition": [-0.45, 0.1, 0],
-         "trailRenderer": "Trail", "launchDuration": 1.6, "launchForce": 520, "blowForce": 10, "blowRadius": 6,
+         "trailRenderer": "Trail", "launchDuration": 1.5, "launchForce": 520, "blowForce": 16, "blowRadius": 6,
          "shakeDuration": 0.6}],
         "children": [
             {"name": "Look", "scale": [0.6, 0.85], "components": [
@@ -466,7 +469,7 @@ def kits():
         {"type": "Rigidbody", "mass": 0.8, "isKinematic": True},
         {"type": "BoxCollider", "size": [0.16, 1.2], "material": {"friction": 0.5, "bounciness": 0.1}},
         {"type": "PinWheel", "id": 2, "useCount": 2, "partToAttach": "Chest", "localAttachPosition": [-0.35, 0.2, 0],
-         "fan": "Stick/Fan", "launchDuration": 2.0, "launchForce": 520, "fanSpeed": 1440}],
+         "fan": "Stick/Fan", "launchDuration": 1.6, "launchForce": 450, "fanSpeed": 1440}],
         "children": [{"name": "Stick", "position": [0, 0], "children": [
             {"name": "Line", "scale": [0.15, 1.3], "components": [
                 {"type": "SpriteRenderer", "sprite": "rounded", "color": LINE, "sortingOrder": 3}]},
