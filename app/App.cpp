@@ -107,6 +107,10 @@ int runGame(const Options& o) {
         if (!o.headless) host->pace(last);
     }
     if (!o.screenshot.empty()) host->screenshot(o.screenshot);
+    // How often a frame took longer than its physics steps may cover (the launch soak reads it).
+    if (!o.headless)
+        log::info("Slow frames: " + std::to_string(World::get().slowFrames()) + " of " +
+                  std::to_string(Time::frameCount()));
     const int status = scriptStatus();
     World::get().reset();
     // Every background job (a request, a timer, a worker's answer) ends before anything it

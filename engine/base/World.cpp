@@ -522,8 +522,9 @@ void World::frame(double realDt) {
     // frame clock for good (a launch timed on one and watched on the other never ends).
     const double step = Time::fixedDeltaTime_;
     const double reach = std::max(0.0, maxStepsPerFrame * step - accumulator_);
-    const float dt = static_cast<float>(
-        std::min<double>(std::min(static_cast<float>(realDt), Time::maximumDeltaTime_) * Time::timeScale(), reach));
+    const double owed = std::min(static_cast<float>(realDt), Time::maximumDeltaTime_) * Time::timeScale();
+    if (owed > reach) ++slowFrames_;
+    const float dt = static_cast<float>(std::min(owed, reach));
     Time::deltaTime_ = dt;
     Time::time_ += dt;
 
@@ -596,6 +597,7 @@ void World::reset() {
     behavioursDirty_ = false;
     accumulator_ = 0;
     stepCount_ = 0;
+    slowFrames_ = 0;
     quit_ = false;
     {
         std::lock_guard lock(queueMutex_);

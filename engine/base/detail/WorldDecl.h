@@ -119,6 +119,9 @@ public:
     int64_t physicsStepCount() const { return stepCount_; }
     // Steps run per frame at most (the rest of a long frame is dropped).
     int maxStepsPerFrame = 8;
+    // Frames that owed more game time than their physics steps may cover (the game ran
+    // slower than real time in them), since the last reset.
+    int64_t slowFrames() const { return slowFrames_; }
 
     // Posts work from another thread; it runs on the main thread at the next frame.
     void postToMainThread(std::function<void()> fn);
@@ -187,6 +190,7 @@ private:
     bool behavioursDirty_ = false;
     std::vector<std::unique_ptr<Running>> routines_;
     RoutineId nextRoutineId_ = 1;
+    int64_t slowFrames_ = 0;
 
     struct PendingDestroy {
         std::shared_ptr<Lifeline> life;
