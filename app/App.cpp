@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/Commands.h"
+#include "app/FrameStats.h"
 #include "app/Frontend.h"
 #include "app/Options.h"
 #include "app/Signals.h"
@@ -81,10 +83,13 @@ int runGame(const Options& o) {
     }
     if (!o.script.empty() && !startScript(o)) return 2;
 
+    std::optional<FrameStats> stats(std::in_place, host->renderer(), o.stats);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     for (int64_t frame = 0; (o.frames < 0 || frame < o.frames) && !signals::received(); ++frame) {
         if (!host->pumpEvents()) break;
+        if (Input::getKeyDown(SDLK_F3)) stats->toggle();
+        const auto began = Clock::now();
         double dt = kHeadlessFrame;
         if (!o.headless) {
             auto now = Clock::now();
@@ -92,6 +97,7 @@ int runGame(const Options& o) {
             last = now;
         }
         World::get().frame(dt);
+        stats->frameDone(std::chrono::duration<double>(Clock::now() - began).count());
         if (World::get().quitRequested()) break;
         if (!o.headless) host->pace(last);
     }
@@ -105,6 +111,7 @@ int runGame(const Options& o) {
     const int sig = signals::received();
     if (sig) Prefs::setBusyTimeout(200);  // asked to stop: do not wait long for a locked store
     closeStore();
+    stats.reset();  // its overlay belongs to the host's renderer
     host.reset();
     signals::uninstall();
     return sig ? 128 + sig : status;

@@ -50,6 +50,9 @@ struct SimulateOptions {
     std::function<void()> beforeBuild;
     // Runs right after the launch (tests push the doll to extremes here).
     std::function<void(class GameController&)> afterLaunch;
+    // Runs just before (true) and just after (false) every frame of the launch itself
+    // (benchmarks time and count whole frames here).
+    std::function<void(bool before)> aroundFrame;
 };
 
 struct SimulateEvent {

@@ -223,7 +223,9 @@ SimulateResult runSimulation(const SimulateOptions& o) {
             r.events.push_back({now(), "eject", "", 0});
             gc->Eject();
         }
+        if (o.aroundFrame) o.aroundFrame(true);
         World::get().frame(dt);
+        if (o.aroundFrame) o.aroundFrame(false);
         track();
         if (o.stopAt >= 0 && now() >= o.stopAt && gc->State() == GAMESTATE::SIMULATING) {
             r.stopped = true;

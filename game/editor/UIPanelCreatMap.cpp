@@ -193,7 +193,8 @@ void UIPanelCreatMap::update() {
     if (sliderOrthor)
         if (Camera* cam = Camera::main()) sliderOrthor->setValueWithoutNotify(cam->orthographicSize);
     if (warningOverlap) {
-        const bool overlap = EditorHost::current && EditorHost::current->GetFlagCollider();
+        EditorHost* host = sceneLink<EditorHost>(*this);
+        const bool overlap = host && host->GetFlagCollider();
         if (warningOverlap->activeSelf() != overlap) warningOverlap->setActive(overlap);
     }
     if (snapMark && snapMark->activeSelf() != EditorSnap::enabled) snapMark->setActive(EditorSnap::enabled);
@@ -208,9 +209,10 @@ void UIPanelCreatMap::update() {
 }
 
 void UIPanelCreatMap::BuildLists() {
-    if (built_ || !EditorHost::current || !entryPrefab) return;
-    const std::vector<GameObject*> items = EditorHost::current->itemTemplates();
-    const std::vector<GameObject*> dolls = EditorHost::current->dollTemplates();
+    EditorHost* host = sceneLink<EditorHost>(*this);
+    if (built_ || !host || !entryPrefab) return;
+    const std::vector<GameObject*> items = host->itemTemplates();
+    const std::vector<GameObject*> dolls = host->dollTemplates();
     if (items.empty() && dolls.empty()) return;
     built_ = true;
     auto make = [this](GameObject* content, const std::string& name, const std::string& picture,
@@ -255,15 +257,15 @@ void UIPanelCreatMap::OnClickItem(int32_t id) {
     }
     if (EditorHistory* h = EditorHistory::instance)
         h->CreatItem(id);
-    else if (EditorHost::current)
-        EditorHost::current->CreatItem(id);
+    else if (EditorHost* host = sceneLink<EditorHost>(*this))
+        host->CreatItem(id);
 }
 
 void UIPanelCreatMap::OnClickDoll(int32_t id) {
     if (EditorHistory* h = EditorHistory::instance)
         h->AddDoll(id);
-    else if (EditorHost::current)
-        EditorHost::current->AddDoll(id);
+    else if (EditorHost* host = sceneLink<EditorHost>(*this))
+        host->AddDoll(id);
 }
 
 void UIPanelCreatMap::OnClickSnap() {
@@ -275,29 +277,29 @@ void UIPanelCreatMap::OnClickBtnTab() {
 }
 
 void UIPanelCreatMap::OnClickBtnRealize() {
-    if (EditorHost::current) EditorHost::current->SaveGame();
+    if (EditorHost* host = sceneLink<EditorHost>(*this)) host->SaveGame();
     show(panelRealize, true);
 }
 
 void UIPanelCreatMap::OnClicBtnDuplicate() {
     if (EditorHistory* h = EditorHistory::instance)
         h->DuplicateItem();
-    else if (EditorHost::current)
-        EditorHost::current->DuplicateItem();
+    else if (EditorHost* host = sceneLink<EditorHost>(*this))
+        host->DuplicateItem();
 }
 
 void UIPanelCreatMap::OnClickBtnDelete() {
     if (EditorHistory* h = EditorHistory::instance)
         h->DeleteItem();
-    else if (EditorHost::current)
-        EditorHost::current->DeleteItem();
+    else if (EditorHost* host = sceneLink<EditorHost>(*this))
+        host->DeleteItem();
 }
 
 void UIPanelCreatMap::OnClickRotate() {
     if (EditorHistory* h = EditorHistory::instance)
         h->RotateItem();
-    else if (EditorHost::current)
-        EditorHost::current->RotateItem();
+    else if (EditorHost* host = sceneLink<EditorHost>(*this))
+        host->RotateItem();
 }
 
 void UIPanelCreatMap::SetBtnDuplicateAndDelete(bool active) {
