@@ -32,6 +32,7 @@ namespace td {
 TD_REGISTER_COMPONENT(UIMainGame)
 TD_REGISTER_COMPONENT(UIPanelCreatMap)
 TD_REGISTER_COMPONENT(UIPanelBonusItem)
+TD_REGISTER_COMPONENT(PaletteEntryView)
 
 namespace {
 void show(const Ref<GameObject>& g, bool on) {
@@ -220,8 +221,8 @@ void UIPanelCreatMap::BuildLists() {
         if (!content) return nullptr;
         GameObject* e = instantiate(entryPrefab.get(), content->transform());
         e->name = name;
-        if (GameObject* pic = e->find("Picture"))
-            if (auto* s = pic->getComponent<UiSprite>()) s->sprite = picture;
+        auto* view = e->getComponent<PaletteEntryView>();
+        if (UiSprite* s = view ? view->picture.get() : nullptr) s->sprite = picture;
         if (auto* b = e->getComponent<Button>()) b->onClick.subscribe(e, std::move(onClick));
         return e;
     };
@@ -232,7 +233,8 @@ void UIPanelCreatMap::BuildLists() {
         GameObject* e = make(itemContent.get(), "Item" + std::to_string(id),
                              pictureOf("editoritem" + std::to_string(id), items[i]), [this, id] { OnClickItem(id); });
         if (!e || !bonus) continue;
-        if (const int32_t k = bonus->bonusIndexOf(id)) bonus->attachPaletteMarks(k, e->find("Lock"), e->find("Badge"));
+        if (const int32_t k = bonus->bonusIndexOf(id))
+            if (auto* view = e->getComponent<PaletteEntryView>()) bonus->attachPaletteMarks(k, view->lock.get(), view->badge.get());
     }
     for (size_t i = 0; i < dolls.size(); ++i) {
         if (!dolls[i]) continue;
@@ -380,8 +382,15 @@ Routine UIPanelCreatMap::TabItemHiden() {
 
 // ---------------- UIPanelBonusItem ----------------
 
+void PaletteEntryView::reflect(TypeBuilder<PaletteEntryView>& t) {
+    t.field("picture", &PaletteEntryView::picture).required()
+        .field("lock", &PaletteEntryView::lock)
+        .field("badge", &PaletteEntryView::badge);
+}
+
 void UIPanelBonusItem::reflect(TypeBuilder<UIPanelBonusItem>& t) {
-    t.field("Lock1", &UIPanelBonusItem::Lock1)
+    t.field("bonusPictures", &UIPanelBonusItem::bonusPictures)
+        .field("Lock1", &UIPanelBonusItem::Lock1)
         .field("Lock2", &UIPanelBonusItem::Lock2)
         .field("Lock3", &UIPanelBonusItem::Lock3)
         .field("Reward1", &UIPanelBonusItem::Reward1)
@@ -447,9 +456,8 @@ void UIPanelBonusItem::GetListItemLevel() {
 
 void UIPanelBonusItem::refreshMarks() {
     // The panel shows the items' pictures (drawn when the palette made its entries).
-    for (size_t i = 0; i < bonusItems.size() && i < 3; ++i)
-        if (GameObject* pic = gameObject()->find("Bonus" + std::to_string(i + 1) + "/Picture"))
-            if (auto* s = pic->getComponent<UiSprite>()) s->sprite = "editoritem" + std::to_string(bonusItems[i]);
+    for (size_t i = 0; i < bonusItems.size() && i < bonusPictures.size(); ++i)
+        if (UiSprite* s = bonusPictures[i].get()) s->sprite = "editoritem" + std::to_string(bonusItems[i]);
     const bool locked[] = {!flag1, !flag2, !flag3};
     const Ref<GameObject>* marks[][4] = {{&Lock1, &Reward1, &Lock1Creat, &Reward1Creat},
                                          {&Lock2, &Reward2, &Lock2Creat, &Reward2Creat},
