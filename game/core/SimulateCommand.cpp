@@ -64,6 +64,10 @@ int runSimulateCommand(const std::vector<std::string>& args) {
     log::setConsoleEcho(true);
     for (const auto& l : capture.lines())
         if (l.level == LogLevel::Error) std::cerr << l.text << "\n";
+    if (!r.error.empty()) {
+        std::cerr << r.error << "\n";
+        return 2;
+    }
     std::cout << formatSimulateResult(*opts, r);
     return 0;
 }

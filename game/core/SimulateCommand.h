@@ -87,6 +87,9 @@ struct SimulateResult {
     int64_t physicsSteps = 0;
     bool finite = true;     // every body stayed finite
     float farthest = 0;     // the largest x the doll's followed part reached (level design)
+    // Set when the launch could not be run as asked (a --prop slot the level dropped, a prop
+    // that would not go in): nothing was launched and nothing else here holds.
+    std::string error;
     float startX = 0;       // where the doll's followed part stood at the launch
     // The vehicle, if any: the largest x its first part reached, its top speed while the
     // rider held on and its largest nose-up turn (degrees, under 90) in the first 1.5 s,
