@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <set>
 
 #include "engine/assets/Prefab.h"
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/SafeFile.h"
@@ -103,25 +105,6 @@ std::string checkThumbnailPng(const std::string& png) {
 
 namespace {
 
-bool nestingWithin(const std::string& text, int maxDepth) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > maxDepth) return false;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 std::string readThumbnail(int32_t id) {
     std::string png;
     if (safe_file::read(GameDataEditorMode::thumbnailPath(id), 8u << 20, png) != safe_file::ReadStatus::Ok) return {};
@@ -179,16 +162,17 @@ std::string exportMap(int32_t id, std::string& error) {
 }
 
 int32_t importMap(const std::string& text, std::string& error) {
-    if (text.size() > kMaxShareBytes) {
-        error = "the file is larger than " + std::to_string(kMaxShareBytes) + " bytes";
+    // The same reader and bounds as the map files themselves (a shared file is a map file's
+    // records with a thumbnail beside them).
+    std::string why;
+    const std::optional<EditorJson> parsed =
+        json_read::parseOrdered(text, why, {kMaxShareBytes, GameDataEditorMode::kMaxDepth});
+    if (!parsed) {
+        error = "the file " + why;
         return 0;
     }
-    if (!nestingWithin(text, GameDataEditorMode::kMaxDepth)) {
-        error = "the file is nested deeper than " + std::to_string(GameDataEditorMode::kMaxDepth);
-        return 0;
-    }
-    const EditorJson doc = EditorJson::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    const EditorJson& doc = *parsed;
+    if (!doc.is_object()) {
         error = "the file is not a JSON object";
         return 0;
     }

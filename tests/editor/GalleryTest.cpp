@@ -307,7 +307,8 @@ TEST_F(Sharing, ABadFileIsRefusedNamingWhatIsWrongAndWritesNothing) {
     struct Case {
         std::string text, says;
     } cases[] = {
-        {"not json", "not a JSON object"},
+        {"not json", "the file is not JSON"},
+        {"[1]", "not a JSON object"},
         {R"({"format":"other","version":1})", "not a shared map"},
         {R"({"format":"tumbledoll map","version":9,"map":{},"objects":[]})", "version"},
         {R"({"format":"tumbledoll map","version":1,"map":{"name":7},"objects":[]})", "\"name\" is not a text"},
