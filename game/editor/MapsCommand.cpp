@@ -132,8 +132,14 @@ std::vector<MapSummary> listMaps() {
         MapSummary s;
         s.record = m;
         const MapObjects objs = GameDataEditorMode::ReadLevelEditorMap(m.id);
-        for (const ObjectMapInfo& r : objs.records) s.objects += r.isExist ? 1 : 0;
         s.skipped = objs.fileRecords - static_cast<int32_t>(objs.records.size());
+        // An item this version has no gameplay resource for is skipped in play, so it is
+        // counted as the player will find it.
+        for (const ObjectMapInfo& r : objs.records) {
+            if (!r.isExist) continue;
+            if (r.idClassified >= 0 && Resources::exists(PrefabMap::resourcePath(r.idClassified))) ++s.objects;
+            else ++s.skipped;
+        }
         s.nextObjectId = objs.nextObjectId;
         std::error_code ec;
         s.thumbnail = fs::exists(GameDataEditorMode::thumbnailPath(m.id), ec);
@@ -156,7 +162,16 @@ std::string exportMap(int32_t id, std::string& error) {
     doc["version"] = kVersion;
     doc["map"] = editor_json::toJson(*m);
     doc["objects"] = EditorJson::array();
-    for (const ObjectMapInfo& r : GameDataEditorMode::GetLevelEditorMap(id)) doc["objects"].push_back(editor_json::toJson(r));
+    // What the game plays of the map: records it skips (an item this version does not have)
+    // are left out with a line naming them, so every exported file imports again.
+    for (const ObjectMapInfo& r : GameDataEditorMode::GetLevelEditorMap(id)) {
+        if (r.isExist && (r.idClassified < 0 || !Resources::exists(PrefabMap::resourcePath(r.idClassified)))) {
+            log::error("Map " + std::to_string(id) + ": object " + std::to_string(r.idObject) +
+                       " left out of the export: item id " + std::to_string(r.idClassified) + " is unknown");
+            continue;
+        }
+        doc["objects"].push_back(editor_json::toJson(r));
+    }
     if (std::string png = readThumbnail(id); !png.empty()) doc["thumbnail"] = base64(png);
     return doc.dump(1);
 }
