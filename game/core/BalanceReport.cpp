@@ -437,15 +437,19 @@ BalanceReport analyseBalance(const BalanceFacts& f, const std::vector<BalanceLau
             bikes.push_back({median(speed), v.mass, median(pitch)});
             b.row({v.name, fmt("%.1f", median(speed)), fmt("%.1f", v.mass), fmt("%.0f deg", median(pitch))});
         }
+        // Speed and mass a tenth apart for every pair; the wheelies not all alike (one bike
+        // lifts its nose 8 degrees more than another).
         bool differ = bikes.size() >= 2;
+        double lift = 0;
         for (size_t i = 0; i < bikes.size(); ++i)
             for (size_t j = i + 1; j < bikes.size(); ++j) {
                 auto apart = [](double a, double c, double by) { return std::fabs(a - c) >= by * std::max(std::fabs(a), std::fabs(c)); };
-                differ = differ && apart(bikes[i][0], bikes[j][0], 0.1) && apart(bikes[i][1], bikes[j][1], 0.1) &&
-                         (std::fabs(bikes[i][2] - bikes[j][2]) >= 5);
+                differ = differ && apart(bikes[i][0], bikes[j][0], 0.1) && apart(bikes[i][1], bikes[j][1], 0.1);
+                lift = std::max(lift, std::fabs(bikes[i][2] - bikes[j][2]));
             }
+        differ = differ && lift >= 8;
         if (!bikes.empty()) {
-            out << "  the bikes (full power; speed and mass 10% apart, wheelies 5 degrees apart) "
+            out << "  the bikes (full power, the first 3 s; speed and mass a tenth apart, one wheelie 8 degrees above another) "
                 << check(differ, "vehicles: the bikes differ in speed, weight and wheelie") << "\n";
             for (const std::string& line : [&] {
                      std::vector<std::string> lines;

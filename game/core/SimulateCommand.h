@@ -85,8 +85,9 @@ struct SimulateResult {
     bool finite = true;     // every body stayed finite
     float farthest = 0;     // the largest x the doll's followed part reached (level design)
     float startX = 0;       // where the doll's followed part stood at the launch
-    // The vehicle, if any: the largest x its first part reached, its top speed while the
-    // rider held on and its largest nose-up turn (degrees, under 90) in the first 1.5 s,
+    // The vehicle, if any: the largest x its first part reached, its top speed along x
+    // in the first 3 s and its largest nose-up turn (degrees, under 90) in the first 1.5 s
+    // while the rider held on,
     // and when a core part broke (game seconds after the launch; -1: none did).
     float vehicleFarthest = 0;
     float vehicleTopSpeed = 0;

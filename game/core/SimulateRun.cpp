@@ -30,8 +30,9 @@
 namespace td {
 
 namespace {
-// The first seconds of a vehicle launch, in which its wheelie is measured.
+// The first seconds of a vehicle launch, in which its wheelie and its driving speed are measured.
 constexpr double kWheelieSeconds = 1.5;
+constexpr double kSpeedSeconds = 3;
 }  // namespace
 
 void setUpRun(const SimulateOptions& o) {
@@ -201,8 +202,9 @@ SimulateResult runSimulation(const SimulateOptions& o) {
             Doll* d = gc->currentDoll.get();
             if (d && d->holdVehicle())
                 if (auto* rb = vehicleBody->gameObject()->getComponent<Rigidbody>()) {
-                    const float v = glm::length(rb->velocity());
-                    if (std::isfinite(v)) r.vehicleTopSpeed = std::max(r.vehicleTopSpeed, v);
+                    // Driving speed: along the ground, while it sets off (a fall is no speed of its own).
+                    const float v = std::fabs(rb->velocity().x);
+                    if (std::isfinite(v) && now() < kSpeedSeconds) r.vehicleTopSpeed = std::max(r.vehicleTopSpeed, v);
                     // The wheelie: how far the nose lifts while it drives off (a vehicle
                     // tumbling in a crash turns much further and says nothing of it).
                     const float turn = std::fmod(vehicleBody->eulerZ() - vehicleStartAngle + 540.0f, 360.0f) - 180.0f;

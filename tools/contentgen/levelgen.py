@@ -14,6 +14,7 @@ group, and only once those templates exist.
 Run from anywhere: python3 tools/contentgen/levelgen.py
 """
 import copy
+import math
 import random
 
 from common import (LINE, box, decor, kicker, peg, placed, polygon, prefab_exists, r3, slot, sprite_node, variant,
@@ -213,10 +214,19 @@ def deck(x0, x1, top, look="ground", bottom=-6):
     return box("Deck", (x0 + x1) / 2, (top + bottom) / 2, x1 - x0, top - bottom, look=look)
 
 
-def runway(name, x0, top, x1, color, strip, bottom=-6):
-    """A slope from a deck's edge (x0, top) down to the floor at x1, so a vehicle rolls off
-    the deck without a drop and gathers speed."""
-    return polygon(name, [(x0, top), (x0, bottom), (x1, bottom)], color, strips=[(strip, 0, 2, 0.5)])
+def runway(name, x0, top, x1, color, strip, bottom=-6, pieces=8):
+    """A slope from a deck's edge (x0, top) down to the floor at x1 that bends in and out
+    smoothly (a cosine, in convex pieces), so a vehicle rolls off the deck without a drop
+    and meets no kink at either end (a sharp one breaks a wheel at speed). Returns the pieces."""
+    out = []
+    def y(x):
+        u = (x - x0) / (x1 - x0)
+        return bottom + (top - bottom) * (1 + math.cos(math.pi * u)) / 2
+    for i in range(pieces):
+        xa, xb = x0 + (x1 - x0) * i / pieces, x0 + (x1 - x0) * (i + 1) / pieces
+        pts = [(xa, y(xa)), (xa, bottom - 0.4), (xb, bottom - 0.4), (xb, y(xb))]
+        out.append(polygon("%s%d" % (name, i), pts, color, strips=[(strip, 0, 3, 0.4)]))
+    return out
 
 
 def clouds(lv, spots, sprite="cloud", color=None, order=-40):
@@ -273,7 +283,7 @@ def level0():
     lv.piece(box("Spike", 108, -3.6, 0.8, 4, rot=35, look="hazard"))
     lv.piece(box("Step", 128, -4.5, 10, 3))
     lv.hazard("Hazards/Bumper", "Bumper1", 40, 7, scale=1.3)
-    lv.hazard("Hazards/Bumper", "Bumper2", 4, 10, scale=1.3)
+    lv.hazard("Hazards/Bumper", "Bumper2", -4, 10, scale=1.3)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", 26, -5.1, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 63, -5.1, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel3", 80, -5.1, scale=1.2)
@@ -312,6 +322,9 @@ def level1():
     lv.hills("Hill", "hill_far", "#6e76a8", -6.6, (14, 22), (1.5, 2.6), -32)
     # The terrace and the steps: each step a stone block from the floor to its tread.
     lv.piece(box("Terrace", -50, 9, 32, 30, look="paving"))
+    # A kerb of a kicker at the terrace's edge: a fast vehicle clears the first steps.
+    for k in kicker("Lip", -40, 24, 5, 18, "#d9c7a2", strip="paving_top", bottom=22.8):
+        lv.piece(k)
     top, x = 24, -34
     for i in range(STEPS):
         top -= 2
@@ -468,7 +481,8 @@ def level4():
     # The log pile deck: logs seen end-on, a plank top.
     lv.piece(box("Deck", -46, -1, 16, 10, look="planks"))
     lv.piece(box("DeckTop", -46, 4.2, 17, 0.8, look="plank"))
-    lv.piece(runway("Runway", -37.5, 4.6, -16, "#c98a4b", "plank"))
+    for k in runway("Runway", -37.5, 4.6, -10, "#c98a4b", "plank"):
+        lv.piece(k)
     for i, (x, y) in enumerate([(-52, -4.2), (-48, -4.2), (-44, -4.2), (-40, -4.2), (-50, -0.6), (-46, -0.6),
                                 (-42, -0.6), (-48, 2.8)]):
         lv.add(decor("LogEnd%d" % i, "log_end", x, y, 1.9, 1.9, order=3))
@@ -482,14 +496,17 @@ def level4():
     for i, (x, y) in enumerate([(79, -4.5), (82, -4.5), (85, -4.5), (80.5, -1.5), (83.5, -1.5)]):
         lv.add(decor("StackEnd%d" % i, "log_end", x, y, 2.8, 2.8, order=3))
     lv.piece(polygon("Chute", [(100, -6), (120, -6), (120, 2)], "#c98a4b", strips=[("plank", 2, 0, 0.45)]))
-    lv.hazard("Hazards/Saw", "Saw0", -8, -3, scale=1.8)
+    # The first saw hangs over the runway's foot: a vehicle drives under it, its rider
+    # ducks or not.
+    if lv.hazard("Hazards/Saw", "Saw0", 4, 1.8, scale=1.6):
+        lv.add(decor("Saw0Hanger", "square", 4, 8, 0.4, 12, LINE, -1))
     lv.hazard("Hazards/Saw", "Saw1", 18, -2.5, scale=2)
     lv.hazard("Hazards/Saw", "Saw2", 30, -2.5, scale=2)
     lv.hazard("Hazards/Saw", "Saw3", 42, -2.5, scale=2)
     if lv.hazard("Hazards/Saw", "SawHigh", 30, 10.5, scale=1.6):
         lv.add(decor("SawHanger", "square", 30, 12.6, 0.5, 2.4, LINE, -1))
     lv.hazard("Hazards/Saw", "SawLone", 62, -2.8, scale=1.8)
-    lv.hazard("Hazards/ExplosiveBarrel", "Barrel", 4, -5.1, scale=1.2)
+    lv.hazard("Hazards/ExplosiveBarrel", "Barrel", 54, -5.1, scale=1.2)
     lv.slot(0, -4.5)
     lv.slot(60, -4.5)
     lv.slot(94, -4.5)
@@ -569,14 +586,16 @@ def level6():
     # The minecart stands on a siding behind the rails: a vehicle drives on past it.
     lv.add(sprite_node("CartLook", "minecart", (-14, -4.3), (2.7, 2.7), -6))
     lv.piece(box("Beam", 46, 9, 1.2, 18, look="planks"))
-    lv.piece(box("Ramp", 7, -5.3, 6, 0.8, rot=12, look="plank"))
+    # A ramp of planks before the shaft: a vehicle leaves it flying into the shaft.
+    for k in kicker("Ramp", 3, -6, 7, 16, "#c98a4b", bottom=-6.4):
+        lv.piece(k)
     lv.piece(box("OreHeap", 90, -5, 6, 2, look="coal"))
     lv.hazard("Hazards/TNT", "TNT1", 17, -30.28, scale=1.2)
     lv.hazard("Hazards/TNT", "TNT2", 21, -30.28, scale=1.2)
     lv.hazard("Hazards/TNT", "TNT3", 25, -30.28, scale=1.2)
     lv.hazard("Hazards/TNT", "TNT4", 21, -28.84, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", 40, -5.1, scale=1.2)
-    lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", -2, -5.1, scale=1.2)
+    lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 60, -5.1, scale=1.2)
     lv.hazard("Hazards/Piston", "Piston", 30, 17)
     lv.slot(-24, -4)
     lv.slot(22, -20)
@@ -602,8 +621,11 @@ def level7():
                      1, 1, order=-30))
     clouds(lv, [(-40, 26, 9), (20, 30, 11), (90, 28, 10), (140, 25, 8)], color="#5a4048")
     lv.piece(box("Deck", -46, -3, 16, 6, look="rock", color="#6a4a44"))
-    lv.piece(runway("Runway", -38, 0, -26, "#4a2a26", "rock_top"))
-    lv.piece(polygon("Slope", [(-4, -6), (34, -6), (34, 1)], "#4a2a26", strips=[("rock_top", 2, 0, 0.5)]))
+    for k in runway("Runway", -38, 0, -10, "#4a2a26", "rock_top"):
+        lv.piece(k)
+    # Up to the rim, bending in gently from the flat (a sharp kink breaks a wheel at speed).
+    for k in kicker("Slope", -4, -6, 38.2, 17, "#4a2a26", strip="rock_top", bottom=-6.4):
+        lv.piece(k)
     lv.piece(box("Rim", 38, -2.5, 8, 7, look="rock", color="#6a4a44"))
     # The lava lake fills a gap in the floor; basalt columns stand in it.
     lv.piece(box("Lava", 70, -13, 52, 8, look="lava", bounce=0.5, friction=0.2, dust=30))
@@ -612,11 +634,11 @@ def level7():
     for i, (x, top) in enumerate([(56, -4), (72, -2), (88, -5)]):
         lv.piece(box("Basalt%d" % i, x, (top - 9) / 2, 3, top + 9, look="rock", color="#4a3a3a"))
     lv.piece(box("FarBank", 122, -4, 40, 4, look="rock", color="#6a4a44"))
-    lv.hazard("Hazards/MeteorShower", "MeteorShower", 14, 34)
+    lv.hazard("Hazards/MeteorShower", "MeteorShower", 40, 34)
     lv.hazard("Hazards/MeteorShower", "MeteorShower2", 66, 34)
-    lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", -16, -5.1, scale=1.2)
-    lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 10, -1.6, scale=1.2)
-    lv.hazard("Hazards/Bumper", "Bumper", 20, 10, scale=1.3)
+    lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", 40, 1.9, scale=1.2)
+    lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 118, -1.1, scale=1.2)
+    lv.hazard("Hazards/Bumper", "Bumper", 12, 9, scale=1.3)
     lv.slot(12, 0)
     lv.slot(64, -6.5)
     lv.slot(100, -0.5)
@@ -641,7 +663,8 @@ def level8():
         lv.add(decor("Porthole%d" % i, "porthole", -60 + i * 20, -2.5, 1.25, 1.25, order=-39))
         lv.add(sprite_node("Pipe%d" % i, "pipe", (-55 + i * 20, 0.8), (10.2, 1.5), -38))
     lv.piece(box("Deck", -46, -1, 16, 10, look="hull"))
-    lv.piece(runway("Runway", -38, 4, -22, "#717d8a", "metal_top"))
+    for k in runway("Runway", -38, 4, -8, "#717d8a", "metal_top"):
+        lv.piece(k)
     lv.piece(box("Gantry", 10, 9, 14, 1, look="girder"))
     lv.piece(box("Platform", 62, 4, 10, 1, look="hull"))
     lv.piece(box("Dock", 120, -3, 20, 6, look="hull"))

@@ -256,25 +256,25 @@ def bike(i, *, wheelbase, r, color, accent, prefix, fields, mass, sprite="wheel"
 def vehicles():
     v = {}
     common = {"holdMultiple": 1, "minDamageToSound": 14}
-    v[0] = bike(0, wheelbase=2.5, r=0.72, color="#e23b3b", accent="#c32a2a", prefix="Bicycle", mass=3.0,
+    v[0] = bike(0, wheelbase=2.5, r=0.66, color="#e23b3b", accent="#c32a2a", prefix="Bicycle", mass=3.0,
                 sprite="wheel_spoked", engine="bike_chain", basket=True, seat_color="#5a3b2a",
-                fields=dict(common, breakForce=1500, breakTorque=1500, targetVelocity=-1320, force=90))
+                fields=dict(common, breakForce=2500, breakTorque=2000, targetVelocity=-1200, force=90))
     v[1] = car(1, "Old Car", length=4, front=2.0, rear=1.9, r=0.62, color="#7a9a5a", dark="#4e6636",
                cabin_color="#8cae69", glass=True, prefix="OldCar", mass=7.0, engine="engine_loop", enclosed=True,
                roof_rear=-1.2,
                extra_trim=[trim("SpareTyre", (-2.05, -0.55), 0.8, (0.5, 0.5), "#ffffff", 13, sprite="wheel")],
                fields=dict(common, breakForce=3500, breakTorque=2600, targetVelocity=-1500, force=150))
-    v[3] = bike(3, wheelbase=3.1, r=0.95, color="#2b59c3", accent="#1d3f8f", prefix="SportBike", mass=4.5,
+    v[3] = bike(3, wheelbase=3.2, r=1.0, color="#2b59c3", accent="#1d3f8f", prefix="SportBike", mass=4.5,
                 fairing=True, engine="engine_loop",
-                fields=dict(common, breakForce=2200, breakTorque=1800, targetVelocity=-1100, force=170))
-    v[4] = bike(4, wheelbase=3.0, r=0.85, color="#2b2b2b", accent="#5d6670", prefix="Motorbike", mass=5.5,
+                fields=dict(common, breakForce=3400, breakTorque=2600, targetVelocity=-1100, force=300))
+    v[4] = bike(4, wheelbase=3.0, r=0.8, color="#2b2b2b", accent="#5d6670", prefix="Motorbike", mass=5.5,
                 chopper=True, engine="engine_loop", seat_color="#6e3a1e",
-                fields=dict(common, breakForce=2600, breakTorque=2000, targetVelocity=-1100, force=330))
+                fields=dict(common, breakForce=3800, breakTorque=2800, targetVelocity=-1100, force=330))
     v[5] = car(5, "Fashion Car", length=4.2, front=2.3, rear=1.9, r=0.68, color="#ff5fa2", dark="#c23c78",
                cabin_color="#ff86bb", glass=True, prefix="FashionCar", mass=6.5, roof=False, hood_h=0.4,
                extra_trim=[trim("Spoiler", (-1.85, -0.2), 0.6, (0.8, 0.12), "#2b2b2b", 13,
                                 more=[Shape("rounded", (-1.75, -0.42), (0.1, 0.4), "#2b2b2b", 12)])],
-               fields=dict(common, breakForce=3200, breakTorque=2400, targetVelocity=-1380, force=170))
+               fields=dict(common, breakForce=4000, breakTorque=3000, targetVelocity=-1380, force=170))
     bus_windows = [trim("Pillar%d" % k, (-2.65 + 0.95 * k, 0.6), 0.7, (0.16, 1.6), "#f7c325", 11) for k in range(4)]
     v[6] = car(6, "School Bus", length=6.5, front=2.4, rear=3.6, r=0.72, color="#f7c325", dark="#c28f0a",
                cabin_color="#f9d350", glass=True, prefix="SchoolBus", mass=12.0, tall=0.5, wheel_mass=2.2, enclosed=True,
