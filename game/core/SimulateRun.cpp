@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Prefs.h"
 #include "game/core/DebugKeys.h"
@@ -28,6 +31,24 @@
 #include "game/shared/Vehicle.h"
 
 namespace td {
+
+// Notes a touch of the launch's bodies (the doll, its vehicle) on the prop it is put on:
+// what the balance report counts, beside the hazard's own acts, as the prop acting.
+class PropTouchWatch : public Component {
+    TD_COMPONENT(PropTouchWatch, Component)
+public:
+    bool* touched = nullptr;
+    void onCollisionEnter(const Collision& c) override { note(c.gameObject()); }
+    void onTriggerEnter(Collider* other) override {
+        if (other) note(other->attachedRigidbody() ? other->attachedRigidbody()->gameObject() : other->gameObject());
+    }
+
+private:
+    void note(GameObject* g) {
+        if (touched && hazard::isLaunchBody(g)) *touched = true;
+    }
+};
+TD_REGISTER_COMPONENT(PropTouchWatch)
 
 namespace {
 // The first seconds of a vehicle launch, in which its wheelie and its driving speed are measured.
@@ -137,7 +158,19 @@ SimulateResult runSimulation(const SimulateOptions& o) {
         for (auto& p : level->placers)
             if (p) slots.push_back(Vec2(p->transform()->position()));
     }
+    slots.insert(slots.end(), o.probes.begin(), o.probes.end());
     r.propActed.assign(o.props.size(), false);
+    // Touches count too: a barrel knocked, a glove or bumper driven into.
+    std::unique_ptr<bool[]> touched(new bool[o.props.size() + 1]());
+    for (size_t k = 0; k < placed.size(); ++k)
+        if (GameObject* g = placed[k].get()) {
+            std::vector<GameObject*> objs{g};
+            for (Collider* c : g->getComponentsInChildren<Collider>(true)) objs.push_back(c->gameObject());
+            for (Rigidbody* rb : g->getComponentsInChildren<Rigidbody>(true)) objs.push_back(rb->gameObject());
+            std::sort(objs.begin(), objs.end());
+            objs.erase(std::unique(objs.begin(), objs.end()), objs.end());
+            for (GameObject* obj : objs) obj->addComponent<PropTouchWatch>()->touched = &touched[k];
+        }
     r.slotNearest.assign(slots.size(), std::numeric_limits<float>::infinity());
     // A hazard acting counts for the prop it belongs to.
     Subscription acted = hazard::OnActed.subscribe([&](const Component* c) {
@@ -248,6 +281,8 @@ SimulateResult runSimulation(const SimulateOptions& o) {
                : gc->lastEndReason == EndReason::TimeLimit    ? "time limit"
                : gc->lastEndReason == EndReason::OutOfLevel ? "out of the level"
                                                             : "countdown";
+    for (size_t k = 0; k < o.props.size(); ++k)
+        if (touched[k]) r.propActed[k] = true;
     r.physicsSteps = World::get().physicsStepCount() - stepsBefore;
     // A slot the doll never came near reads as far away, not as infinity (results travel as JSON).
     for (float& d : r.slotNearest)

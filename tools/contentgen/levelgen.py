@@ -236,6 +236,10 @@ def clouds(lv, spots, sprite="cloud", color=None, order=-40):
 
 # ---------------- the nine levels ----------------
 
+# Every level's obstacles float above the vehicles' way (its floor plus about 7): strewn in
+# it they stopped the rides dead at random, a launch one seed and not the next.
+
+
 def level0():
     """Training Yard: grass, a launch tower, a ramp, a post, a beam, bumpers, the wall at
     x = 58 and past it crates, a hill, barrels and a step. The tower is tall enough that a
@@ -243,7 +247,7 @@ def level0():
     lv = Level(0)
     lv.obstacles(*THEMES["yard"])
     lv.spawns((-44, 17.62), (-57, 18.5))
-    lv.bounds((10, 120), (-2, 14))
+    lv.bounds((10, 120), (1.5, 15))
     lv.add(decor("Sun", "sun", -20, 24, 5, 5, order=-45))
     clouds(lv, [(-40, 18, 7), (2, 21, 9), (34, 16, 6), (62, 23, 10), (92, 17, 7), (118, 22, 8), (140, 15, 6)])
     lv.hills("HillFar", "hill_far", "#b3dcc0", -6.6, (14, 24), (2.0, 3.2), -34)
@@ -287,10 +291,11 @@ def level0():
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", 26, -5.1, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 63, -5.1, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel3", 80, -5.1, scale=1.2)
-    lv.slot(11, -4)
-    lv.slot(40, -4)
-    lv.slot(66, -4)
-    lv.slot(94, 1)
+    # Where launches go (simulate --balance --reach-map): on the bridge the vehicles cross,
+    # and under the kicker where they land.
+    lv.slot(-33, 18.2)
+    lv.slot(-9, -4)
+    lv.slot(4, -4)
     return lv
 
 
@@ -315,7 +320,7 @@ def level1():
     lv.replace("Floor", box("Floor", 40, -11, 210, 10, look="paving"))
     lv.walls("paving")
     lv.spawns((-44, 25.62), (-50, 26.5))
-    lv.bounds((-20, 60), (10, 28))
+    lv.bounds((-20, 60), (16, 30))
     lv.add(decor("Sun", "sun", 100, 16, 5, 5, "#ffc48a", -45))
     clouds(lv, [(-30, 34, 8), (20, 38, 10), (70, 33, 7), (120, 36, 9)], color="#ffd9c4")
     lv.hills("City", "skyline", "#8a7fb8", -6.5, (18, 26), (5, 9), -34)
@@ -337,7 +342,7 @@ def level1():
         lv.add(decor("Lamp%d" % i, "lantern", x, stair_top(x) + 2.6, 1.2, 1.2, order=-5))
     for i, x in enumerate([70, 100, 112, 140]):
         lv.add(decor("Tree%d" % i, "tree", x, -6.2, 1.8, 1.6, order=-30))
-    lv.hazard("Hazards/Bumper", "Bumper1", -16, stair_top(-16) + 3)
+    lv.hazard("Hazards/Bumper", "Bumper1", -26, stair_top(-26) + 3.5)
     lv.hazard("Hazards/Bumper", "Bumper2", 2, stair_top(2) + 3)
     if lv.hazard("Hazards/Piston", "Piston", 40, -0.5):
         lv.add(decor("Chain", "square", 40, 14, 0.15, 29, LINE, -3))
@@ -345,10 +350,10 @@ def level1():
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 20, -5.1, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel3", 30, -5.1, scale=1.2)
     lv.hazard("Hazards/Saw", "Saw", 50, -3.5, scale=1.6)
-    lv.slot(-24, stair_top(-24) + 2)
-    lv.slot(-7, stair_top(-7) + 2)
-    lv.slot(24, -4)
-    lv.slot(68, -4)
+    # On the upper steps, where vehicles and tumbling dolls come down.
+    lv.slot(-30, stair_top(-30) + 2)
+    lv.slot(-21.5, stair_top(-21.5) + 2)
+    lv.slot(-14, stair_top(-14) + 2)
     return lv
 
 
@@ -363,7 +368,7 @@ def level2():
     lv.walls("concrete")
     carve_floor(lv, [(52, 68)], "concrete")
     lv.spawns((-44, 10.12), (-30, -3.5))
-    lv.bounds((0, 110), (0, 16))
+    lv.bounds((0, 110), (2, 16))
     lv.add(decor("Crane", "crane", 20, -6, 4.5, 5.5, order=-35))
     lv.add(decor("Crane2", "crane", 110, -6, 3.2, 3.8, "#e8d9b0", -36))
     lv.add(decor("PitBack", "square", 60, -10, 16, 8, "#5a554e", -3))
@@ -398,10 +403,10 @@ def level2():
     lv.hazard("Hazards/Piston", "Piston", 18, 7.6)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel", 44, -5.1, scale=1.2)
     lv.hazard("Hazards/Bumper", "Bumper", -6, 8, scale=1.3)
-    lv.slot(2, -4.5)
-    lv.slot(40, 3.5)
-    lv.slot(78, -4.5)
-    lv.slot(108, -4.5)
+    # Before the girder ramp, where its vehicles land, and at the TNT.
+    lv.slot(-25, -4)
+    lv.slot(-7, -4)
+    lv.slot(-1, -4)
     return lv
 
 
@@ -450,16 +455,17 @@ def level3():
         lv.add(decor("Cactus%d" % i, "cactus", x, (19 if x < 0 else 0), 1.2, 1.9, order=-5))
     for i, x in enumerate([10, 44, 80]):
         lv.add(decor("CactusLow%d" % i, "cactus", x, -36, 1, 1.55, order=-5))
-    lv.hazard("Hazards/Bumper", "Bumper1", 20, -13)
+    lv.hazard("Hazards/Bumper", "Bumper1", 20, -8)
     lv.hazard("Hazards/Bumper", "Bumper2", 52, -19)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", 30, -35.1, scale=1.2)
-    lv.hazard("Hazards/ExplosiveBarrel", "Barrel0", 10, -35.1, scale=1.2)
+    lv.hazard("Hazards/ExplosiveBarrel", "Barrel0", 40, -35.1, scale=1.2)
     lv.hazard("Hazards/Bumper", "Bumper0", -6, -4, scale=1.3)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 62, -35.25)
     lv.hazard("Hazards/TNT", "TNT", 78, -35.4)
-    lv.slot(-4, -34)
-    lv.slot(36, -34)
-    lv.slot(104, 1.5)
+    # On the cliff before its edge, and on the first pillar below.
+    lv.slot(-31, 21)
+    lv.slot(-21, 21)
+    lv.slot(14, -34)
     return lv
 
 
@@ -473,7 +479,7 @@ def level4():
     lv.replace("Floor", box("Floor", 40, -11, 210, 10, look="planks"))
     lv.walls("planks")
     lv.spawns((-44, 6.22), (-48, 7.1))
-    lv.bounds((0, 110), (-2, 12))
+    lv.bounds((0, 110), (3, 12))
     lv.hills("Hill", "hill_far", "#9fcf9a", -6.6, (16, 26), (2, 3.4), -36)
     lv.scatter("Pine", "pine", -62, 144, -6.2, 6, (2.5, 2.5), order=-30)
     lv.scatter("PineFar", "pine", -60, 144, -6.4, 4, (1.8, 1.8), "#7fb58a", -33)
@@ -481,7 +487,7 @@ def level4():
     # The log pile deck: logs seen end-on, a plank top.
     lv.piece(box("Deck", -46, -1, 16, 10, look="planks"))
     lv.piece(box("DeckTop", -46, 4.2, 17, 0.8, look="plank"))
-    for k in runway("Runway", -37.5, 4.6, -10, "#c98a4b", "plank"):
+    for k in runway("Runway", -37.5, 4.6, -6, "#c98a4b", "plank", pieces=10):
         lv.piece(k)
     for i, (x, y) in enumerate([(-52, -4.2), (-48, -4.2), (-44, -4.2), (-40, -4.2), (-50, -0.6), (-46, -0.6),
                                 (-42, -0.6), (-48, 2.8)]):
@@ -507,9 +513,10 @@ def level4():
         lv.add(decor("SawHanger", "square", 30, 12.6, 0.5, 2.4, LINE, -1))
     lv.hazard("Hazards/Saw", "SawLone", 62, -2.8, scale=1.8)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel", 54, -5.1, scale=1.2)
-    lv.slot(0, -4.5)
-    lv.slot(60, -4.5)
-    lv.slot(94, -4.5)
+    # At the log pile's edge, at the runway's foot and on the saw bed.
+    lv.slot(-40, 7.2)
+    lv.slot(-5, -4)
+    lv.slot(4, -4)
     return lv
 
 
@@ -525,7 +532,7 @@ def level5():
     lv.replace("WallRight", box("WallRight", 146, 22, 4, 110, look="facade"))
     lv.under("#1d2438", -31)
     lv.spawns((-44, 9.62), (-48, 10.5))
-    lv.bounds((-10, 120), (6, 20))
+    lv.bounds((-10, 120), (10, 22))
     lv.stars(-10, 50)
     lv.add(decor("Moon", "moon", 100, 24, 3, 3, order=-45))
     lv.hills("Skyline", "skyline", "#2c3a66", -31, (20, 30), (10, 18), -36)
@@ -543,12 +550,15 @@ def level5():
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 8, 3.9, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel3", -8, 3.9, scale=1.2)
     lv.hazard("Props/Prop2", "Vent", 44, 6)
-    lv.hazard("Hazards/Bumper", "Bumper1", 19, 0, scale=1.3)
-    lv.hazard("Hazards/Bumper", "Bumper2", 55, 2, scale=1.3)
-    lv.hazard("Hazards/Bumper", "Bumper0", -20, -2, scale=1.3)
-    lv.slot(-4, 4.5)
-    lv.slot(46, 7.5)
-    lv.slot(88, 1.5)
+    # Bumpers over the gaps, above the roofs: in a gap a doll could come to rest on one
+    # and be bounced for ever between its walls.
+    lv.hazard("Hazards/Bumper", "Bumper1", 19, 10, scale=1.3)
+    lv.hazard("Hazards/Bumper", "Bumper2", 55, 11, scale=1.3)
+    lv.hazard("Hazards/Bumper", "Bumper0", -20, 12, scale=1.3)
+    # On the first roof and across the first gap.
+    lv.slot(-36, 10)
+    lv.slot(-27, 10)
+    lv.slot(-12, 5)
     return lv
 
 
@@ -564,7 +574,7 @@ def level6():
     lv.replace("WallRight", box("WallRight", 146, 22, 4, 110, look="coal"))
     lv.under("#2a2018", -31)
     lv.spawns((-44, -4.38), (-48, -3.5))
-    lv.bounds((-20, 110), (-3, 14))
+    lv.bounds((-20, 110), (3, 14))
     # The rock above the tunnel, the tunnel floor in two parts around the shaft.
     lv.piece(box("Ceiling", 40, 28, 210, 20, look="coal"))
     lv.piece(box("FloorLeft", -27, -18.5, 78, 25, look="coal"))
@@ -597,9 +607,10 @@ def level6():
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", 40, -5.1, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 60, -5.1, scale=1.2)
     lv.hazard("Hazards/Piston", "Piston", 30, 17)
-    lv.slot(-24, -4)
-    lv.slot(22, -20)
-    lv.slot(110, -4.5)
+    # Along the tunnel the vehicles drive.
+    lv.slot(-30, -4)
+    lv.slot(-16, -4)
+    lv.slot(-2, -4)
     return lv
 
 
@@ -613,7 +624,7 @@ def level7():
     carve_floor(lv, [(44, 96)], "rock", color="#6a4a44")
     lv.walls("rock", "#4a3a3a")
     lv.spawns((-44, 1.62), (-48, 2.5))
-    lv.bounds((10, 120), (2, 18))
+    lv.bounds((10, 120), (7, 18))
     lv.add(decor("Volcano", "volcano", 60, -6, 15, 9, "#5a2a26", -36))
     lv.add(decor("VolcanoFar", "volcano", -20, -6, 10, 5, "#7a3a30", -38))
     for i in range(24):
@@ -621,7 +632,7 @@ def level7():
                      1, 1, order=-30))
     clouds(lv, [(-40, 26, 9), (20, 30, 11), (90, 28, 10), (140, 25, 8)], color="#5a4048")
     lv.piece(box("Deck", -46, -3, 16, 6, look="rock", color="#6a4a44"))
-    for k in runway("Runway", -38, 0, -10, "#4a2a26", "rock_top"):
+    for k in runway("Runway", -38, 0, -16, "#4a2a26", "rock_top"):
         lv.piece(k)
     # Up to the rim, bending in gently from the flat (a sharp kink breaks a wheel at speed).
     for k in kicker("Slope", -4, -6, 38.2, 17, "#4a2a26", strip="rock_top", bottom=-6.4):
@@ -639,9 +650,10 @@ def level7():
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", 40, 1.9, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 118, -1.1, scale=1.2)
     lv.hazard("Hazards/Bumper", "Bumper", 12, 9, scale=1.3)
-    lv.slot(12, 0)
-    lv.slot(64, -6.5)
-    lv.slot(100, -0.5)
+    # On the flat before the slope and on the crater's rim.
+    lv.slot(-13, -4)
+    lv.slot(-6.5, -4)
+    lv.slot(37, 3)
     return lv
 
 
@@ -681,10 +693,10 @@ def level8():
     lv.hazard("Props/Prop2", "Vent2", 12, -6)
     lv.hazard("Props/Prop2", "Vent3", 34, -6)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel", 26, -5.1, scale=1.2)
-    lv.slot(-20, -4.5)
-    lv.slot(30, -4.5)
-    lv.slot(62, 6)
-    lv.slot(104, -4.5)
+    # On the floor below the runway, where the vehicles and the pads are.
+    lv.slot(-12, -4)
+    lv.slot(4, -4)
+    lv.slot(26, -4)
     return lv
 
 
