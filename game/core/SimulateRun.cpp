@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -209,6 +210,7 @@ SimulateResult runSimulation(const SimulateOptions& o) {
     // The doll's watch ends every launch by 90 s; the loop's own bound is a backstop
     // for a doll that lost its body.
     Transform* vehicleBody = nullptr;
+    std::deque<std::pair<double, float>> vehicleTrack;  // (game time, x) of its first seconds
     float vehicleStartAngle = 0;
     if (Vehicle* v = gc->currentVehicle.get(); v && !v->parts.empty() && v->parts.front()) {
         vehicleBody = v->parts.front()->transform();
@@ -233,16 +235,25 @@ SimulateResult runSimulation(const SimulateOptions& o) {
             const float x = vehicleBody->position().x;
             if (std::isfinite(x)) r.vehicleFarthest = std::max(r.vehicleFarthest, x);
             Doll* d = gc->currentDoll.get();
-            if (d && d->holdVehicle())
-                if (auto* rb = vehicleBody->gameObject()->getComponent<Rigidbody>()) {
-                    // Driving speed: along the ground, while it sets off (a fall is no speed of its own).
-                    const float v = std::fabs(rb->velocity().x);
-                    if (std::isfinite(v) && now() < kSpeedSeconds) r.vehicleTopSpeed = std::max(r.vehicleTopSpeed, v);
+            if (d && d->holdVehicle()) {
+                {
+                    // Driving speed: how far along x it got in each half second while it sets off (a
+                    // body's sway on its wheels, or a fall, is no speed of its own).
+                    if (std::isfinite(x) && now() < kSpeedSeconds) {
+                        vehicleTrack.push_back({now(), x});
+                        while (vehicleTrack.size() > 1 && now() - vehicleTrack.front().first > 0.5) {
+                            const auto [t0, x0] = vehicleTrack.front();
+                            vehicleTrack.pop_front();
+                            if (now() - t0 >= 0.5)
+                                r.vehicleTopSpeed = std::max(r.vehicleTopSpeed, static_cast<float>((x - x0) / (now() - t0)));
+                        }
+                    }
                     // The wheelie: how far the nose lifts while it drives off (a vehicle
                     // tumbling in a crash turns much further and says nothing of it).
                     const float turn = std::fmod(vehicleBody->eulerZ() - vehicleStartAngle + 540.0f, 360.0f) - 180.0f;
                     if (std::isfinite(turn) && turn < 90 && now() < kWheelieSeconds) r.vehiclePitch = std::max(r.vehiclePitch, turn);
                 }
+            }
         }
     };
     if (Doll* d = gc->currentDoll.get())

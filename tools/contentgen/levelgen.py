@@ -14,21 +14,33 @@ group, and only once those templates exist.
 Run from anywhere: python3 tools/contentgen/levelgen.py
 """
 import copy
+import json
 import math
+import os
 import random
 
-from common import (LINE, box, decor, kicker, peg, placed, polygon, prefab_exists, r3, slot, sprite_node, variant,
+from common import (LINE, ROOT, box, decor, kicker, peg, placed, polygon, prefab_exists, r3, slot, sprite_node, variant,
                     write_prefab, write_sprites)
 import levelsprites
 
 BASE = "Levels/LevelBase"
 EARTH = "#94592f"
 
-MISSIONS = {  # as content/catalogue/levels.json
-    0: (1, 2000, 3, 0, 1), 1: (2, 4000, 2, 1, 2), 2: (1, 6000, 3, 2, 0), 3: (2, 8000, 3, 3, 3),
-    4: (1, 12000, 3, 4, 2000), 5: (2, 15000, 3, 5, 6), 6: (1, 20000, 4, 0, 4), 7: (2, 25000, 4, 1, 9),
-    8: (1, 35000, 5, 4, 10000),
-}
+def _missions():
+    """The missions as the catalogue sets them: the game takes a level's mission from
+    content/catalogue/levels.json, so the templates carry the same (one place to change
+    them, after `simulate --balance` says how often launches reach them)."""
+    path = os.path.join(ROOT, "content", "catalogue", "levels.json")
+    with open(path) as f:
+        levels = json.load(f)
+    out = {}
+    for lv in levels:
+        u = lv["specialUnlock"]
+        out[lv["levelID"]] = (u["missionType"], u["amount"], u["requireTime"], u["unlockType"], u["unlockSID"])
+    return out
+
+
+MISSIONS = _missions()
 PRICES = {0: 0, 1: 600, 2: 1500, 3: 3000, 4: 5000, 5: 8000, 6: 12000, 7: 18000, 8: 25000}
 NAMES = {0: "Training Yard", 1: "Stairway", 2: "Construction Site", 3: "Canyon Drop", 4: "Saw Mill",
          5: "Rooftops", 6: "Mine Shaft", 7: "Volcano", 8: "Space Station"}
@@ -495,8 +507,12 @@ def level4():
     # The saw line: a conveyor bed with saws standing in it, a shed roof over it.
     lv.piece(box("Bed", 30, -5, 40, 2, look="girder"))
     lv.piece(box("ShedRoof", 30, 14, 44, 1, rot=0, look="planks"))
+    # The shed's posts stand behind the line (as pieces they were walls that stopped every
+    # vehicle dead at the bed); a kicker lifts wheels onto the bed.
     for i, x in enumerate([10, 50]):
-        lv.piece(box("ShedPost%d" % i, x, 4, 1, 19, look="planks"))
+        lv.add(decor("ShedPost%d" % i, "planks", x, 4, 1, 19, "#8a5a32", -6))
+    for k in kicker("BedRamp", 3, -6, 7, 28, "#c98a4b", bottom=-6.4):
+        lv.piece(k)
     lv.piece(box("LogStack1", 82, -4.5, 8, 3, look="planks"))
     lv.piece(box("LogStack2", 82, -1.5, 5, 3, look="planks"))
     for i, (x, y) in enumerate([(79, -4.5), (82, -4.5), (85, -4.5), (80.5, -1.5), (83.5, -1.5)]):
@@ -504,8 +520,8 @@ def level4():
     lv.piece(polygon("Chute", [(100, -6), (120, -6), (120, 2)], "#c98a4b", strips=[("plank", 2, 0, 0.45)]))
     # The first saw hangs over the runway's foot: a vehicle drives under it, its rider
     # ducks or not.
-    if lv.hazard("Hazards/Saw", "Saw0", 4, 1.8, scale=1.6):
-        lv.add(decor("Saw0Hanger", "square", 4, 8, 0.4, 12, LINE, -1))
+    if lv.hazard("Hazards/Saw", "Saw0", 4, 1.0, scale=1.6):
+        lv.add(decor("Saw0Hanger", "square", 4, 7.8, 0.4, 13.4, LINE, -1))
     lv.hazard("Hazards/Saw", "Saw1", 18, -2.5, scale=2)
     lv.hazard("Hazards/Saw", "Saw2", 30, -2.5, scale=2)
     lv.hazard("Hazards/Saw", "Saw3", 42, -2.5, scale=2)
@@ -513,10 +529,10 @@ def level4():
         lv.add(decor("SawHanger", "square", 30, 12.6, 0.5, 2.4, LINE, -1))
     lv.hazard("Hazards/Saw", "SawLone", 62, -2.8, scale=1.8)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel", 54, -5.1, scale=1.2)
-    # At the log pile's edge, at the runway's foot and on the saw bed.
+    # At the log pile's edge, at the runway's foot and before the ramp onto the saw bed.
     lv.slot(-40, 7.2)
     lv.slot(-5, -4)
-    lv.slot(4, -4)
+    lv.slot(0, -4)
     return lv
 
 
