@@ -18,6 +18,12 @@ void MeshRenderer::clearMesh() {
     triangles.clear();
 }
 
+TD_REGISTER_COMPONENT(MeshGrid)
+
+void MeshGrid::awake() {
+    if (auto* mesh = getComponent<MeshRenderer>()) mesh->buildGrid(cols, rows, cell);
+}
+
 void MeshRenderer::buildGrid(int cols, int rows, float cell) {
     clearMesh();
     cols = std::clamp(cols, 0, 1024);

@@ -38,4 +38,17 @@ public:
     bool worldBounds(Vec2& lo, Vec2& hi) const override;
 };
 
+// Fills the MeshRenderer of its object with a grid (MeshRenderer::buildGrid) when it wakes,
+// so a scene file names a grid by its size instead of listing its vertices.
+class MeshGrid : public Component {
+    TD_COMPONENT(MeshGrid, Component)
+public:
+    int32_t cols = 1, rows = 1;
+    float cell = 1;
+    static void reflect(TypeBuilder<MeshGrid>& t) {
+        t.field("cols", &MeshGrid::cols).field("rows", &MeshGrid::rows).field("cell", &MeshGrid::cell);
+    }
+    void awake() override;
+};
+
 }  // namespace td

@@ -8,10 +8,7 @@
 #include "game/core/PreparedLevelSource.h"
 #include "game/editor/SavedMapSource.h"
 #include "game/shared/GameData.h"
-#include "game/frontend/LoadUIAsync.h"
-#include "game/progress/GameFlowData.h"
-#include "game/progress/PlayerPersistentData.h"
-#include "game/progress/ShopCoinUI.h"
+#include "game/frontend/FrontendScenes.h"
 
 namespace td {
 
@@ -30,18 +27,13 @@ void setupGameLayers() {
 }
 
 void defineGameplaySteps() {
+    // The run's objects, as every front-end scene has them.
+    defineFrontendSteps();
     SceneFile::defineStep("GameLayers", setupGameLayers);
-    SceneFile::defineStep("PlayerData", [] { PlayerPersistentData::ensure(); });
-    SceneFile::defineStep("Catalogue", [] {
-        if (!GameFlowData::instance()) createObject("GameFlowData")->addComponent<GameFlowData>();
-    });
-    // The run's advert objects, and a scene's interstitial countdown with its own overlay.
-    SceneFile::defineStep("Adverts", ensureAdObjects);
+    // A scene's interstitial countdown with its own overlay.
     SceneFile::defineStep("AdvertCountdown", [] {
         if (!AdsController::instance) buildAdsCountdown();
     });
-    SceneFile::defineStep("Loader", [] { LoadUIAsync::ensure(); });
-    SceneFile::defineStep("CoinDisplay", [] { ShopCoinUI::ensure(); });
 }
 
 LevelSource* installLevelSource(GameController& gc) {

@@ -24,8 +24,8 @@ struct GameplaySetup {
     bool hud = true;  // the simulate command runs without one
 };
 
-// The set-up steps of the gameplay scene file ("GameLayers", "PlayerData", "Catalogue",
-// "Adverts", "AdvertCountdown", "Loader", "CoinDisplay").
+// The set-up steps of the gameplay scene file: the front end's (defineFrontendSteps), and
+// "GameLayers" and "AdvertCountdown".
 void defineGameplaySteps();
 // Builds the scene file's objects into `scene` (the active scene); returns its controller,
 // or nullptr (after an error line) when the file does not load.

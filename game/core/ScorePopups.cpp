@@ -17,6 +17,11 @@
 namespace td {
 
 TD_REGISTER_COMPONENT(ScorePopups)
+TD_REGISTER_COMPONENT(ScorePopupView)
+
+void ScorePopupView::reflect(TypeBuilder<ScorePopupView>& t) {
+    t.field("amount", &ScorePopupView::amount).field("caption", &ScorePopupView::caption);
+}
 
 namespace {
 // The HUD's edges, canvas units: the score and pause button along the top, the launch
@@ -187,19 +192,19 @@ void ScorePopups::award(int64_t amount, SCORE_TYPE type) {
 
 void ScorePopups::refresh(Popup& p) {
     if (!p.object) return;
-    if (GameObject* a = p.object->find("Amount"))
-        if (auto* l = a->getComponent<Label>()) {
-            l->text = "+" + std::to_string(p.amount);
-            l->color = kindColor(p.type);
-        }
-    if (GameObject* cap = p.object->find("Caption"))
-        if (auto* lt = cap->getComponent<LangText>()) {
-            lt->key = captionKey(p.type);
-            // A combo says how many: "Flips x3", "Torn off x2".
-            const bool counted = (p.type == SCORE_TYPE::FLIP || p.type == SCORE_TYPE::DISMEMBER) && p.count >= 2;
-            lt->suffix = counted ? " x" + std::to_string(p.count) : std::string();
-            lt->refresh();
-        }
+    auto* view = p.object->getComponent<ScorePopupView>();
+    if (!view) return;
+    if (Label* l = view->amount.get()) {
+        l->text = "+" + std::to_string(p.amount);
+        l->color = kindColor(p.type);
+    }
+    if (LangText* lt = view->caption.get()) {
+        lt->key = captionKey(p.type);
+        // A combo says how many: "Flips x3", "Torn off x2".
+        const bool counted = (p.type == SCORE_TYPE::FLIP || p.type == SCORE_TYPE::DISMEMBER) && p.count >= 2;
+        lt->suffix = counted ? " x" + std::to_string(p.count) : std::string();
+        lt->refresh();
+    }
 }
 
 void ScorePopups::update() {

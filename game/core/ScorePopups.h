@@ -17,6 +17,17 @@
 namespace td {
 
 class GameController;
+class Label;
+class LangText;
+
+// The parts of one pop-up (the root of UI/ScorePopup): the amount and the caption.
+class ScorePopupView : public Component {
+    TD_COMPONENT(ScorePopupView, Component)
+public:
+    Ref<Label> amount;
+    Ref<LangText> caption;
+    static void reflect(TypeBuilder<ScorePopupView>& t);
+};
 
 class ScorePopups : public Component {
     TD_COMPONENT(ScorePopups, Component)

@@ -14,6 +14,9 @@ namespace td {
 
 TD_REGISTER_COMPONENT(LoadUIAsync)
 TD_REGISTER_COMPONENT(GameLoaderStart)
+TD_REGISTER_COMPONENT(LoadingScreen)
+
+void LoadingScreen::reflect(TypeBuilder<LoadingScreen>& t) { t.field("fill", &LoadingScreen::fill); }
 
 void LoadUIAsync::reflect(TypeBuilder<LoadUIAsync>& t) {
     t.field("sprProg", &LoadUIAsync::sprProg).field("mask", &LoadUIAsync::mask);
@@ -32,7 +35,7 @@ LoadUIAsync* LoadUIAsync::ensure() {
     auto* loader = root->addComponent<LoadUIAsync>();
     if (GameObject* screen = ui::loadScreen("UI/Loading", root)) {
         loader->mask.reset(screen);
-        if (GameObject* bar = screen->find("Bar/Fill")) loader->sprProg.reset(bar->getComponent<UiSprite>());
+        if (auto* view = screen->getComponent<LoadingScreen>()) loader->sprProg = view->fill;
         screen->setActive(false);
     }
     return loader;

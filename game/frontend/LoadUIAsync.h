@@ -16,6 +16,14 @@ namespace td {
 class UiSprite;
 struct AsyncOperation;
 
+// The loading overlay's progress bar, on the root of UI/Loading.
+class LoadingScreen : public Component {
+    TD_COMPONENT(LoadingScreen, Component)
+public:
+    Ref<UiSprite> fill;
+    static void reflect(TypeBuilder<LoadingScreen>& t);
+};
+
 class LoadUIAsync : public Component {
     TD_COMPONENT(LoadUIAsync, Component)
 public:

@@ -26,6 +26,11 @@
 namespace td {
 
 TD_REGISTER_COMPONENT(LuckySpinUI)
+TD_REGISTER_COMPONENT(SpinSegment)
+
+void SpinSegment::reflect(TypeBuilder<SpinSegment>& t) {
+    t.field("amount", &SpinSegment::amount).required().field("icon", &SpinSegment::icon).required();
+}
 
 void LuckySpinUI::reflect(TypeBuilder<LuckySpinUI>& t) {
     t.field("Wheel", &LuckySpinUI::Wheel)
@@ -137,13 +142,15 @@ void LuckySpinUI::layoutSegments() {
         GameObject* seg = prizePosition[i].get();
         if (!seg) continue;
         const int32_t a = prizeAmount[i];
-        if (GameObject* amount = seg->find("Amount")) {
+        auto* part = seg->getComponent<SpinSegment>();
+        if (!part) continue;
+        if (GameObject* amount = part->amount.get()) {
             amount->setActive(a > 0);
             if (Label* l = findLabel(amount)) l->setText(std::to_string(a));
         }
-        if (GameObject* icon = seg->find("Icon")) {
+        if (UiSprite* s = part->icon.get()) {
             static const char* kIcons[] = {"prize_none", "prize_doll", "prize_vehicle", "prize_prop", "prize_kit"};
-            if (auto* s = icon->getComponent<UiSprite>()) s->setSprite(a > 0 ? "coin" : kIcons[-a]);
+            s->setSprite(a > 0 ? "coin" : kIcons[-a]);
         }
     }
 }
@@ -402,8 +409,9 @@ void LuckySpinUI::refreshSpinButton(int64_t secondsToFree) {
     if (UiSprite* b = sprSpinButton.get()) b->setSprite(spins ? readySprite : waitSprite);
     if (Button* b = spinButton.get()) b->setTouchable(spins);
     if (Label* l = lbSpinCaption.get()) {
-        // No stored spins: the button tells when the free one comes.
-        if (!spins && secondsToFree > 0) l->setText(langText(langkey::freespin) + " " + front::minutesSeconds(secondsToFree));
+        // No stored spins: the button tells when the free one comes ("Spin 06:30"), short
+        // enough for its full size in every language.
+        if (!spins && secondsToFree > 0) l->setText(langText(langkey::spin) + " " + front::minutesSeconds(secondsToFree));
         else l->setText(langText(langkey::spin));
     }
 }

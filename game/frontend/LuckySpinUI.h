@@ -27,6 +27,15 @@ class UiSprite;
 class Button;
 class Tween;
 
+// One segment of the wheel: its coin amount (shown for coin prizes) and its icon.
+class SpinSegment : public Component {
+    TD_COMPONENT(SpinSegment, Component)
+public:
+    Ref<GameObject> amount;
+    Ref<UiSprite> icon;
+    static void reflect(TypeBuilder<SpinSegment>& t);
+};
+
 class LuckySpinUI : public Component, public UiScreenController {
     TD_COMPONENT(LuckySpinUI, Component)
 public:

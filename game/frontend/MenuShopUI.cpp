@@ -21,6 +21,7 @@
 namespace td {
 
 TD_REGISTER_COMPONENT(MenuShopUI)
+TD_REGISTER_COMPONENT(ShopTab)
 
 // ---------------- MenuShopUI ----------------
 
@@ -99,8 +100,10 @@ void MenuShopUI::SetButton(int index) {
     for (size_t i = 0; i < buttonsCategory.size(); ++i) {
         GameObject* b = buttonsCategory[i].get();
         if (!b) continue;
-        if (GameObject* sel = b->find("Selected")) sel->setActive(static_cast<int>(i) == index);
-        if (GameObject* idle = b->find("Idle")) idle->setActive(static_cast<int>(i) != index);
+        auto* tab = b->getComponent<ShopTab>();
+        if (!tab) continue;
+        if (GameObject* sel = tab->selected.get()) sel->setActive(static_cast<int>(i) == index);
+        if (GameObject* idle = tab->idle.get()) idle->setActive(static_cast<int>(i) != index);
     }
 }
 

@@ -19,6 +19,16 @@ namespace td {
 
 class ShopItemUI;
 
+// A tab button of the shop: its marks for the open tab and the others.
+class ShopTab : public Component {
+    TD_COMPONENT(ShopTab, Component)
+public:
+    Ref<GameObject> selected, idle;
+    static void reflect(TypeBuilder<ShopTab>& t) {
+        t.field("selected", &ShopTab::selected).required().field("idle", &ShopTab::idle).required();
+    }
+};
+
 class MenuShopUI : public Component, public UiScreenController {
     TD_COMPONENT(MenuShopUI, Component)
 public:

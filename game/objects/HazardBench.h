@@ -1,9 +1,11 @@
 #pragma once
-// The hazard test bench (scene "hazards"): every hazard of the game on two floors, each
-// with a doll thrown at it again and again, for looking at and for screenshots. Keys 1
+// The hazard test bench (scene "hazards", content/scenes/Hazards.json): every hazard of the
+// game on two floors, each with a doll thrown at it again and again, for looking at and for
+// screenshots. Keys 1
 // to 9 and 0 bring one station close, O shows them all. It runs a launch of its own (always
 // simulating), so it needs neither the game controller nor the HUD.
 #include <string>
+#include <vector>
 
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
@@ -61,7 +63,9 @@ public:
     float overviewSize = 21;
     float stationSize = 4.5f;
     float shakeStrength = 0;
+    std::vector<Ref<GameObject>> stations;  // keys 1..9, 0 bring these close, in order
 
+    static void reflect(TypeBuilder<HazardBenchCamera>& t);
     void awake() override;
     void update() override;
     void focus(int station);  // 0: the overview
@@ -72,7 +76,7 @@ private:
     Vec3 target_{0, 0, -10};
 };
 
+// Defines the bench's set-up step and registers its scene file.
 void registerHazardBenchScene();
-void buildHazardBench(Scene& scene);
 
 }  // namespace td

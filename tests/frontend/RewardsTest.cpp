@@ -235,7 +235,7 @@ TEST_F(SpinScreenTest, WithoutSpinsTheSpinButtonIsGreyAndTellsTheTimeUntilTheFre
     spin->ShowPanel();
     EXPECT_EQ(spin->sprSpinButton->sprite, "btn_xam");
     EXPECT_FALSE(spin->spinButton->touchable);
-    EXPECT_EQ(spin->lbSpinCaption->text, "Free spin in 06:30");
+    EXPECT_EQ(spin->lbSpinCaption->text, "Spin 06:30");
     spin->SpinNormal();
     EXPECT_FALSE(spin->spinning);
 }

@@ -19,31 +19,28 @@ import math
 import os
 import random
 
-from common import (LINE, ROOT, box, decor, kicker, peg, placed, polygon, prefab_exists, r3, slot, sprite_node, variant,
+from common import (ROOT, LINE, box, decor, kicker, peg, placed, polygon, prefab_exists, r3, slot, sprite_node, variant,
                     write_prefab, write_sprites)
 import levelsprites
 
 BASE = "Levels/LevelBase"
 EARTH = "#94592f"
 
-def _missions():
-    """The missions as the catalogue sets them: the game takes a level's mission from
-    content/catalogue/levels.json, so the templates carry the same (one place to change
-    them, after `simulate --balance` says how often launches reach them)."""
-    path = os.path.join(ROOT, "content", "catalogue", "levels.json")
-    with open(path) as f:
-        levels = json.load(f)
-    out = {}
-    for lv in levels:
-        u = lv["specialUnlock"]
-        out[lv["levelID"]] = (u["missionType"], u["amount"], u["requireTime"], u["unlockType"], u["unlockSID"])
-    return out
+
+def catalogue_levels():
+    """The catalogue's level table (content/catalogue/levels.json), the one place missions,
+    prices and names are kept: the catalogue writes them into the level templates when it
+    loads them, and the generated files carry the same values."""
+    with open(os.path.join(ROOT, "content", "catalogue", "levels.json"), encoding="utf-8") as f:
+        rows = json.load(f)
+    return {r["levelID"]: r for r in rows}
 
 
-MISSIONS = _missions()
-PRICES = {0: 0, 1: 600, 2: 1500, 3: 3000, 4: 5000, 5: 8000, 6: 12000, 7: 18000, 8: 25000}
-NAMES = {0: "Training Yard", 1: "Stairway", 2: "Construction Site", 3: "Canyon Drop", 4: "Saw Mill",
-         5: "Rooftops", 6: "Mine Shaft", 7: "Volcano", 8: "Space Station"}
+LEVELS = catalogue_levels()
+MISSIONS = {lid: tuple(r["specialUnlock"][k] for k in ("missionType", "amount", "requireTime", "unlockType", "unlockSID"))
+            for lid, r in LEVELS.items()}
+PRICES = {lid: r["price"] for lid, r in LEVELS.items()}
+NAMES = {lid: r["levelName"] for lid, r in LEVELS.items()}
 
 
 def look(sprite, w, h, shape, color="#ffffff", upright=False):
