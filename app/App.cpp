@@ -25,6 +25,7 @@
 #include "engine/platform/Services.h"
 #include "engine/platform/PrefsCommand.h"
 #include "engine/platform/Web.h"
+#include "engine/platform/SaveQueue.h"
 #include "engine/platform/Worker.h"
 #include "engine/render/Renderer.h"
 
@@ -67,9 +68,14 @@ int runGame(const Options& o) {
     if (o.seed) Random::seed(*o.seed);
     web::init();  // here, on the main thread, before any service starts a worker
     struct JoinWorkers {
-        ~JoinWorkers() { Worker::joinAll(); }  // on every way out, early ones too
+        ~JoinWorkers() {  // on every way out, early ones too
+            Worker::joinAll();
+            SaveQueue::get().shutdown();
+        }
     } joinWorkers;
     if (!prepareData(o)) return 2;
+    // Maps are saved on a thread of their own, so a save never holds up a frame.
+    SaveQueue::get().setBackground(true);
     installServices(o);
     applyLanguage(o.lang);
 
@@ -122,6 +128,7 @@ int runGame(const Options& o) {
     // Every background job (a request, a timer, a worker's answer) ends before anything it
     // might touch is torn down; then the services go, writing the events still queued.
     Worker::joinAll();
+    SaveQueue::get().shutdown();  // every map saved is on disk before the run ends
     Services::clear();
     const int sig = signals::received();
     if (sig) Prefs::setBusyTimeout(200);  // asked to stop: do not wait long for a locked store

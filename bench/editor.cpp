@@ -1,7 +1,8 @@
 // The map editor with a map of 500 placed items, drawn every frame at 1920 x 1080 through
 // the real headless backend, with the real store and map files: how long the frames take
 // that a player pays for while the map opens, while an item is dragged across the others,
-// and while the map is saved (its 500 records and its thumbnail). Prints, for each phase, the
+// and while the map is saved (its 500 records and its thumbnail), with the save queue and the
+// renderer's rasterising budget on as in the game. Prints, for each phase, the
 // median and the longest frame in CPU time of this thread with the GL backend switched off
 // (every pass of our own runs, the drawing included up to the draw calls; the GPU's share,
 // here Mesa's software rasteriser, is left out), against a target of 4 ms; and the drag frames against
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -27,6 +29,7 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/SaveQueue.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
@@ -164,6 +167,9 @@ int main() {
     }
     GameDataEditorMode::setLevelCurrent(3);
 
+    // As in the game: maps are saved and read on the save queue's thread.
+    SaveQueue::get().setBackground(true);
+
     // ---- open ----
     World::get().newScene("editor");
     const double b0 = cpuSeconds();
@@ -174,8 +180,8 @@ int main() {
     // pictures and rasterises the sprites, once a run.
     const double sceneStart = frame();
     for (int i = 0; i < 30; ++i) frame();
-    // Then the 500-item map opens, as the gallery's edit button opens it: the first 32 objects
-    // at once, the rest a few milliseconds a frame.
+    // Then the 500-item map opens, as the gallery's edit button opens it: the file read on the
+    // save queue's thread, then its objects placed a millisecond a frame.
     double readFile = 0;
     {
         const double t0 = cpuSeconds();
@@ -226,8 +232,20 @@ int main() {
     // ---- save ----
     std::vector<double> saveFrames;
     const double s0 = cpuSeconds();
+    const auto w0 = std::chrono::steady_clock::now();
     gc->SaveGame();
     const double saveCall = cpuSeconds() - s0;
+    for (int i = 0; i < 3; ++i) saveFrames.push_back(frame());
+    GameDataEditorMode::waitForSaves();
+    const double saveWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+    // A later save: the thumbnail's sprites are drawn at its scale already.
+    const double l0 = cpuSeconds();
+    gc->SaveGame();
+    const double laterSave = cpuSeconds() - l0;
+    frame();
+    GameDataEditorMode::waitForSaves();
+    // Its parts, the queue's share done here on this thread.
+    SaveQueue::get().setBackground(false);
     double parts[4];
     {
         double t = cpuSeconds();
@@ -246,22 +264,16 @@ int main() {
     double shot = 0, commit = 0;
     if (ScreenshotHandle* sh = ScreenshotHandle::instance) {
         double t = cpuSeconds();
-        std::string png = sh->ScreenShot(250, 250, 1, gc->boundXMin, gc->boundXMax, gc->boundYmin, gc->boundYMax);
+        Image picture = sh->ScreenShot(250, 250, 1, gc->boundXMin, gc->boundXMax, gc->boundYmin, gc->boundYMax);
         shot = cpuSeconds() - t;
         const std::vector<ObjectMapInfo> objs = GameDataEditorMode::GetLevelEditorMap(1);
         t = cpuSeconds();
         GameDataEditorMode::Save save(1);
         save.objects(objs);
-        save.thumbnail(std::move(png));
+        save.thumbnail(std::move(picture));
         save.commit();
         commit = cpuSeconds() - t;
     }
-    for (int i = 0; i < 3; ++i) saveFrames.push_back(frame());
-    // A later save: the thumbnail's sprites are drawn at its scale already.
-    const double l0 = cpuSeconds();
-    gc->SaveGame();
-    const double laterSave = cpuSeconds() - l0;
-    frame();
     const auto records = GameDataEditorMode::GetLevelEditorMap(1);
 
     std::printf("editor, %d placed items, 1920x1080 drawn every frame (backend off); CPU time of the main thread\n", kItems);
@@ -271,20 +283,23 @@ int main() {
                 openFrames.size(), openFrames[0] * 1e3,
                 median(std::vector<double>(openFrames.begin() + 1, openFrames.end())) * 1e3,
                 longest(std::vector<double>(openFrames.begin() + 1, openFrames.end())) * 1e3);
-    std::printf("    of which reading the map file (500 records) %.2f ms\n", readFile * 1e3);
+    std::printf("    reading the map file (500 records, on the save queue's thread) %.2f ms\n", readFile * 1e3);
     std::printf("  steady frames               median %6.2f ms, longest %6.2f ms (target < 4 ms)\n", median(steady) * 1e3,
                 longest(steady) * 1e3);
     std::printf("  drag frames                 median %6.2f ms, longest %6.2f ms (target < 4 ms)\n", median(drag) * 1e3,
                 longest(drag) * 1e3);
     std::printf("  Box2D alone, same overlaps  median %6.3f ms; drag frame / Box2D step: median %.1fx\n",
                 median(plainSteps) * 1e3, median(ratios));
-    std::printf("  SaveGame (500 records, thumbnail) %8.2f ms; the frames after: %.2f ms\n", saveCall * 1e3,
-                longest(saveFrames) * 1e3);
+    std::printf("  SaveGame (500 records, thumbnail)  %6.2f ms (target < 4 ms); the frames after: longest %.2f ms\n",
+                saveCall * 1e3, longest(saveFrames) * 1e3);
+    std::printf("    on disk %.1f ms after the press (the save queue's thread; wall time)\n", saveWall * 1e3);
     std::printf("  a later SaveGame %.2f ms\n", laterSave * 1e3);
-    std::printf("    bounds %.2f, object records %.2f, map record %.2f, thumbnail %.2f ms\n", parts[0] * 1e3,
+    std::printf("    its parts: bounds %.2f, object records %.2f, map record %.2f, thumbnail %.2f ms\n", parts[0] * 1e3,
                 parts[1] * 1e3, parts[2] * 1e3, parts[3] * 1e3);
-    std::printf("    the picture %.2f ms, the files written as one change %.2f ms\n", shot * 1e3, commit * 1e3);
+    std::printf("    the picture %.2f ms; on the queue's thread: the files (JSON, PNG, synced) %.2f ms\n", shot * 1e3,
+                commit * 1e3);
     std::printf("  records in the map file: %zu (%d)\n", records.size(), sink > 0 ? 1 : 0);
+    SaveQueue::get().shutdown();
     World::get().reset();
     Prefs::close();
     std::filesystem::remove_all(dir);

@@ -305,6 +305,10 @@ bool Renderer::software() const { return impl_->software; }
 const std::string& Renderer::backendName() const { return impl_->backend; }
 int Renderer::maxTextureSize() const { return impl_->maxTexture; }
 void Renderer::setDrawOnRequest(bool on) { impl_->onRequest = on; }
+void Renderer::setRasterBudget(double seconds) {
+    impl_->rasterBudget = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+}
+double Renderer::rasterBudget() const { return impl_->rasterBudget; }
 bool Renderer::drawsOnRequest() const { return impl_->onRequest; }
 void Renderer::requestFrame() { impl_->wanted = true; }
 bool Renderer::frameIsCurrent() const { return impl_->haveFrame && !impl_->skipped; }
@@ -364,6 +368,7 @@ void Renderer::beginFrame() {
     m.text->newFrame();
     m.drawCalls = 0;
     m.triangles = 0;
+    m.rasterSpent = 0;
     m.frameHash = 1469598103934665603ull;
     m.dry = m.drawOnChange && m.window && m.sameFrames >= 2 && !m.exposed.exchange(false) && !m.wanted;
     if (!m.dry) m.exposed.store(false);

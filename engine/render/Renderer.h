@@ -139,6 +139,15 @@ public:
     int drawCallsLastFrame() const;
     int trianglesLastFrame() const;
 
+    // A budget for rasterising sprites at sizes not drawn before (seconds a frame; 0, the
+    // default: none). Once a frame has spent it, a sprite wanted at a new size is drawn from
+    // another size it has (shrunk or, briefly, magnified), or left out of that frame and
+    // rasterised in a later one, so a view that shows many new sprites at once (a large map
+    // opening) fills in over a few frames instead of stalling one. Off-screen pictures
+    // (captures, thumbnails) may use another size but never leave a sprite out.
+    void setRasterBudget(double seconds);
+    double rasterBudget() const;
+
     // ---- frames ----
     // On request, a frame of the world is drawn only after requestFrame() (headless runs:
     // simulation goes on, pixels are made only when a screenshot or capture needs them).

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 
@@ -189,13 +190,38 @@ SpriteFrame Renderer::spriteFrame(const SpriteDef& def, float pixelScale) {
         const float biggest = std::max(def.size.x, def.size.y);
         while (level > kMinLevel && biggest * levelScale(level) > static_cast<float>(m.atlas->pageSize() - 2)) --level;
         scale = levelScale(level);
+        // Under a budget an off-screen picture takes no more texels of a sprite than it has
+        // pixels (a backdrop stretched far past a thumbnail would cost a frame or more).
+        if (m.rasterBudget > 0 && m.offscreen > 0)
+            while (level > kMinLevel && def.size.x * def.size.y * scale * scale > m.offscreenPixels) {
+                --level;
+                scale = levelScale(level);
+            }
     }
     const uint64_t gen = m.atlas->generation();
     auto it = cache.levels.find(level);
     if (it == cache.levels.end() || it->second.generation != gen || !it->second.region.texture) {
+        if (!def.image && m.rasterBudget > 0 && m.rasterSpent >= m.rasterBudget) {
+            // This frame has rasterised enough: another size of the sprite, the nearest one
+            // above first (shrinking loses nothing), else nothing until a later frame.
+            const Impl::Level* best = nullptr;
+            int bestKey = 0;
+            for (const auto& [lv, entry] : cache.levels) {
+                if (entry.generation != gen || !entry.region.texture) continue;
+                const int key = lv >= level ? lv - level : 1000 + (level - lv);
+                if (!best || key < bestKey) {
+                    best = &entry;
+                    bestKey = key;
+                }
+            }
+            if (best) return {best->region.texture, best->region.uv0, best->region.uv1, &def};
+            if (m.offscreen == 0) return {};  // an off-screen picture must show it
+        }
         const uint64_t artHash = cache.artHash;
+        const auto t0 = std::chrono::steady_clock::now();
         Atlas::Region region = def.image ? m.atlas->add(*def.image)
                                          : m.atlas->add(raster_cache::rasterise(*def.art, artHash, scale));
+        if (!def.image) m.rasterSpent += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         // The add may have started the atlas over; the map entry is looked up again.
         Impl::SpriteCache& c = m.sprites[def.name];
         c.version = def.version;

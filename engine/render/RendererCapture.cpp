@@ -121,8 +121,13 @@ Image Renderer::drawOffscreen(int w, int h, Color background, const char* failur
     SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_BLEND);
     const bool wasDrawing = m.drawing;
     m.drawing = true;
+    ++m.offscreen;
+    const float outerPixels = m.offscreenPixels;
+    m.offscreenPixels = static_cast<float>(w) * static_cast<float>(h);
     draw();
     flush();
+    m.offscreenPixels = outerPixels;
+    --m.offscreen;
     m.drawing = wasDrawing;
     Image img = readTarget(m.sdl, w, h);
     SDL_SetRenderTarget(m.sdl, prev);

@@ -79,6 +79,12 @@ struct Renderer::Impl {
         std::unordered_map<int, Level> levels;
     };
     std::unordered_map<std::string, SpriteCache> sprites;
+    // Rasterising new sprite sizes within a frame: the budget (seconds, 0 = none), what this
+    // frame has spent, and whether an off-screen picture is being drawn (it must be whole).
+    double rasterBudget = 0;
+    double rasterSpent = 0;
+    int offscreen = 0;
+    float offscreenPixels = 0;  // of the picture being drawn off-screen
 
     std::vector<SDL_Vertex> verts;
     std::vector<int> indices;

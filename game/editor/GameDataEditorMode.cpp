@@ -9,6 +9,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/SafeFile.h"
+#include "engine/platform/SaveQueue.h"
 
 namespace td {
 
@@ -36,6 +37,7 @@ fs::path& recoveredFor() {
 }
 
 void ensureRecovered() {
+    SaveQueue::get().wait();  // returns at once on the queue's own thread
     if (recoveredFor() != Paths::dataDir()) GameDataEditorMode::recoverInterruptedSave();
 }
 
@@ -221,6 +223,7 @@ std::vector<LevelEditor> GameDataEditorMode::GetLevelEditor() {
 }
 
 MapObjects GameDataEditorMode::ReadLevelEditorMap(int32_t level) {
+    ensureRecovered();
     MapObjects out;
     auto items = readItems(mapPath(level), Kind::Objects);
     if (!items) return out;
@@ -243,6 +246,17 @@ MapObjects GameDataEditorMode::ReadLevelEditorMap(int32_t level) {
     out.nextObjectId = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(out.fileRecords, maxId) + 1, INT32_MAX));
     return out;
 }
+
+std::shared_ptr<const GameDataEditorMode::MapRead> GameDataEditorMode::ReadLevelEditorMapLater(int32_t level) {
+    auto read = std::make_shared<MapRead>();
+    SaveQueue::get().submit([read, level] {
+        read->result = ReadLevelEditorMap(level);
+        read->ready.store(true, std::memory_order_release);
+    });
+    return read;
+}
+
+void GameDataEditorMode::waitForSaves() { SaveQueue::get().wait(); }
 
 std::vector<ObjectMapInfo> GameDataEditorMode::GetLevelEditorMap(int32_t level) {
     return ReadLevelEditorMap(level).records;
@@ -325,8 +339,26 @@ bool GameDataEditorMode::MarkMapDeleted(int32_t idLevel) {
 
 // ---------------- one save as one change ----------------
 
-bool GameDataEditorMode::Save::commit() {
+namespace {
+
+struct SaveData {
+    int32_t level = 0;
+    std::vector<ObjectMapInfo> objects;
+    LevelEditor record;
+    bool hasRecord = false;
+    bool wholeFile = false;
+    std::string png;
+    Image picture;
+};
+
+bool commitNow(SaveData d) {
     ensureRecovered();
+    if (d.png.empty() && !d.picture.empty()) d.png = d.picture.encodePNG();
+    const int32_t level_ = d.level;
+    const std::vector<ObjectMapInfo>& objects_ = d.objects;
+    const bool wholeFile_ = d.wholeFile, hasRecord_ = d.hasRecord;
+    const LevelEditor& record_ = d.record;
+    const std::string& png_ = d.png;
     struct Staged {
         fs::path target;
         std::string bytes;
@@ -338,9 +370,9 @@ bool GameDataEditorMode::Save::commit() {
     } else {
         objectItems = objectItemsWith(level_, objects_);
     }
-    files.push_back({mapPath(level_), editor_json::wrapItems(objectItems)});
-    if (hasRecord_) files.push_back({mapListPath(), editor_json::wrapItems(mapItemsWith(record_))});
-    if (!png_.empty()) files.push_back({thumbnailPath(level_), png_});
+    files.push_back({GameDataEditorMode::mapPath(level_), editor_json::wrapItems(objectItems)});
+    if (hasRecord_) files.push_back({GameDataEditorMode::mapListPath(), editor_json::wrapItems(mapItemsWith(record_))});
+    if (!png_.empty()) files.push_back({GameDataEditorMode::thumbnailPath(level_), png_});
 
     const fs::path dir = Paths::dataDir();
     std::string why;
@@ -382,6 +414,16 @@ bool GameDataEditorMode::Save::commit() {
     return ok;
 }
 
+}  // namespace
+
+bool GameDataEditorMode::Save::commit() {
+    SaveData d{level_, objects_, record_, hasRecord_, wholeFile_, png_, std::move(picture_)};
+    if (!SaveQueue::get().background()) return commitNow(std::move(d));
+    // Everything the save needs travels with it: the editor may have moved on when it runs.
+    SaveQueue::get().submit([d = std::move(d)]() mutable { commitNow(std::move(d)); });
+    return true;
+}
+
 void GameDataEditorMode::recoverInterruptedSave() {
     const fs::path dir = Paths::dataDir();
     recoveredFor() = dir;
@@ -420,12 +462,14 @@ void GameDataEditorMode::recoverInterruptedSave() {
 }
 
 std::vector<std::string> GameDataEditorMode::takeSetAsideFiles() {
+    SaveQueue::get().wait();
     std::vector<std::string> out;
     out.swap(setAsideNames());
     return out;
 }
 
 void GameDataEditorMode::resetForTests() {
+    SaveQueue::get().wait();
     loggedSkips().clear();
     recoveredFor().clear();
     setAsideNames().clear();

@@ -15,13 +15,19 @@
 //   non-finite or absurd position, angle or scale; a repeated id) is skipped with a log
 //   line naming the map and the record; it stays in the file untouched. A map record's
 //   unusable doll or positions are mended to their defaults.
-// Main thread only.
+// A map's save and the reading of a map the editor opens may run on the save queue's thread
+// (engine/platform/SaveQueue.h; on in the game): every other operation here first waits for
+// them, so each sees the files as the saves asked before it left them.
+// Called from the main thread only.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/JsonRead.h"
+#include "engine/render/Image.h"
 #include "game/editor/EditorRecords.h"
 #include "game/shared/GameData.h"
 
@@ -54,6 +60,15 @@ struct GameDataEditorMode {
     static std::vector<LevelEditor> GetLevelEditor();
     static std::vector<ObjectMapInfo> GetLevelEditorMap(int32_t level);
     static MapObjects ReadLevelEditorMap(int32_t level);
+    // The same read on the save queue's thread (at once when it is off): `ready` turns true
+    // once `result` holds the map.
+    struct MapRead {
+        std::atomic<bool> ready{false};
+        MapObjects result;
+    };
+    static std::shared_ptr<const MapRead> ReadLevelEditorMapLater(int32_t level);
+    // Waits until every save and read handed to the save queue is done.
+    static void waitForSaves();
     static std::vector<ItemPlus> GetLevelItemPlusEditor();
 
     // Write-or-replace of one record (keyed by id, idObject, idLevel); false when the
@@ -91,6 +106,10 @@ struct GameDataEditorMode {
             hasRecord_ = true;
         }
         void thumbnail(std::string png) { png_ = std::move(png); }
+        // A picture encoded as the PNG when the save is written.
+        void thumbnail(Image picture) { picture_ = std::move(picture); }
+        // With the save queue on, the save is handed to its thread and true means queued
+        // (a failure is logged when it happens); off, it is written within the call.
         bool commit();
 
     private:
@@ -100,6 +119,7 @@ struct GameDataEditorMode {
         bool hasRecord_ = false;
         bool wholeFile_ = false;
         std::string png_;
+        Image picture_;
     };
 
     // Paths in the data folder.

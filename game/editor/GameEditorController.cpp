@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/base/Transform.h"
+#include "engine/render/Renderer.h"
 #include "game/ads/VelmaroBridge.h"
 #include "game/editor/DragObjectMove.h"
 #include "game/editor/GameDataEditorMode.h"
@@ -48,6 +49,9 @@ void GameEditorController::reflect(TypeBuilder<GameEditorController>& t) {
 void GameEditorController::awake() {
     if (!instate) instate = this;
     if (instate == this) gameObject()->scene()->install<EditorHost>(*this, this);
+    // A large map shows many sprites at sizes not drawn before (opening it, zooming): they
+    // fill in over a few frames rather than stalling one.
+    if (Renderer* r = Renderer::current()) r->setRasterBudget(kRasterBudget);
 }
 
 void GameEditorController::start() {
@@ -62,6 +66,7 @@ void GameEditorController::start() {
 
 void GameEditorController::onDestroy() {
     if (Scene* s = gameObject()->scene()) s->uninstall<EditorHost>(this);
+    if (Renderer* r = Renderer::current(); r && instate == this) r->setRasterBudget(0);
     if (instate == this) instate = nullptr;
 }
 
@@ -264,31 +269,42 @@ void GameEditorController::LoadLevelCurrent(int32_t idLevel, const std::string& 
     if (mainCamera) mainCamera->transform()->setPosition(posCamera);
     ClearMap();
 
-    const MapObjects m = GameDataEditorMode::ReadLevelEditorMap(idLevel);
-    if (m.fileRecords == 0) {
-        id_next_object = 1;
-        return;
-    }
-    id_next_object = m.nextObjectId;
-    opening_ = m.records;
+    opening_.clear();
     openingNext_ = 0;
     openingMap_ = idLevel;
-    continueOpening(true);
+    // The file is read off the frame (on the save queue's thread in the game, behind any save
+    // still being written); a map read at once (the queue off) places its first objects now.
+    mapRead_ = GameDataEditorMode::ReadLevelEditorMapLater(idLevel);
+    if (mapRead_->ready.load(std::memory_order_acquire)) startPlacing(true);
+}
+
+void GameEditorController::startPlacing(bool atOnce) {
+    const MapObjects& m = mapRead_->result;
+    id_next_object = m.fileRecords == 0 ? 1 : m.nextObjectId;
+    opening_ = m.records;
+    openingNext_ = 0;
+    mapRead_.reset();
+    if (!opening_.empty()) continueOpening(atOnce);
 }
 
 void GameEditorController::update() {
-    if (openingNext_ < opening_.size()) continueOpening(false);
+    if (mapRead_ && mapRead_->ready.load(std::memory_order_acquire)) startPlacing(false);
+    else if (openingNext_ < opening_.size()) continueOpening(false);
 }
 
 void GameEditorController::finishOpening() {
+    if (mapRead_) {
+        GameDataEditorMode::waitForSaves();  // the read is queued behind them
+        startPlacing(false);
+    }
     while (openingNext_ < opening_.size()) continueOpening(false, true);
 }
 
 void GameEditorController::continueOpening(bool first, bool all) {
-    // A large map opens over several frames, a few milliseconds of them each, so the editor
+    // A large map opens over several frames, half a millisecond of each, so the editor
     // keeps drawing while it fills; a small one (the first 32 objects) opens at once.
     using Clock = std::chrono::steady_clock;
-    const auto until = Clock::now() + std::chrono::microseconds(2000);
+    const auto until = Clock::now() + std::chrono::microseconds(500);
     size_t made = 0;
     const int32_t idLevel = openingMap_;
     while (openingNext_ < opening_.size()) {
@@ -327,6 +343,7 @@ void GameEditorController::CreatItem(int32_t id) {
         log::error("Editor: no item template " + std::to_string(id));
         return;
     }
+    finishOpening();  // the next object id is known once the whole file is
     GameObject* g = instantiate(items[static_cast<size_t>(id)].get(), levelParent ? levelParent->transform() : nullptr);
     map_current.emplace_back(g);
     const Vec3 c = centre();
@@ -504,7 +521,7 @@ void GameEditorController::SaveGame() {
     SaveDataMap();
     SaveDataLevel();
     SreenShotLevel();
-    std::string png;
+    Image png;
     if (ScreenshotHandle* s = screenshot.get())
         png = s->ScreenShot(250, 250, GameDataEditorMode::id_level_current, boundXMin, boundXMax, boundYmin, boundYMax);
     else if (bg)

@@ -5,6 +5,7 @@
 // step, says whether the map may be played (no overlaps) and saves it: objects, map record
 // and thumbnail as one change. Editing costs nothing. docs/editor.md.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/base/World.h"
 #include "game/editor/EditorHost.h"
 #include "game/editor/EditorRecords.h"
+#include "game/editor/GameDataEditorMode.h"
 
 namespace td {
 
@@ -26,6 +28,8 @@ public:
     // Item ids with a direction the rotate button flips.
     static constexpr int32_t kSawItem = 6;
     static constexpr int32_t kFanItem = 11;
+    // Seconds a frame may spend rasterising sprites at new sizes while the editor is shown.
+    static constexpr double kRasterBudget = 0.001;
 
     // Scene settings.
     Ref<GameObject> centePoint;   // the editing view's centre: new objects go there
@@ -61,11 +65,12 @@ public:
     void awake() override;
     void start() override;
     void onDestroy() override;
-    // Goes on opening a large map (a few milliseconds a frame).
+    // Goes on opening a map: its file is read off the frame, then its objects are placed a
+    // millisecond a frame.
     void update() override;
-    // Opens the rest of the map now (a save needs all of it).
+    // Opens the rest of the map now (a save, a new object's id need all of it).
     void finishOpening();
-    bool isOpening() const { return openingNext_ < opening_.size(); }
+    bool isOpening() const { return mapRead_ || openingNext_ < opening_.size(); }
 
     void LoadLevelEditor();
     void LoadLevelCurrent(int32_t idLevel, const std::string& name, int64_t score);
@@ -129,9 +134,11 @@ private:
     bool pendingHasRecord_ = false;
     int32_t dollIndex_ = 0;
     // The records of the map being opened that are not placed yet.
+    std::shared_ptr<const GameDataEditorMode::MapRead> mapRead_;  // the map file being read
     std::vector<ObjectMapInfo> opening_;
     size_t openingNext_ = 0;
     int32_t openingMap_ = 0;
+    void startPlacing(bool atOnce);
     void continueOpening(bool first, bool all = false);
 };
 

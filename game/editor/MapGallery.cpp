@@ -287,6 +287,7 @@ void UILevelGame::SetId(int32_t id) {
 void UILevelGame::LoadScreenShot(int32_t level) {
     UiSprite* img = screenshot.get();
     std::string png;
+    GameDataEditorMode::waitForSaves();  // a thumbnail being saved
     const auto status = safe_file::read(GameDataEditorMode::thumbnailPath(level), 8u << 20, png);
     if (status == safe_file::ReadStatus::Ok && checkThumbnailPng(png).empty()) {
         Image pic = Image::decode(png.data(), png.size(), "map thumbnail");

@@ -34,12 +34,12 @@ float ScreenshotHandle::captureSize(int32_t width, int32_t height, float boundXm
     return size;
 }
 
-std::string ScreenshotHandle::ScreenShot(int32_t width, int32_t height, int32_t level, float boundXmin,
-                                         float boundXmax, float boundYmin, float boundYmax) {
-    const bool canvasWasActive = canvas && canvas->activeSelf();
-    if (canvas) canvas->setActive(false);
+Image ScreenshotHandle::ScreenShot(int32_t width, int32_t height, int32_t level, float boundXmin, float boundXmax,
+                                   float boundYmin, float boundYmax) {
+    // The capture draws the camera's own renderers, never the screen's canvas, so the canvas
+    // stays as it is (hiding and showing it would rebuild the whole interface for nothing).
     levelCurrent = level;
-    std::string png;
+    Image picture;
     Camera* cam = Camera::main();
     if (cam && width > 0 && height > 0) {
         Transform* t = cam->transform();
@@ -47,14 +47,13 @@ std::string ScreenshotHandle::ScreenShot(int32_t width, int32_t height, int32_t 
         const Vec3 oldPos = t->position();
         t->setPosition({(boundXmin + boundXmax) / 2, (boundYmin + boundYmax) / 2, oldPos.z});
         cam->orthographicSize = captureSize(width, height, boundXmin, boundXmax, boundYmin, boundYmax);
-        png = captureCamera(*cam, width, height).encodePNG();
+        picture = captureCamera(*cam, width, height);
         cam->orthographicSize = oldSize;
         t->setPosition(oldPos);
     }
-    if (png.empty()) log::error("Map " + std::to_string(level) + ": no thumbnail could be rendered");
+    if (picture.empty()) log::error("Map " + std::to_string(level) + ": no thumbnail could be rendered");
     if (bg) bg->setActive(false);
-    if (canvas && canvasWasActive) canvas->setActive(true);
-    return png;
+    return picture;
 }
 
 }  // namespace td

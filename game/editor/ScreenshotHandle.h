@@ -6,6 +6,7 @@
 
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
+#include "engine/render/Image.h"
 
 namespace td {
 
@@ -13,7 +14,7 @@ class ScreenshotHandle : public Component {
     TD_COMPONENT(ScreenshotHandle, Component)
 public:
     static inline ScreenshotHandle* instance = nullptr;
-    Ref<GameObject> canvas;  // hidden during a capture
+    Ref<GameObject> canvas;  // the editor's panels (the capture never draws them)
     Ref<GameObject> bg;      // the background shown for the capture, hidden after it
     int32_t levelCurrent = 0;
 
@@ -22,9 +23,9 @@ public:
     void onDestroy() override;
 
     // Renders map `level`'s thumbnail of width x height pixels framing the rectangle and
-    // returns it as PNG bytes (empty when nothing could be rendered); the caller writes it
-    // with the rest of the save. The camera is put back as it was.
-    std::string ScreenShot(int32_t width, int32_t height, int32_t level, float boundXmin, float boundXmax,
+    // returns it (empty when nothing could be rendered); the caller saves it, as PNG, with
+    // the rest of the save. The camera is put back as it was.
+    Image ScreenShot(int32_t width, int32_t height, int32_t level, float boundXmin, float boundXmax,
                            float boundYmin, float boundYmax);
     // The half-height that fits the whole rectangle into a width x height picture.
     static float captureSize(int32_t width, int32_t height, float boundXmin, float boundXmax, float boundYmin,

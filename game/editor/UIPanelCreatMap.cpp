@@ -195,7 +195,9 @@ void UIPanelCreatMap::update() {
         if (Camera* cam = Camera::main()) sliderOrthor->setValueWithoutNotify(cam->orthographicSize);
     if (warningOverlap) {
         EditorHost* host = sceneLink<EditorHost>(*this);
-        const bool overlap = host && host->GetFlagCollider();
+        // The finished-map dialog gives its own warning over the palette: this one waits.
+        const bool covered = panelRealize && panelRealize->activeInHierarchy();
+        const bool overlap = host && host->GetFlagCollider() && !covered;
         if (warningOverlap->activeSelf() != overlap) warningOverlap->setActive(overlap);
     }
     if (snapMark && snapMark->activeSelf() != EditorSnap::enabled) snapMark->setActive(EditorSnap::enabled);

@@ -12,6 +12,7 @@
 #include "engine/base/World.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/SaveQueue.h"
 #include "game/editor/GameDataEditorMode.h"
 #include "game/editor/MapGallery.h"
 
@@ -35,6 +36,7 @@ protected:
         GameDataEditorMode::isBackToLevelCurrent = false;
     }
     void TearDown() override {
+        SaveQueue::get().shutdown();  // a test that turned it on and failed midway
         World::get().reset();
         Prefs::close();
         Paths::setDataDirOverride({});

@@ -1,6 +1,8 @@
 // The saved-map files: formats, numbering, write-or-replace, and what happens to files
 // and records that cannot be used.
 #include "engine/base/Log.h"
+#include "engine/platform/SaveQueue.h"
+#include "engine/render/Image.h"
 #include "editor/EditorFixture.h"
 
 namespace td::editortest {
@@ -265,6 +267,37 @@ TEST_F(Storage, ASaveCommitsObjectsRecordAndThumbnailTogether) {
     int saveLines = 0;
     for (const auto& l : logs.lines()) saveLines += l.text == "Save item";
     EXPECT_EQ(saveLines, 2);
+}
+
+// As in the game: saves and the editor's reads go to the save queue's thread, and every other
+// call waits for them, so each sees the saves asked before it, in order.
+TEST_F(Storage, SavesOnTheQueuesThreadLandInOrderBeforeAnyLaterRead) {
+    ASSERT_TRUE(GameDataEditorMode::WriteLevelEditor(level(1, "Queued")));
+    SaveQueue::get().setBackground(true);
+    Image picture(4, 4);
+    for (int i = 1; i <= 5; ++i) {
+        GameDataEditorMode::Save save(1);
+        std::vector<ObjectMapInfo> objs;
+        for (int k = 1; k <= i; ++k) objs.push_back(object(k, 2, {static_cast<float>(k), 0, 0}));
+        save.objects(objs);
+        LevelEditor r = level(1, "Queued");
+        r.posDoll = {static_cast<float>(i), 0, 0};
+        save.record(r);
+        save.thumbnail(picture);
+        EXPECT_TRUE(save.commit());
+    }
+    const auto later = GameDataEditorMode::ReadLevelEditorMapLater(1);
+    EXPECT_EQ(GameDataEditorMode::GetLevelEditorMap(1).size(), 5u);  // waits for all five
+    EXPECT_TRUE(later->ready.load());
+    EXPECT_EQ(later->result.records.size(), 5u);
+    EXPECT_EQ(later->result.nextObjectId, 6);
+    EXPECT_EQ(GameDataEditorMode::GetLevelEditor()[0].posDoll, Vec3(5, 0, 0));
+    EXPECT_FALSE(Image::decode(read("ScreenShotLevel1.png").data(), read("ScreenShotLevel1.png").size(), "test").empty());
+    EXPECT_FALSE(exists("LevelEditorSave.commit"));
+    SaveQueue::get().shutdown();
+    EXPECT_FALSE(SaveQueue::get().background());
+    // Off again: done within the call.
+    EXPECT_TRUE(GameDataEditorMode::ReadLevelEditorMapLater(1)->ready.load());
 }
 
 TEST_F(Storage, AKilledSaveLeavesTheOldMapOrTheNewOneNeverAMix) {
