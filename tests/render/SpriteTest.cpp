@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/Capture.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/TrailRenderer.h"
@@ -101,6 +102,37 @@ TEST_F(SpriteTest, FilledSpritesShowThePartTheyFill) {
         }
         EXPECT_TRUE(near(img.pixel(static_cast<int>(c.dark.x), static_cast<int>(c.dark.y)), Color::black()));
     }
+}
+
+TEST_F(SpriteTest, ARasterBudgetSpreadsNewSizesOverFramesButCapturesShowEverySprite) {
+    SpriteLibrary::get().loadDefinitions(R"({"sprites": {
+        "budget_a": {"size": [10, 10], "shapes": [{"box": [0, 0, 10, 10], "fill": "#ff0000"}]},
+        "budget_b": {"size": [10, 10], "shapes": [{"box": [0, 0, 10, 10], "fill": "#00ff00"}]},
+        "budget_c": {"size": [10, 10], "shapes": [{"box": [0, 0, 10, 10], "fill": "#0000ff"}]}}})",
+                                         "test.json");
+    renderer->setRasterBudget(1e-9);  // any rasterising spends it
+    SpriteRenderer* a = makeSprite("budget_a", {-2, 0}, {2, 2}, Color::white());
+    SpriteRenderer* b = makeSprite("budget_b", {2, 0}, {2, 2}, Color::white());
+    SpriteRenderer* c = makeSprite("budget_c", {0, 2}, {1, 1}, Color::white());
+    c->gameObject()->setActive(false);
+    // 10 pixels a unit, the origin at (40, 30): a at x = 20, b at x = 60.
+    Image f = frame();
+    EXPECT_TRUE(near(f.pixel(20, 30), kRed));
+    EXPECT_TRUE(near(f.pixel(60, 30), kSky));  // left for the next frame
+    f = frame();
+    EXPECT_TRUE(near(f.pixel(60, 30), kGreen));
+    // Both wanted at a new size: the first rasterised, the second drawn from the size it has.
+    a->size = b->size = {4, 4};
+    f = frame();
+    EXPECT_TRUE(near(f.pixel(20, 30), kRed));
+    EXPECT_TRUE(near(f.pixel(60, 30), kGreen));
+    // A capture over the budget still shows a sprite never drawn before.
+    c->gameObject()->setActive(true);
+    const Image pic = captureCamera(*camera, 80, 60);
+    EXPECT_TRUE(near(pic.pixel(40, 10), Color{0, 0, 1, 1}));
+    EXPECT_TRUE(near(pic.pixel(20, 30), kRed));
+    renderer->setRasterBudget(0);
+    EXPECT_EQ(renderer->rasterBudget(), 0);
 }
 
 TEST_F(SpriteTest, RotationFlipAndSlices) {
