@@ -13,6 +13,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/core/IngameCamera.h"
 #include "game/core/SimulateParallel.h"
 #include "game/core/SimulateRun.h"
 #include "game/objects/Level.h"
@@ -25,6 +26,8 @@ namespace {
 
 // The powers every kind is launched at: a weak, a middling and a full launch.
 constexpr float kPowers[] = {0.25f, 0.6f, 1.0f};
+// The props view of old framed every level at 20 units (half its height) or more.
+constexpr double kOldPropsView = 40;
 // A launch "reaches" a slot when some part of the doll comes this near its centre (a slot
 // is 4 units across; a prop in it stands about as tall).
 constexpr float kSlotReach = 5;
@@ -585,6 +588,23 @@ BalanceReport analyseBalance(const BalanceFacts& f, const std::vector<BalanceLau
                 t.row({f.levels[li].name, std::to_string(si), fmt("(%.0f,", at.x) + fmt(" %.0f)", at.y), pct(share(hits, n)),
                        check(share(hits, n) >= 0.25, f.levels[li].name + " slot " + std::to_string(si) + " is reached")});
             }
+        out << t.text() << "\n";
+    }
+
+    // ---- the props view: the slots framed close enough to show props twice as large ----
+    {
+        out << "PROPS VIEW (the slots framed at 16:9; props drawn this many times as large as in a view "
+            << fmt("%.0f", kOldPropsView) << " units high, the old one)\n";
+        Table t({"level", "view", "props", "[x2]"});
+        for (const auto& l : f.levels) {
+            if (l.slots.empty()) continue;
+            std::vector<Vec3> at;
+            for (const Vec2& p : l.slots) at.emplace_back(p.x, p.y, 0);
+            const float size = IngameCamera::fitPlacers(at, 16.0f / 9.0f, IngameCamera::kPropsFill, 9).size;
+            const double times = kOldPropsView / 2 / size;
+            t.row({l.name, fmt("%.1f", 2 * size), fmt("x%.1f", times),
+                   check(times >= 2 - 1e-6, l.name + ": the props view shows props twice as large")});
+        }
         out << t.text() << "\n";
     }
 

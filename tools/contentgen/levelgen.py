@@ -355,14 +355,17 @@ def level1():
     lv.hazard("Hazards/Bumper", "Bumper2", 2, stair_top(2) + 3)
     if lv.hazard("Hazards/Piston", "Piston", 40, -0.5):
         lv.add(decor("Chain", "square", 40, 14, 0.15, 29, LINE, -3))
-    lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", -10.5, stair_top(-10.5) + 0.9, scale=1.2)
+    lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", -8.5, stair_top(-8.5) + 0.9, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 20, -5.1, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel3", 30, -5.1, scale=1.2)
     lv.hazard("Hazards/Saw", "Saw", 50, -3.5, scale=1.6)
-    # On the upper steps, where vehicles and tumbling dolls come down.
+    # On the upper steps, where vehicles and tumbling dolls come down: the first on a tread,
+    # the others on stone plinths, up where the flights off the terrace pass (4 to 8 units
+    # above the treads); a vehicle coming down the steps runs into them.
     lv.slot(-30, stair_top(-30) + 2)
-    lv.slot(-21.5, stair_top(-21.5) + 2)
-    lv.slot(-14, stair_top(-14) + 2)
+    for i, (x, h) in enumerate([(-18.7, 3), (-11.9, 4)]):
+        lv.piece(box("Plinth%d" % (i + 1), x, stair_top(x) + h / 2, 2.4, h, look="paving"))
+        lv.slot(x, stair_top(x) + h + 2)
     return lv
 
 
