@@ -301,10 +301,14 @@ def level0():
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 63, -5.1, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel3", 80, -5.1, scale=1.2)
     # Where launches go (simulate --balance --reach-map): on the bridge the vehicles cross,
-    # and under the kicker where they land.
+    # on a girder shelf on a scaffold mast past the kicker, where the rides off it fly, and
+    # on the grass short of the post, where they come down.
     lv.slot(-33, 18.2)
-    lv.slot(-9, -4)
-    lv.slot(4, -4)
+    sx, sy = -14, 19
+    lv.piece(box("Shelf", sx, sy - 1.8, 3.4, 0.6, look="girder"))
+    lv.add(decor("ShelfMast", "square", sx, (sy - 2.1 - 6) / 2, 0.5, sy - 2.1 + 6, "#7a6a58", -6))
+    lv.slot(sx, sy)
+    lv.slot(12, -4)
     return lv
 
 
@@ -359,13 +363,14 @@ def level1():
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 20, -5.1, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel3", 30, -5.1, scale=1.2)
     lv.hazard("Hazards/Saw", "Saw", 50, -3.5, scale=1.6)
-    # On the upper steps, where vehicles and tumbling dolls come down: the first on a tread,
-    # the others on stone plinths, up where the flights off the terrace pass (4 to 8 units
-    # above the treads); a vehicle coming down the steps runs into them.
+    # Where launches go: on the terrace before its kerb, where every ride sets off and a weak
+    # launch on foot lands; on a tread of the upper steps; on a stone plinth over the next
+    # ones, up where the flights off the kerb pass.
+    lv.slot(-41, 25.5)
     lv.slot(-30, stair_top(-30) + 2)
-    for i, (x, h) in enumerate([(-18.7, 3), (-11.9, 4)]):
-        lv.piece(box("Plinth%d" % (i + 1), x, stair_top(x) + h / 2, 2.4, h, look="paving"))
-        lv.slot(x, stair_top(x) + h + 2)
+    x, h = -22.5, 4
+    lv.piece(box("Plinth", x, stair_top(x) + h / 2, 2.4, h, look="paving"))
+    lv.slot(x, stair_top(x) + h + 2)
     return lv
 
 
