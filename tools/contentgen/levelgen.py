@@ -420,10 +420,11 @@ def level2():
     lv.hazard("Hazards/Piston", "Piston", 18, 7.6)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel", 44, -5.1, scale=1.2)
     lv.hazard("Hazards/Bumper", "Bumper", -6, 8, scale=1.3)
-    # Before the girder ramp, where its vehicles land, and at the TNT.
-    lv.slot(-25, -4)
-    lv.slot(-7, -4)
-    lv.slot(-1, -4)
+    # Over the foot of the girder ramp and short of the TNT, where its rides come down (a slot
+    # before the ramp, where they set off slow, stopped them dead).
+    lv.slot(-9, -4)
+    lv.slot(-3, -4)
+    lv.slot(5, -4)
     return lv
 
 
@@ -628,10 +629,12 @@ def level6():
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", 40, -5.1, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 60, -5.1, scale=1.2)
     lv.hazard("Hazards/Piston", "Piston", 30, 17)
-    # Along the tunnel the vehicles drive.
-    lv.slot(-30, -4)
-    lv.slot(-16, -4)
+    # Where launches go: at the foot of the ramp, where the rides arrive at speed, and in the
+    # shaft they fly into: on a timber ledge on its far wall and on its floor past the TNT.
     lv.slot(-2, -4)
+    lv.piece(box("Ledge", 29.5, -14.8, 5, 0.6, look="planks"))
+    lv.slot(29.5, -13)
+    lv.slot(29, -29.5)
     return lv
 
 
