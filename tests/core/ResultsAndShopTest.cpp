@@ -401,10 +401,11 @@ TEST_F(ShopTest, BuyingThenUsingAnItemClosesEveryListWithTheItemInUse) {
         EXPECT_EQ(data->Coin(), 20000 - r->price);
         EXPECT_TRUE(shop->isShown()) << "buying does not use";
         EXPECT_EQ(findLabel(r->ownedTag.get())->text, "Use");
+        const int price = r->price;
         r->clickItem();
-        GameplayScene::frame();
+        GameplayScene::frame();  // the closed list's rows are gone from here on
         EXPECT_FALSE(shop->isShown());
-        EXPECT_EQ(data->Coin(), 20000 - r->price) << "using pays nothing";
+        EXPECT_EQ(data->Coin(), 20000 - price) << "using pays nothing";
         if (c.type == SHOP_TYPE::PROP) {
             ASSERT_TRUE(slot->currentProp);
             EXPECT_EQ(slot->currentProp->id, c.id);
