@@ -48,6 +48,12 @@ int runSimulateCommand(const std::vector<std::string>& args) {
         std::cerr << error << "\n";
         return 2;
     }
+    if (opts->balance && opts->reachMap) {
+        const std::string map = runReachMap(*opts);
+        log::setConsoleEcho(true);
+        std::cout << map;
+        return 0;
+    }
     if (opts->balance) {
         const BalanceReport rep = runBalance(*opts);
         log::setConsoleEcho(true);
@@ -60,6 +66,7 @@ int runSimulateCommand(const std::vector<std::string>& args) {
         std::cout << formatSweepReport(rep);
         return 0;
     }
+    opts->leaveWorld = true;  // the process ends next: no teardown to pay for
     SimulateResult r = runSimulation(*opts);
     log::setConsoleEcho(true);
     for (const auto& l : capture.lines())
