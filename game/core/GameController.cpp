@@ -211,6 +211,7 @@ void GameController::spawnLevel() {
     currentLevel.reset(source ? source->spawnLevel(previous) : nullptr);
     if (!source) log::errorOnce("No level to play: the scene has no level source");
     if (currentLevel && iCamera) currentLevel->exportPropPlacers(iCamera->loadedPropPlacers);
+    if (iCamera) iCamera->overview = source ? source->preLaunchArea(currentLevel.get()) : std::nullopt;
     showObject(propsButton, currentLevel && currentLevel->hasPlacers());
 }
 

@@ -55,6 +55,31 @@ void IngameCamera::setOrthoSize(float s) {
     ownOrtho_ = s;
 }
 
+PropsFrame IngameCamera::frameArea(const LevelSource::Area& area, Vec2 doll, float aspect, float minSize,
+                                   float maxSize) {
+    constexpr float kMargin = 1.5f;
+    // The HUD covers bands at the top and the bottom and the button columns at the sides.
+    constexpr float kFreeHeight = 1 - 2 * kPropsHudBand;
+    constexpr float kFreeWidth = 0.64f;
+    if (!(aspect > 0) || !std::isfinite(aspect)) aspect = 16.0f / 9.0f;
+    Vec2 lo = glm::min(area.lo, doll), hi = glm::max(area.hi, doll);
+    if (!isFinite(Vec3(lo, 0)) || !isFinite(Vec3(hi, 0))) lo = hi = doll;
+    const Vec2 half = (hi - lo) * 0.5f + Vec2(kMargin);
+    float size = std::max(half.y / kFreeHeight, half.x / (aspect * kFreeWidth));
+    const float top = std::max(std::isfinite(maxSize) ? maxSize : 40.0f, 1.0f);
+    size = std::clamp(size, std::min(std::max(minSize, 1.0f), top), top);
+    Vec2 c = (lo + hi) * 0.5f;
+    // Too large to show whole: the part around the doll.
+    const float reachX = std::max(size * aspect * kFreeWidth - kMargin * 2, 0.0f);
+    const float reachY = std::max(size * kFreeHeight - kMargin * 2, 0.0f);
+    c.x = std::clamp(c.x, doll.x - reachX, doll.x + reachX);
+    c.y = std::clamp(c.y, doll.y - reachY, doll.y + reachY);
+    PropsFrame f;
+    f.position = Vec3(c, -10);
+    f.size = size;
+    return f;
+}
+
 PropsFrame IngameCamera::framePlacers(const std::vector<Vec3>& placers, float margin, float factor,
                                       float centreFactor) {
     PropsFrame f;
@@ -238,6 +263,14 @@ void IngameCamera::followStep(float dt) {
         needSize = f.size;
     } else if (resultsView && std::isfinite(resultsShift)) {
         targetPos.x += resultsShift * 2 * orthoSize() * aspect;
+    } else if (overview && !resultsView) {
+        // Wider than a few times the usual view, the doll would shrink to a speck: a large
+        // map shows the part around the doll.
+        const float widest = std::clamp(kOverviewZoom * _originOrtho, 10.0f, std::max(maxZoom, 10.0f));
+        const PropsFrame f = frameArea(*overview, now, aspect, _originOrtho, widest);
+        targetPos.x = f.position.x;
+        targetPos.y = f.position.y;
+        needSize = f.size;
     }
     const Vec3 p = followPosition(t->position(), targetPos, dt);
     _newPosition = Vec3(p.x, p.y, t->position().z);

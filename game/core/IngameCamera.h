@@ -10,6 +10,7 @@
 
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
+#include "game/objects/LevelSource.h"
 
 namespace td {
 
@@ -67,6 +68,14 @@ public:
     static constexpr float kPropsFill = 0.92f;
     static constexpr float kPropsHudBand = 0.14f;
     float propsFill = kPropsFill;
+    // Before the launch the view frames this area with the doll (a saved map: the player
+    // sees what they built), within the bands the HUD covers; none: the doll alone.
+    std::optional<LevelSource::Area> overview;
+    static constexpr float kOverviewZoom = 2.5f;  // the widest overview, times the usual size
+    // The centre and size that show `area` and the doll at `doll` with `aspect`: the area
+    // within the HUD's bands, the size between `minSize` and `maxSize`; an area too large
+    // for that keeps the doll in view.
+    static PropsFrame frameArea(const LevelSource::Area& area, Vec2 doll, float aspect, float minSize, float maxSize);
 
     float TimeZoom() const { return _time; }
     void setTimeZoom(float t) { _time = t; }

@@ -1,7 +1,7 @@
 #pragma once
 // The map editor's scene, "Editor" (loaded as "editor" too: names ignore case): the scene file
 // content/scenes/Editor.json, written by tools/contentgen/editorgen.py, holds the editor's
-// world (Editor/EditorScene: camera, backdrop, grid, the floor as the editor shows it, the
+// world (the root "EditorScene": camera, backdrop, grid, the floor as the editor shows it, the
 // controller with its item and doll lists, the thumbnail), its screens on the canvas
 // "EditorUI" (palette, bonus items, gallery, finished-map and name dialogs) and the panel
 // switcher, all referring to each other by their paths in the scene.

@@ -47,6 +47,22 @@ int32_t SavedMapSource::dollForNewGame(int32_t) { return mapDoll(); }
 
 std::optional<Vec3> SavedMapSource::spawnPoint(const Level*, bool) const { return posDoll; }
 
+std::optional<LevelSource::Area> SavedMapSource::preLaunchArea(const Level*) const {
+    // The doll's place with a doll's height around it, and where the map's items stand (their
+    // places, not their pictures: a ground strip reaches far past the map it carries).
+    Area a{Vec2(posDoll) - Vec2(2, 2), Vec2(posDoll) + Vec2(2, 3)};
+    if (!isFinite(Vec3(a.lo, 0)) || !isFinite(Vec3(a.hi, 0))) a = {Vec2(-2, -2), Vec2(2, 3)};
+    if (const PrefabMap* builder = map.get())
+        for (const Ref<GameObject>& g : builder->maps) {
+            if (!g) continue;
+            const Vec2 p(g->transform()->position());
+            if (!isFinite(Vec3(p, 0))) continue;
+            a.lo = glm::min(a.lo, p - Vec2(1.5f));
+            a.hi = glm::max(a.hi, p + Vec2(1.5f));
+        }
+    return a;
+}
+
 void SavedMapSource::nextPose(Doll& doll) { doll.nextPoseEditor(mapDoll()); }
 
 int64_t SavedMapSource::bestScore() const {

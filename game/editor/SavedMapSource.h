@@ -27,6 +27,8 @@ public:
     Level* spawnLevel(Level* previous) override;
     int32_t dollForNewGame(int32_t lastChosen) override;
     std::optional<Vec3> spawnPoint(const Level* level, bool onVehicle) const override;
+    // The map's items and the doll's place: a player sees the map they built before the launch.
+    std::optional<Area> preLaunchArea(const Level* level) const override;
     void nextPose(Doll& doll) override;
     int64_t bestScore() const override;
     bool recordScore(int64_t total) override;

@@ -26,6 +26,12 @@ public:
     virtual int32_t dollForNewGame(int32_t lastChosen) = 0;
     // Where the doll (and a vehicle under it) stands before the launch; none: where it is.
     virtual std::optional<Vec3> spawnPoint(const Level* level, bool onVehicle) const = 0;
+    // A part of the world the view frames before the launch together with the doll (a
+    // saved map's items); none: the view follows the doll alone.
+    struct Area {
+        Vec2 lo, hi;
+    };
+    virtual std::optional<Area> preLaunchArea(const Level* /*level*/) const { return std::nullopt; }
     // The player steps to the doll's next pose.
     virtual void nextPose(Doll& doll) = 0;
     // The best score recorded here; recording a launch's total (true when it is a new best).

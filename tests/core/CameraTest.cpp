@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "CoreTestKit.h"
 #include "engine/base/Random.h"
@@ -102,6 +103,27 @@ TEST(CameraTest, PropsViewFitsEverySlotWholeAndNoLooser) {
     // rule (width x 0.85 x 0.65) gave for slots spread over 83, so props show twice as large.
     const PropsFrame level = IngameCamera::fitPlacers({{-20, -4, 0}, {5, -4, 0}, {40, 1, 0}}, 16.0f / 9.0f, 0.9f, 9);
     EXPECT_LT(level.size * 2, IngameCamera::framePlacers({{11, -4, 0}, {94, 1, 0}}, 3, 0.65f, 0.5f).size);
+}
+
+TEST(CameraTest, APlayedMapIsFramedWithTheDollBeforeTheLaunch) {
+    const float aspect = 16.0f / 9.0f;
+    // A small map: all of it and the doll, within the HUD's bands, no closer than the usual view.
+    const PropsFrame small = IngameCamera::frameArea({{0, 0}, {20, 6}}, {2, 8}, aspect, 7, 17.5f);
+    EXPECT_FLOAT_EQ(small.position.x, 10);
+    EXPECT_FLOAT_EQ(small.position.y, 4);
+    EXPECT_GE(small.size, 7);
+    EXPECT_GE(small.size * aspect * 0.64f, 10 + 1.5f - 1e-3f);  // the whole width shows
+    EXPECT_LT(small.size, 17.5f);
+    EXPECT_FLOAT_EQ(IngameCamera::frameArea({{0, 0}, {1, 1}}, {0, 0}, aspect, 7, 17.5f).size, 7);
+    // A large one: the widest view, the part around the doll (the doll stays in view).
+    const PropsFrame large = IngameCamera::frameArea({{-10, 0}, {400, 20}}, {-8, 5}, aspect, 7, 17.5f);
+    EXPECT_FLOAT_EQ(large.size, 17.5f);
+    EXPECT_LT(std::abs(large.position.x - -8), large.size * aspect * 0.64f);
+    // Unusable values frame the doll alone.
+    const float inf = std::numeric_limits<float>::infinity();
+    const PropsFrame bad = IngameCamera::frameArea({{-inf, 0}, {inf, 1}}, {3, 4}, 0, 7, 17.5f);
+    EXPECT_FLOAT_EQ(bad.position.x, 3);
+    EXPECT_TRUE(std::isfinite(bad.size));
 }
 
 TEST(CameraTest, ThePropsViewMovesToItsFrame) {

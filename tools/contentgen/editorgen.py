@@ -12,8 +12,8 @@
   footprint), by doll index = catalogue id;
 - content/prefabs/Levels/MapLevel.json: the level every saved map is played in (sky, a floor
   whose top is at y = 8, end walls);
-- content/prefabs/Editor/EditorScene.json: the editor scene's world (camera, backdrop, grid,
-  the floor as the editor shows it, the thumbnail's sky, the controller with its lists);
+- content/scenes/Editor.json: the editor scene, its world (camera, backdrop, grid, the floor
+  as the editor shows it, the thumbnail's sky, the controller with its lists) and its screens;
 - content/prefabs/Editor/Examples/*.json: the example maps;
 - content/sprites/editor.json: the editor's sprites.
 
@@ -380,15 +380,19 @@ def map_level():
                          {"name": "PropSlots", "children": []}]}
 
 
-def editor_scene(item_list):
+def editor_world(item_list):
+    """The editor's world, a root object of the scene file (camera, backdrop, grid, the floor as
+    the editor shows it, the thumbnail's sky, the controller with its lists); its references are
+    paths from the scene's roots like every other in the file."""
     grid_cells = (100, 50)
+    w = "EditorScene/"
     return {"name": "EditorScene", "components": [
-        {"type": "GameEditorController", "centePoint": "Main Camera/CenterPoint", "levelParent": "Level",
+        {"type": "GameEditorController", "centePoint": w + "Main Camera/CenterPoint", "levelParent": w + "Level",
          "items": [{"prefab": "Editor/Items/" + it.name} for it in item_list],
          "list_doll": [{"prefab": "Editor/Dolls/Doll%d" % k} for k in range(7)],
-         "mainCamera": "Main Camera", "bg": "ThumbnailBackground",
-         "screenshot": {"path": ".", "component": "ScreenshotHandle"}},
-        {"type": "ScreenshotHandle", "bg": "ThumbnailBackground"},
+         "mainCamera": w + "Main Camera", "bg": w + "ThumbnailBackground",
+         "screenshot": {"path": "EditorScene", "component": "ScreenshotHandle"}},
+        {"type": "ScreenshotHandle", "bg": w + "ThumbnailBackground", "canvas": "EditorUI"},
         {"type": "LoadExampleMap", "map1": {"prefab": "Editor/Examples/ExampleMap1"}}],
         "children": [
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 20, -10], "components": [
@@ -397,8 +401,10 @@ def editor_scene(item_list):
             {"name": "Backdrop", "position": [0, 60], "components": [
                 {"type": "SpriteRenderer", "sprite": "square", "size": [400, 220], "color": "#bcd4e6",
                  "sortingOrder": -60},
-                {"type": "PinchAndZoom", "bg": {"path": "Backdrop", "component": "SpriteRenderer"},
-                 "cameraMain": {"path": "Main Camera", "component": "Camera"}}]},
+                {"type": "PinchAndZoom", "bg": {"path": w + "Backdrop", "component": "SpriteRenderer"},
+                 "cameraMain": {"path": w + "Main Camera", "component": "Camera"},
+                 "panelGridLevel": "EditorUI/PanelGridLevel", "panelMapName": "EditorUI/PanelMapname",
+                 "panelName": "EditorUI/PanelName"}]},
             {"name": "Grid", "position": [-200, -50], "scale": [4, 4], "components": [
                 {"type": "MeshRenderer", "sprite": "editor_grid", "sortingOrder": -55},
                 {"type": "BuildMap", "mapSizeX": grid_cells[0], "mapSizeY": grid_cells[1]}]},
@@ -409,7 +415,7 @@ def editor_scene(item_list):
         ]}
 
 
-def scene_file():
+def scene_file(item_list):
     """content/scenes/Editor.json: the editor's world and screens, referring to each other by
     their paths from the scene's roots (docs/scenes.md)."""
     def fields(path, component, values):
@@ -417,14 +423,10 @@ def scene_file():
     ui = "EditorUI/"
     return {
         "needs": ["EditorRun"],
-        "preload": ["Editor/EditorScene", "UI/PanelCreatMap", "UI/PanelBonusItem", "UI/PanelGridLevel",
+        "preload": ["UI/PanelCreatMap", "UI/PanelBonusItem", "UI/PanelGridLevel",
                     "UI/LevelEntry", "UI/PanelMapname", "UI/PanelName", "Editor/Examples/ExampleMap1"],
         "objects": [
-            {"prefab": "Editor/EditorScene", "overrides": [
-                fields(".", "ScreenshotHandle", {"canvas": "EditorUI"}),
-                fields("Backdrop", "PinchAndZoom", {"panelGridLevel": ui + "PanelGridLevel",
-                                                    "panelMapName": ui + "PanelMapname",
-                                                    "panelName": ui + "PanelName"})]},
+            editor_world(item_list),
             {"name": "EditorUI", "components": [{"type": "Canvas", "sortingOrder": 10}], "children": [
                 {"prefab": "UI/PanelCreatMap", "overrides": [
                     fields(".", "UIPanelCreatMap", {"panelRealize": ui + "PanelMapname"})]},
@@ -501,10 +503,9 @@ def main():
     for k in range(7):
         write_prefab("Editor/Dolls/Doll%d" % k, editor_doll(k))
     write_prefab("Levels/MapLevel", map_level())
-    write_prefab("Editor/EditorScene", editor_scene(item_list))
     with open(os.path.join(PREFABS, "..", "scenes", "Editor.json"), "w", encoding="utf-8") as f:
         from common import to_text
-        f.write(to_text(scene_file()))
+        f.write(to_text(scene_file(item_list)))
         f.write("\n")
     import examplemaps
     examplemaps.write(item_list)
