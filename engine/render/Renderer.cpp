@@ -405,6 +405,9 @@ void Renderer::beginFrame() {
     }
     m.drawing = true;
     m.applyClip();
+    // A frame built only to compare leaves the last picture in the frame texture: the window
+    // still shows it, and a screenshot reads it.
+    if (m.dry) return;
     SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m.sdl, 0, 0, 0, 255);
     SDL_RenderClear(m.sdl);
