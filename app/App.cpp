@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/Commands.h"
+#include "app/FrameStats.h"
 #include "app/Frontend.h"
 #include "app/Options.h"
 #include "app/Signals.h"
@@ -20,7 +22,10 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
+#include "engine/platform/Services.h"
 #include "engine/platform/PrefsCommand.h"
+#include "engine/platform/Web.h"
+#include "engine/platform/Worker.h"
 #include "engine/render/Renderer.h"
 
 namespace td::app {
@@ -60,14 +65,22 @@ int runGame(const Options& o) {
         return 2;
     }
     if (o.seed) Random::seed(*o.seed);
+    web::init();  // here, on the main thread, before any service starts a worker
+    struct JoinWorkers {
+        ~JoinWorkers() { Worker::joinAll(); }  // on every way out, early ones too
+    } joinWorkers;
     if (!prepareData(o)) return 2;
     installServices(o);
     applyLanguage(o.lang);
 
-    // The game's own handlers end the run cleanly (SDL's would only post a quit event,
-    // which a headless run never reads).
+    // SDL's handlers would only post a quit event, which a headless run never reads; the
+    // game's own were installed first thing (run()).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    signals::install();
+    if (const int sig = signals::received()) {
+        // Asked to stop while starting: no window is opened for nothing.
+        closeStore();
+        return 128 + sig;
+    }
     std::unique_ptr<Host> host = o.headless ? makeHeadlessHost(o) : makeWindowHost(o);
     if (!host) return 1;
 
@@ -81,10 +94,13 @@ int runGame(const Options& o) {
     }
     if (!o.script.empty() && !startScript(o)) return 2;
 
+    std::optional<FrameStats> stats(std::in_place, host->renderer(), o.stats);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     for (int64_t frame = 0; (o.frames < 0 || frame < o.frames) && !signals::received(); ++frame) {
         if (!host->pumpEvents()) break;
+        if (Input::getKeyDown(SDLK_F3)) stats->toggle();
+        const auto began = Clock::now();
         double dt = kHeadlessFrame;
         if (!o.headless) {
             auto now = Clock::now();
@@ -92,15 +108,25 @@ int runGame(const Options& o) {
             last = now;
         }
         World::get().frame(dt);
+        stats->frameDone(std::chrono::duration<double>(Clock::now() - began).count());
         if (World::get().quitRequested()) break;
         if (!o.headless) host->pace(last);
     }
     if (!o.screenshot.empty()) host->screenshot(o.screenshot);
+    // How often a frame took longer than its physics steps may cover (the launch soak reads it).
+    if (!o.headless)
+        log::info("Slow frames: " + std::to_string(World::get().slowFrames()) + " of " +
+                  std::to_string(Time::frameCount()));
     const int status = scriptStatus();
     World::get().reset();
+    // Every background job (a request, a timer, a worker's answer) ends before anything it
+    // might touch is torn down; then the services go, writing the events still queued.
+    Worker::joinAll();
+    Services::clear();
     const int sig = signals::received();
     if (sig) Prefs::setBusyTimeout(200);  // asked to stop: do not wait long for a locked store
     closeStore();
+    stats.reset();  // its overlay belongs to the host's renderer
     host.reset();
     signals::uninstall();
     return sig ? 128 + sig : status;
@@ -168,6 +194,10 @@ int runCommand(const Command& cmd, const std::vector<std::string>& globals, std:
 }  // namespace
 
 int run(int argc, char** argv) {
+    // Before anything else: a SIGTERM in the first moments of start-up ends the run cleanly
+    // (with 128 + 15) instead of by the default action. The commands below take the default
+    // actions back, since they have no frame loop to read the flag.
+    signals::install();
     std::vector<std::string> args(argv + 1, argv + argc);
     // Options may come before a subcommand: skip them (and their values) to find it.
     size_t i = 0;
@@ -175,6 +205,7 @@ int run(int argc, char** argv) {
     if (i < args.size()) {
         for (const Command& cmd : kCommands) {
             if (args[i] != cmd.name) continue;
+            signals::uninstall();
             return runCommand(cmd, std::vector<std::string>(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(i)),
                               std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end()));
         }
@@ -189,7 +220,10 @@ int run(int argc, char** argv) {
         std::cout << usage();
         return 0;
     }
-    return runGame(parsed.options);
+    const int status = runGame(parsed.options);
+    signals::uninstall();
+    if (const int sig = signals::received(); sig && status != 128 + sig) return 128 + sig;
+    return status;
 }
 
 }  // namespace td::app

@@ -6,6 +6,10 @@
 
 #include "app/Options.h"
 
+namespace td {
+class Renderer;
+}
+
 namespace td::app {
 
 class Host {
@@ -17,6 +21,8 @@ public:
     virtual void pace(std::chrono::steady_clock::time_point frameStart) = 0;
     // Writes the frame on screen as PNG.
     virtual void screenshot(const std::string& path) = 0;
+    // What draws the frames.
+    virtual Renderer* renderer() = 0;
 };
 
 std::unique_ptr<Host> makeHeadlessHost(const Options& o);

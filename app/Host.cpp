@@ -60,6 +60,7 @@ public:
         return true;
     }
     void pace(std::chrono::steady_clock::time_point) override {}
+    Renderer* renderer() override { return renderer_.get(); }
     void screenshot(const std::string& path) override {
         if (renderer_ && !renderer_->frameIsCurrent()) {
             // The run stopped on a frame nobody drew (a script or a quit ended it): the world
@@ -111,6 +112,7 @@ public:
         if (end > now) std::this_thread::sleep_for(end - now);
     }
     void screenshot(const std::string& path) override { writeScreenshot(path); }
+    Renderer* renderer() override { return renderer_.get(); }
 
 private:
     std::unique_ptr<Window> window_;

@@ -46,6 +46,8 @@ std::string usage() {
            "  --screenshot FILE    write the last frame as PNG when the game stops\n"
            "  --screenshot-dir DIR where scenario screenshots go (default: the working folder)\n"
            "  --mute               no sound\n"
+           "  --stats              show the frame-time overlay (frame and physics time, draw calls,\n"
+           "                       bodies); F3 shows and hides it\n"
            "\n"
            "SIGTERM or SIGINT ends a run cleanly (progress written) with status 128 + the signal.\n";
 }
@@ -70,6 +72,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--fresh-data") o.freshData = true;
         else if (a == "--mute") o.mute = true;
+        else if (a == "--stats") o.stats = true;
         else if (a == "--frames") {
             if (need(i, a, v) && (!parseNumber(v, o.frames) || o.frames < 0)) r.error = "--frames expects a count, not \"" + v + "\"";
         } else if (a == "--seed") {

@@ -22,6 +22,7 @@ struct Options {
     std::string screenshot;
     std::string screenshotDir;
     bool mute = false;
+    bool stats = false;  // --stats: the frame-time overlay from the start (F3 toggles it)
     bool help = false;
 };
 

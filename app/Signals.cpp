@@ -1,5 +1,6 @@
 #include "app/Signals.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -32,6 +33,13 @@ void install() {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+    // A parent may hand the game these signals blocked (and one already pending): the run
+    // must still end cleanly when asked, so they are let through, now that they are handled.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 int received() { return static_cast<int>(g_received); }

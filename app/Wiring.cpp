@@ -1,6 +1,9 @@
 // Connects the command line to the game's parts.
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "app/Commands.h"
@@ -37,7 +40,15 @@ int runPrefs(const std::vector<std::string>& args) { return runPrefsCommand(args
 
 int runCatalogue(const std::vector<std::string>& args) { return runCatalogueCommand(args); }
 
-int runSimulate(const std::vector<std::string>& args) { return runSimulateCommand(args); }
+int runSimulate(const std::vector<std::string>& args) {
+    // A simulation keeps nothing (its store lives in memory): once its report is out the
+    // process ends without taking the world and its caches down piece by piece.
+    const int status = runSimulateCommand(args);
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
 
 int runAnalytics(const std::vector<std::string>& args) { return runAnalyticsCommand(args); }
 

@@ -248,14 +248,20 @@ int main() {
         double t = cpuSeconds();
         std::string png = sh->ScreenShot(250, 250, 1, gc->boundXMin, gc->boundXMax, gc->boundYmin, gc->boundYMax);
         shot = cpuSeconds() - t;
+        const std::vector<ObjectMapInfo> objs = GameDataEditorMode::GetLevelEditorMap(1);
         t = cpuSeconds();
         GameDataEditorMode::Save save(1);
-        save.objects(GameDataEditorMode::GetLevelEditorMap(1));
+        save.objects(objs);
         save.thumbnail(std::move(png));
         save.commit();
         commit = cpuSeconds() - t;
     }
     for (int i = 0; i < 3; ++i) saveFrames.push_back(frame());
+    // A later save: the thumbnail's sprites are drawn at its scale already.
+    const double l0 = cpuSeconds();
+    gc->SaveGame();
+    const double laterSave = cpuSeconds() - l0;
+    frame();
     const auto records = GameDataEditorMode::GetLevelEditorMap(1);
 
     std::printf("editor, %d placed items, 1920x1080 drawn every frame (backend off); CPU time of the main thread\n", kItems);
@@ -274,6 +280,7 @@ int main() {
                 median(plainSteps) * 1e3, median(ratios));
     std::printf("  SaveGame (500 records, thumbnail) %8.2f ms; the frames after: %.2f ms\n", saveCall * 1e3,
                 longest(saveFrames) * 1e3);
+    std::printf("  a later SaveGame %.2f ms\n", laterSave * 1e3);
     std::printf("    bounds %.2f, object records %.2f, map record %.2f, thumbnail %.2f ms\n", parts[0] * 1e3,
                 parts[1] * 1e3, parts[2] * 1e3, parts[3] * 1e3);
     std::printf("    the picture %.2f ms, the files written as one change %.2f ms\n", shot * 1e3, commit * 1e3);

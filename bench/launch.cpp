@@ -1,49 +1,120 @@
-// A standard launch (simulate --level 0 --doll 0 --power 1 --seed 1) and the School Bus with
-// the bomb (--vehicle 6 --kit 0 --use-kit 1.5), headless: game
-// seconds simulated per wall second, and how each fixed step divides between the
-// Box2D step and the rest of the game (contacts, damage, ground tests, the camera,
-// the anti-tunnelling rays). Prints the ratio of the whole step to its Box2D part. The
-// layer's contact callbacks and contact filter run inside b2World::Step but are game code:
-// they are timed on their own and counted on the game's side. Timing every callback costs
-// two clock reads per call (about a tenth of a launch), so the speed comes from a launch
-// without the probes, set-up and teardown included as in a player's launch, and the step
-// figures from the same launch run again with them. Like the command, it keeps
-// its stored values in a throw-away store in memory, so no time goes to syncing a file
-// nobody keeps.
+// What a launch frame costs, whole: three launches (the standard one, simulate --level 0
+// --doll 0 --power 1 --seed 1; the School Bus with the bomb, --vehicle 6 --kit 0 --use-kit
+// 1.5; the Volcano, --level 7) run headless with the game's real file store in a temporary
+// folder, each frame timed from the start of World::frame to its end (posted work, input,
+// starts, fixed steps with their physics, update, routines, late update, render, GUI, the
+// destroy queue). Box2D's own part is b2World::Step's time less the game's contact callbacks
+// that run inside it (measured in a second, probed run of the same launch: the probes' clock
+// reads would weigh on the whole-frame figure). The repetitions interleave the launches
+// (standard, bus, volcano, standard, ...) and each figure is the median over them.
+//
+// Allocations are counted over whole steady frames (from one second after the launch): C++
+// allocations (operator new: our code and the standard library it calls) apart from the C
+// allocations of the libraries (malloc: SQLite, SDL, Mesa, Box2D's blocks). TD_BENCH_TRACE=1
+// prints where the C++ ones come from.
+//
+// Prints each figure beside its target and exits 1 when one is missed.
 #include <box2d/box2d.h>
-#include <benchmark/benchmark.h>
+#include <execinfo.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/base/Log.h"
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Prefs.h"
 #include "game/core/SimulateCommand.h"
+
+// ---------------------------------------------------------------- allocation counting
+
+extern "C" char __executable_start;
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<int64_t> g_news{0}, g_mallocs{0};
+bool g_trace = false;
+thread_local bool t_inTrace = false;
+std::map<std::string, int64_t>* g_sites = nullptr;
+
+void noteNew() {
+    if (!g_counting.load(std::memory_order_relaxed)) return;
+    g_news.fetch_add(1, std::memory_order_relaxed);
+    if (!g_trace || t_inTrace) return;
+    t_inTrace = true;
+    void* frames[12];
+    const int n = backtrace(frames, 12);
+    // Offsets into this executable: `addr2line -f -C -e bench_launch OFFSET` names them.
+    std::string site;
+    char buf[32];
+    for (int i = 2; i < n; ++i) {
+        const uintptr_t off = reinterpret_cast<uintptr_t>(frames[i]) - reinterpret_cast<uintptr_t>(&__executable_start);
+        if (off > (uintptr_t(1) << 32)) continue;  // another library
+        std::snprintf(buf, sizeof buf, "%#lx ", static_cast<unsigned long>(off));
+        site += buf;
+    }
+    if (g_sites) ++(*g_sites)[site];
+    t_inTrace = false;
+}
+}  // namespace
+
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* malloc(size_t n) {
+    if (g_counting.load(std::memory_order_relaxed)) g_mallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+
+void* operator new(size_t n) {
+    noteNew();
+    if (void* p = __libc_malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t n) { return operator new(n); }
+void* operator new(size_t n, std::align_val_t a) {
+    noteNew();
+    void* p = nullptr;
+    if (posix_memalign(&p, std::max(sizeof(void*), static_cast<size_t>(a)), n ? n : 1) != 0) throw std::bad_alloc();
+    return p;
+}
+void* operator new[](size_t n, std::align_val_t a) { return operator new(n, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace td {
 
 using BenchClock = std::chrono::steady_clock;
 
-struct StepTimes {
-    BenchClock::time_point start;
-    double whole = 0;   // seconds in fixed steps, first fixedUpdate to the end of the physics
-    double box2d = 0;   // seconds inside b2World::Step
-    double callbacks = 0;  // of those, seconds in the layer's contact callbacks and filter
-    int64_t callbackCalls = 0;
-    int64_t steps = 0;
-    bool open = false;
+// ---------------------------------------------------------------- probes
+
+struct Probe {
+    double box2d = 0;      // seconds inside b2World::Step
+    double callbacks = 0;  // of those, in the layer's contact callbacks and filter
+    bool timeCallbacks = false;
 };
-StepTimes g_times;
+Probe g_probe;
 
 // Stands between Box2D and the physics layer, timing every callback it forwards.
 class CallbackTimer : public b2ContactListener, public b2ContactFilter {
 public:
     b2ContactListener* listener = nullptr;
     b2ContactFilter* filter = nullptr;
-
     void install(b2World& w) {
         const b2ContactManager& cm = w.GetContactManager();
         if (cm.m_contactListener == this) return;
@@ -67,101 +138,185 @@ private:
     void timed(F f) {
         const auto t0 = BenchClock::now();
         f();
-        g_times.callbacks += std::chrono::duration<double>(BenchClock::now() - t0).count();
-        ++g_times.callbackCalls;
+        g_probe.callbacks += std::chrono::duration<double>(BenchClock::now() - t0).count();
     }
 };
 CallbackTimer g_callbacks;
 
-// Made before every other component of the scene, so its fixedUpdate opens each step.
-class StepStartProbe : public Component {
-    TD_COMPONENT(StepStartProbe, Component)
-public:
-    void fixedUpdate() override {
-        g_callbacks.install(PhysicsWorld::get().world());  // again, should the world be made anew
-        g_times.start = BenchClock::now();
-        g_times.open = true;
-    }
-};
-TD_REGISTER_COMPONENT(StepStartProbe)
-
-// Registered after the physics world, so its physicsStep closes each step.
-class StepEndProbe : public EngineSystem {
+// Registered after the physics world, so its physicsStep reads each step's profile.
+class StepProbe : public EngineSystem {
 public:
     void physicsStep(float) override {
-        if (!g_times.open) return;
-        g_times.whole += std::chrono::duration<double>(BenchClock::now() - g_times.start).count();
-        g_times.box2d += PhysicsWorld::get().world().GetProfile().step / 1000.0;
-        ++g_times.steps;
-        g_times.open = false;
+        b2World& w = PhysicsWorld::get().world();
+        g_probe.box2d += w.GetProfile().step / 1000.0;
+        if (g_probe.timeCallbacks) g_callbacks.install(w);  // for the next step
     }
 };
+StepProbe g_stepProbe;
+
+struct Scenario {
+    const char* name;
+    int level, vehicle, kit;
+    double useKitAt;
+};
+
+struct Figures {
+    double frameUs = 0;       // median whole frame
+    double meanFrameUs = 0;   // mean whole frame
+    double box2dUs = 0;       // Box2D's own part per frame
+    double gameSeconds = 0, wallSeconds = 0;
+    double newsPerFrame = 0, mallocsPerFrame = 0;
+    int64_t frames = 0;
+};
+
+// One launch; `probed` times the callbacks inside the step instead of whole frames.
+Figures runOnce(const Scenario& s, bool probed) {
+    SimulateOptions o;
+    o.level = s.level;
+    o.doll = 0;
+    o.power = 1;
+    o.seed = 1;
+    o.vehicle = s.vehicle;
+    o.kit = s.kit;
+    o.useKitAt = s.useKitAt;
+    o.keepStore = true;  // the real file store the benchmark opened
+    std::vector<double> frames;
+    frames.reserve(8000);
+    BenchClock::time_point t0;
+    int64_t frame = 0, counted = 0, news0 = 0, mallocs0 = 0;
+    double box2dAtStart = 0;
+    g_probe = {};
+    g_probe.timeCallbacks = probed;
+    o.beforeBuild = [] {
+        PhysicsWorld::get().ensureRegistered();
+        World::get().addSystem(&g_stepProbe);
+    };
+    o.aroundFrame = [&](bool before) {
+        if (before) {
+            if (frame == 60) {  // steady from one second after the launch
+                box2dAtStart = g_probe.box2d;
+                news0 = g_news.load();
+                mallocs0 = g_mallocs.load();
+            }
+            g_counting = frame >= 60 && !probed;  // inside frames only
+            t0 = BenchClock::now();
+            return;
+        }
+        const double dt = std::chrono::duration<double>(BenchClock::now() - t0).count();
+        g_counting = false;
+        if (frame >= 60) {
+            frames.push_back(dt);
+            ++counted;
+        }
+        ++frame;
+    };
+    const auto w0 = BenchClock::now();
+    const SimulateResult r = runSimulation(o);
+    const double wall = std::chrono::duration<double>(BenchClock::now() - w0).count();
+    g_counting = false;
+    Figures f;
+    f.frames = counted;
+    f.gameSeconds = r.endTime;
+    f.wallSeconds = wall;
+    if (counted > 0) {
+        std::vector<double> sorted = frames;
+        std::sort(sorted.begin(), sorted.end());
+        f.frameUs = sorted[sorted.size() / 2] * 1e6;
+        double sum = 0;
+        for (double d : frames) sum += d;
+        f.meanFrameUs = sum / static_cast<double>(counted) * 1e6;
+        const double own = g_probe.box2d - box2dAtStart - (probed ? g_probe.callbacks : 0);
+        f.box2dUs = own / static_cast<double>(counted) * 1e6;
+        f.newsPerFrame = static_cast<double>(g_news.load() - news0) / static_cast<double>(counted);
+        f.mallocsPerFrame = static_cast<double>(g_mallocs.load() - mallocs0) / static_cast<double>(counted);
+    }
+    return f;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 }  // namespace td
 
-namespace {
+int main(int argc, char** argv) {
+    using namespace td;
+    int reps = 5;
+    if (argc > 1) reps = std::max(1, std::atoi(argv[1]));
+    g_trace = std::getenv("TD_BENCH_TRACE") != nullptr;
+    std::map<std::string, int64_t> sites;
+    g_sites = &sites;
+    log::setConsoleEcho(false);
+    AudioDevice::disable("benchmark");
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("td-bench-launch-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    Prefs::open(dir);
 
-// One launch, measured; `vehicle`/`kit` -1 for none, `useKitAt` < 0 for never.
-void measureLaunch(benchmark::State& state, const char* what, int vehicle, int kit, double useKitAt,
-                   int targetSpeed) {
-    td::log::setConsoleEcho(false);
-    td::AudioDevice::disable("benchmark");
-    static td::StepEndProbe endProbe;
-    double gameSeconds = 0, wallSeconds = 0, probedWallSeconds = 0;
-    for (auto _ : state) {
-        td::g_times = {};
-        td::SimulateOptions o;
-        o.level = 0;
-        o.doll = 0;
-        o.power = 1;
-        o.seed = 1;
-        o.vehicle = vehicle;
-        o.kit = kit;
-        o.useKitAt = useKitAt;
-        auto t0 = td::BenchClock::now();
-        const td::SimulateResult plain = td::runSimulation(o);
-        wallSeconds += std::chrono::duration<double>(td::BenchClock::now() - t0).count();
-        gameSeconds += plain.endTime;
-        o.beforeBuild = [] {
-            td::createObject("StepStartProbe")->addComponent<td::StepStartProbe>();
-            td::PhysicsWorld::get().ensureRegistered();  // the physics step runs before the probe
-            td::World::get().addSystem(&endProbe);
-        };
-        t0 = td::BenchClock::now();
-        const td::SimulateResult r = td::runSimulation(o);
-        probedWallSeconds += std::chrono::duration<double>(td::BenchClock::now() - t0).count();
-        if (r.total != plain.total || r.endTime != plain.endTime || r.physicsSteps != plain.physicsSteps)
-            state.SkipWithError("the probes changed the launch");
-        benchmark::DoNotOptimize(r.total);
+    const Scenario scenarios[] = {{"standard launch", 0, -1, -1, -1},
+                                  {"school bus with the bomb", 0, 6, 0, 1.5},
+                                  {"volcano", 7, -1, -1, -1}};
+    constexpr double kRatioTarget = 1.5, kAllocTarget = 0;
+    constexpr int kSpeedTarget = 400;
+    struct Acc {
+        std::vector<double> frame, mean, box2dPlain, callbacks, speed, news, mallocs;
+        int64_t frames = 0;
+    };
+    std::vector<Acc> acc(std::size(scenarios));
+    const uint64_t writes0 = Prefs::fileWrites();
+    for (int rep = 0; rep < reps; ++rep)
+        for (size_t k = 0; k < std::size(scenarios); ++k) {
+            const Figures plain = runOnce(scenarios[k], false);
+            const Figures probed = runOnce(scenarios[k], true);
+            Acc& a = acc[k];
+            a.frame.push_back(plain.frameUs);
+            a.mean.push_back(plain.meanFrameUs);
+            a.box2dPlain.push_back(plain.box2dUs);
+            // The callbacks' share per frame, from the probed run of the same launch.
+            a.callbacks.push_back(plain.box2dUs > 0 ? plain.box2dUs - probed.box2dUs : 0);
+            a.speed.push_back(plain.wallSeconds > 0 ? plain.gameSeconds / plain.wallSeconds : 0);
+            a.news.push_back(plain.newsPerFrame);
+            a.mallocs.push_back(plain.mallocsPerFrame);
+            a.frames = plain.frames;
+        }
+    const uint64_t writes = Prefs::fileWrites() - writes0;
+
+    bool failed = false;
+    std::printf("median of %d interleaved repetitions, release build, whole frames from 1 s after the launch, "
+                "real file store\n",
+                reps);
+    for (size_t k = 0; k < std::size(scenarios); ++k) {
+        const Acc& a = acc[k];
+        const double frame = median(a.mean);
+        // Box2D's own part: its step less the callbacks into the game that run inside it.
+        const double box2d = std::max(1e-9, median(a.box2dPlain) - std::max(0.0, median(a.callbacks)));
+        const double ratio = frame / box2d;
+        const double news = median(a.news);
+        const bool ok = ratio <= kRatioTarget && news <= kAllocTarget;
+        failed |= !ok;
+        std::printf("%-25s whole frame %6.1f us (median frame %6.1f us), Box2D step %6.1f us: whole frame / Box2D "
+                    "step = %.2f (target <= %.1f)%s\n",
+                    scenarios[k].name, frame, median(a.frame), box2d, ratio, kRatioTarget,
+                    ratio <= kRatioTarget ? "" : "  MISSED");
+        std::printf("%-25s %lld steady frames; allocations per frame: %.2f C++ (ours and the standard library; "
+                    "target %.0f)%s, %.2f C allocations of the libraries; %.0f game s per wall s with set-up and "
+                    "teardown (launch alone, in this process; the command's target >= %d is for a whole process)\n",
+                    "", static_cast<long long>(a.frames), news, kAllocTarget, news <= kAllocTarget ? "" : "  MISSED",
+                    median(a.mallocs), median(a.speed), kSpeedTarget);
     }
-    const td::StepTimes& t = td::g_times;
-    // Box2D's own part: its step less the game's callbacks that ran inside it.
-    const double box2dOwn = t.box2d - t.callbacks;
-    const double ratio = box2dOwn > 0 ? t.whole / box2dOwn : 0;
-    const double speed = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
-    const double probedSpeed = probedWallSeconds > 0 ? gameSeconds / probedWallSeconds : 0;
-    state.counters["game_s_per_wall_s"] = speed;
-    state.counters["probed_game_s_per_wall_s"] = probedSpeed;
-    state.counters["box2d_share"] = t.whole > 0 ? box2dOwn / t.whole : 0;
-    state.counters["step_to_box2d_ratio"] = ratio;
-    state.counters["steps"] = static_cast<double>(t.steps);
-    const double perStep = t.steps ? 1e6 / static_cast<double>(t.steps) : 0;
-    std::printf("%s: %.1f game s per wall s (target >= %d; %.1f with the step probes in); a fixed step takes "
-                "%.1f us: %.1f us in Box2D itself, %.1f us in the layer's %.1f contact callbacks inside "
-                "b2World::Step, the rest in the game; whole step / Box2D's own part = %.2f (target <= 2)\n",
-                what, speed, targetSpeed, probedSpeed, t.whole * perStep, box2dOwn * perStep, t.callbacks * perStep,
-                t.steps ? static_cast<double>(t.callbackCalls) / static_cast<double>(t.steps) : 0, ratio);
+    std::printf("store writes during all launches: %llu (a launch writes its results once; no frame writes)\n",
+                static_cast<unsigned long long>(writes));
+    if (g_trace) {
+        std::vector<std::pair<int64_t, std::string>> top;
+        for (auto& [site, n] : sites) top.push_back({n, site});
+        std::sort(top.rbegin(), top.rend());
+        for (size_t i = 0; i < top.size() && i < 25; ++i)
+            std::printf("%8lld  %s\n", static_cast<long long>(top[i].first), top[i].second.c_str());
+    }
+    Prefs::close();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return failed ? 1 : 0;
 }
-void BM_StandardLaunch(benchmark::State& state) { measureLaunch(state, "standard launch", -1, -1, -1, 300); }
-BENCHMARK(BM_StandardLaunch)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The heaviest ride: the School Bus (nineteen bodies, two wheel motors) at full power with
-// the bomb, set off in the air.
-void BM_SchoolBusWithBomb(benchmark::State& state) {
-    measureLaunch(state, "school bus with the bomb", 6, 0, 1.5, 200);
-}
-BENCHMARK(BM_SchoolBusWithBomb)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-}  // namespace
-
-BENCHMARK_MAIN();

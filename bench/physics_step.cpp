@@ -1,9 +1,8 @@
 // Cost of one physics step through the engine's physics layer (contact reports delivered,
 // joint breaking checked, poses written back) against the same world built directly on
 // Box2D: ten seven-part ragdolls (60 hinges) and 30 loose shapes dropped into a pit,
-// stepped from the drop until the pile has settled. Prints ns per step for both and
-// their ratio.
-#include <benchmark/benchmark.h>
+// stepped from the drop until the pile has settled. Prints ns per step for both, their ratio
+// beside its target, and whether both did the same work.
 
 #include <algorithm>
 #include <chrono>
@@ -213,96 +212,113 @@ Raw buildRaw() {
     return r;
 }
 
-// ---- the benchmarks: manual time covers the steps only ----
-
-void BM_Box2D(benchmark::State& state) {
-    for (auto _ : state) {
-        Raw r = buildRaw();
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kSteps; ++i) r.world->Step(kDt, 8, 3);
-        auto t1 = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-}
-
-void BM_Layer(benchmark::State& state) {
-    log::setConsoleEcho(false);
-    for (auto _ : state) {
-        buildLayer();
-        PhysicsWorld& w = PhysicsWorld::get();
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kSteps; ++i) w.step(kDt);
-        auto t1 = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        World::get().reset();
-    }
-    state.counters["reports_per_step"] = static_cast<double>(StepListener::reports) /
-                                         (static_cast<double>(state.iterations()) * kSteps);
-    StepListener::reports = 0;
-}
-
-BENCHMARK(BM_Box2D)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_Layer)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-
-// Keeps each benchmark's time per iteration to print the comparison.
-class Collecting : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nsPerStep;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                nsPerStep[r.benchmark_name()] = r.real_accumulated_time * 1e9 / static_cast<double>(r.iterations) / kSteps;
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 int touching(b2World& w) {
     int n = 0;
     for (b2Contact* c = w.GetContactList(); c; c = c->GetNext()) n += c->IsTouching();
     return n;
 }
 
-// Both worlds step the same scene: they should end with about as many touching contacts.
-void compareWorlds() {
+// One run of each world, timed over the steps only; the contacts touching after every step
+// are summed, so the two runs can be held to doing the same work.
+struct Run {
+    double seconds = 0;
+    long touchingSum = 0;
+    std::vector<int> touchingPerStep;
+    int touchingEnd = 0;
+    long allocations = 0;  // by the layer in the second half of its run
+};
+
+Run runRaw() {
     Raw r = buildRaw();
-    int rawMax = 0, layerMax = 0;
+    Run out;
     for (int i = 0; i < kSteps; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
         r.world->Step(kDt, 8, 3);
-        rawMax = std::max(rawMax, touching(*r.world));
+        out.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        out.touchingSum += touching(*r.world);
+        out.touchingPerStep.push_back(touching(*r.world));
     }
+    out.touchingEnd = touching(*r.world);
+    return out;
+}
+
+Run runLayer() {
     buildLayer();
     PhysicsWorld& w = PhysicsWorld::get();
-    long allocations = 0;
+    Run out;
     for (int i = 0; i < kSteps; ++i) {
         g_allocations = 0;
-        g_counting = true;
+        g_counting = i >= kSteps / 2;  // once the buffers have grown
+        const auto t0 = std::chrono::steady_clock::now();
         w.step(kDt);
+        out.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         g_counting = false;
-        if (i >= kSteps / 2) allocations += g_allocations;  // once the buffers have grown
-        layerMax = std::max(layerMax, touching(w.world()));
+        out.allocations += g_allocations;
+        out.touchingSum += touching(w.world());
+        out.touchingPerStep.push_back(touching(w.world()));
     }
-    std::printf("touching contacts at the end (most during the run): Box2D %d (%d), layer %d (%d)\n",
-                touching(*r.world), rawMax, touching(w.world()), layerMax);
-    std::printf("allocations by the layer in the last %d steps: %ld\n", kSteps / 2, allocations);
+    out.touchingEnd = touching(w.world());
     World::get().reset();
+    return out;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace
 
+// Repetitions interleave the two worlds (raw, layer, layer, raw, ...), so a machine that
+// speeds up or slows down weighs on both; the figure is the median of the per-pair ratios.
+// Exits 1 when the ratio is above its target, when the layer allocates in steady steps, or
+// when the two worlds did not do the same work (their touching contacts differ).
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Collecting reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto raw = reporter.nsPerStep.find("BM_Box2D/min_time:1.000/manual_time");
-    auto layer = reporter.nsPerStep.find("BM_Layer/min_time:1.000/manual_time");
-    if (raw == reporter.nsPerStep.end() || layer == reporter.nsPerStep.end()) {
-        for (auto& [name, ns] : reporter.nsPerStep) std::printf("%s: %.0f ns per step\n", name.c_str(), ns);
-        return 0;
+    int reps = 15;
+    if (argc > 1) reps = std::max(1, std::atoi(argv[1]));
+    log::setConsoleEcho(false);
+    constexpr double kTarget = 1.2;
+    std::vector<double> rawNs, layerNs, ratios;
+    Run lastRaw, lastLayer;
+    for (int k = 0; k < reps; ++k) {
+        Run a, b;
+        if (k % 2 == 0) {
+            a = runRaw();
+            b = runLayer();
+        } else {
+            b = runLayer();
+            a = runRaw();
+        }
+        rawNs.push_back(a.seconds * 1e9 / kSteps);
+        layerNs.push_back(b.seconds * 1e9 / kSteps);
+        ratios.push_back(b.seconds / a.seconds);
+        lastRaw = a;
+        lastLayer = b;
     }
-    std::printf("\nBox2D directly:      %8.0f ns per step\n", raw->second);
-    std::printf("through the layer:   %8.0f ns per step\n", layer->second);
-    std::printf("ratio:               %8.3f (at most 1.2 expected)\n", layer->second / raw->second);
-    compareWorlds();
-    benchmark::Shutdown();
-    return 0;
+    const double ratio = median(ratios);
+    const double drift = std::fabs(static_cast<double>(lastLayer.touchingSum - lastRaw.touchingSum)) /
+                         std::max(1.0, static_cast<double>(lastRaw.touchingSum));
+    std::printf("%d interleaved repetitions of %d steps (ten ragdolls, 60 hinges, 30 loose shapes), medians\n", reps,
+                kSteps);
+    std::printf("Box2D directly:      %8.0f ns per step\n", median(rawNs));
+    std::printf("through the layer:   %8.0f ns per step (contact reports delivered, breaking checked, poses written)\n",
+                median(layerNs));
+    std::printf("ratio:               %8.3f (target <= %.1f)%s\n", ratio, kTarget, ratio <= kTarget ? "" : "  MISSED");
+    std::printf("touching contacts summed over the steps: Box2D %ld, layer %ld (%.1f %% apart, at most 5 %% "
+                "once chaos has parted them); at the end %d and %d%s\n",
+                lastRaw.touchingSum, lastLayer.touchingSum, drift * 100, lastRaw.touchingEnd, lastLayer.touchingEnd,
+                drift <= 0.05 ? "" : "  NOT THE SAME WORK");
+    std::printf("allocations by the layer in the last %d steps: %ld (target 0)\n", kSteps / 2, lastLayer.allocations);
+    // A pile of ragdolls is chaotic: solver order alone parts two worlds after a while, so
+    // the same work is held step by step over the drop and the first impacts only (the two
+    // part at about step 49, in the thick of the first landings).
+    int sameSteps = 0;
+    while (sameSteps < kSteps && sameSteps < static_cast<int>(lastRaw.touchingPerStep.size()) &&
+           lastRaw.touchingPerStep[static_cast<size_t>(sameSteps)] == lastLayer.touchingPerStep[static_cast<size_t>(sameSteps)])
+        ++sameSteps;
+    constexpr int kSameSteps = 40;
+    std::printf("the same touching contacts step by step for the first %d steps (target >= %d)%s\n", sameSteps,
+                kSameSteps, sameSteps >= kSameSteps ? "" : "  NOT THE SAME WORK");
+    const bool ok = ratio <= kTarget && sameSteps >= kSameSteps && drift <= 0.05 && lastLayer.allocations == 0;
+    return ok ? 0 : 1;
 }

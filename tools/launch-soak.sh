@@ -2,14 +2,16 @@
 # The launch soak: many launches played at real speed in a real window (under Xvfb), every
 # one of which must end, and end within a few seconds of the doll coming to rest.
 #
-#   tools/launch-soak.sh [--game PATH] [--launches N] [--size WxH] [--loaded] [--out DIR]
+#   tools/launch-soak.sh [--game PATH] [--launches N] [--size WxH] [--loaded [--busy N]] [--out DIR]
+#   tools/launch-soak.sh --report DIR     # the verdict on an earlier run's DIR/game.log
 #
 # It plays the Training Yard through the game's own buttons (a scenario it writes): on
 # foot, on every vehicle, with every kit, at powers from low to full, with pauses in flight
 # and the slow-motion switch on, while the house advert network fills every request and
 # an advert is owed after every launch (it shows when the launch's results are left, and
-# the soak closes it as a player would). With --loaded the game is pinned to one core
-# beside a busy process, so frames take longer than the physics steps a frame may run.
+# the soak closes it as a player would). With --loaded the game (and its X server) is
+# pinned to one core beside N busy processes (--busy, 2 by default), so frames take longer
+# than the physics steps a frame may run; the game's count of such slow frames is shown.
 #
 # The game writes one line per launch ("Launch ended: countdown after 12.31 s (real
 # 12.40 s), at rest for 3.00 s (real 3.02 s)"); the soak reads them and fails when a launch
@@ -27,7 +29,9 @@ game=$here/build/release/tumbledoll
 launches=50
 size=1280x720
 loaded=0
-out=$(mktemp -d /tmp/launch-soak.XXXXXX)
+busyCount=2
+out=
+report=
 
 while [ $# -gt 0 ]; do
   case $1 in
@@ -35,11 +39,50 @@ while [ $# -gt 0 ]; do
     --launches) launches=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
     --loaded) loaded=1; shift ;;
+    --busy) busyCount=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
-    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --report) report=$2; shift 2 ;;
+    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "launch-soak: unknown option $1" >&2; exit 2 ;;
   esac
 done
+verdict() {
+  grep -h "^Slow frames:" "$1/game.log" || true
+  awk -v want="$launches" -v status="${2:-0}" '
+    /^Launch ended:/ {
+      n++
+      reason = $3
+      match($0, /after [0-9.]+ s \(real [0-9.]+ s\)/); split(substr($0, RSTART, RLENGTH), a, /[ ()]+/)
+      total = a[2]; totalReal = a[5]
+      rest = -1; restReal = -1
+      if (match($0, /at rest for [0-9.]+ s \(real [0-9.]+ s\)/)) {
+        split(substr($0, RSTART, RLENGTH), b, /[ ()]+/); rest = b[4]; restReal = b[7]
+      }
+      ok = 1
+      # A count-down ends a launch 3 s of game time after rest; one frame (at most eight
+      # physics steps) may pass before the routine sees it.
+      if (reason == "countdown" && (rest < 0 || rest > 3.14)) ok = 0
+      if (reason == "limit" && total < 89.9) ok = 0
+      if (!ok) bad++
+      counts[reason]++
+      if (reason == "countdown") { if (rest > worst) worst = rest; if (restReal > worstReal) worstReal = restReal }
+      printf "%3d %-9s %7.2f s (real %7.2f s)  at rest %5.2f s (real %5.2f s) %s\n", n, reason, total, totalReal, rest, restReal, ok ? "" : "  <-- FAILED"
+    }
+    END {
+      printf "\nlaunches ended: %d of %d (countdown %d, limit %d, out %d); worst rest-to-end %.2f s of game time (real %.2f s)\n",
+        n, want, counts["countdown"], counts["limit"], counts["out"], worst, worstReal
+      if (status != 0) printf "the scenario failed (status %d): see game.log\n", status
+      if (n < want || bad > 0 || status != 0) { print "launch-soak: FAILED"; exit 1 }
+      print "launch-soak: passed"
+    }' "$1/game.log"
+}
+
+if [ -n "$report" ]; then
+  [ -f "$report/game.log" ] || { echo "launch-soak: no game.log in $report" >&2; exit 2; }
+  verdict "$report" 0
+  exit
+fi
+[ -n "$out" ] || out=$(mktemp -d /tmp/launch-soak.XXXXXX)
 [ -x "$game" ] || { echo "launch-soak: no game at $game (build the release preset)" >&2; exit 2; }
 command -v xvfb-run >/dev/null || { echo "launch-soak: needs xvfb-run (apt-get install xvfb)" >&2; exit 2; }
 [[ $launches =~ ^[0-9]+$ ]] && [ "$launches" -gt 0 ] || { echo "launch-soak: --launches wants a count" >&2; exit 2; }
@@ -132,50 +175,27 @@ powers=(0.4 0.5 0.6 0.9 1.0 0.45)
   done
 } > "$script"
 
-busy=
-cleanup() { if [ -n "$busy" ]; then kill "$busy" 2>/dev/null || true; fi; }
+[[ $busyCount =~ ^[0-9]+$ ]] || { echo "launch-soak: --busy wants a count" >&2; exit 2; }
+busy=()
+cleanup() { for p in "${busy[@]}"; do kill "$p" 2>/dev/null || true; done; busy=(); }
 trap cleanup EXIT
 pin=()
 if [ "$loaded" = 1 ]; then
   core=$(($(nproc) - 1))
-  taskset -c "$core" bash -c 'end=$((SECONDS + 7200)); while [ $SECONDS -lt $end ]; do :; done' &
-  busy=$!
+  # Busy loops that end by themselves after two hours at most.
+  for ((b = 0; b < busyCount; b++)); do
+    taskset -c "$core" bash -c 'end=$((SECONDS + 7200)); while [ $SECONDS -lt $end ]; do :; done' &
+    busy+=($!)
+  done
   pin=(taskset -c "$core")
 fi
 
-echo "launch-soak: $launches launches at $size$([ "$loaded" = 1 ] && echo ", pinned to one busy core"); output in $out"
+echo "launch-soak: $launches launches at $size$([ "$loaded" = 1 ] && echo ", pinned to one core beside $busyCount busy processes"); output in $out"
 set +e
 ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy "${pin[@]}" xvfb-run -a -s "-screen 0 $((w + 64))x$((h + 64))x24" \
   "$game" --window "$size" --data-dir "$data" --script "$script" --mute > "$out/game.log" 2>&1
 status=$?
 set -e
 cleanup
-busy=
 
-awk -v want="$launches" -v status="$status" '
-  /^Launch ended:/ {
-    n++
-    reason = $3
-    match($0, /after [0-9.]+ s \(real [0-9.]+ s\)/); split(substr($0, RSTART, RLENGTH), a, /[ ()]+/)
-    total = a[2]; totalReal = a[5]
-    rest = -1; restReal = -1
-    if (match($0, /at rest for [0-9.]+ s \(real [0-9.]+ s\)/)) {
-      split(substr($0, RSTART, RLENGTH), b, /[ ()]+/); rest = b[4]; restReal = b[7]
-    }
-    ok = 1
-    # A count-down ends a launch 3 s of game time after rest; one frame (at most eight
-    # physics steps) may pass before the routine sees it.
-    if (reason == "countdown" && (rest < 0 || rest > 3.14)) ok = 0
-    if (reason == "limit" && total < 89.9) ok = 0
-    if (!ok) bad++
-    counts[reason]++
-    if (reason == "countdown") { if (rest > worst) worst = rest; if (restReal > worstReal) worstReal = restReal }
-    printf "%3d %-9s %7.2f s (real %7.2f s)  at rest %5.2f s (real %5.2f s) %s\n", n, reason, total, totalReal, rest, restReal, ok ? "" : "  <-- FAILED"
-  }
-  END {
-    printf "\nlaunches ended: %d of %d (countdown %d, limit %d, out %d); worst rest-to-end %.2f s of game time (real %.2f s)\n",
-      n, want, counts["countdown"], counts["limit"], counts["out"], worst, worstReal
-    if (status != 0) printf "the scenario failed (status %d): see game.log\n", status
-    if (n < want || bad > 0 || status != 0) { print "launch-soak: FAILED"; exit 1 }
-    print "launch-soak: passed"
-  }' "$out/game.log"
+verdict "$out" "$status"

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/base/AppInfo.h"
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 
 namespace td {
@@ -642,12 +643,14 @@ GameObject* Prefab::sceneFromJson(const Json& objects, const std::string& source
 }
 
 GameObject* Prefab::fromText(std::string_view text, const std::string& source) {
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        log::error(source + ": not valid JSON");
+    // Saved and imported maps come here: bounded like every text from outside.
+    std::string why;
+    std::optional<Json> doc = json_read::parse(text, why);
+    if (!doc) {
+        log::error(source + " " + why);
         return nullptr;
     }
-    return fromJson(doc, source);
+    return fromJson(*doc, source);
 }
 
 namespace {
@@ -816,7 +819,8 @@ namespace {
 struct Cache {
     std::map<std::string, Ref<GameObject>, std::less<>> templates;
     std::map<std::string, Ref<GameObject>, std::less<>> registered;
-    std::set<std::string, std::less<>> failed;  // report a broken file once
+    // A broken file is reported once; its error line is kept for whoever asks why.
+    std::map<std::string, std::string, std::less<>> failed;
     // Parsed prefab files by file path, kept across world resets (templates are not):
     // every launch rebuilds its templates, and parsing the same JSON again was a tenth
     // of a simulated launch. A file whose text changed is parsed afresh.
@@ -869,6 +873,12 @@ void Resources::clearCache() {
 
 void Resources::registerTemplate(const std::string& path, GameObject* templ) { cache().registered[path] = templ; }
 
+std::string Resources::loadError(std::string_view path) {
+    Cache& c = cache();
+    auto it = c.failed.find(path);
+    return it == c.failed.end() ? std::string() : it->second;
+}
+
 bool Resources::exists(std::string_view path) {
     Cache& c = cache();
     if (auto it = c.registered.find(path); it != c.registered.end() && it->second) return true;
@@ -887,39 +897,40 @@ GameObject* Resources::load(std::string_view path) {
         log::error("Prefab \"" + key + "\" is asked for while it loads (" + loop + ")");
         return nullptr;
     }
-    if (!safeRelative(path)) {
-        c.failed.insert(key);
-        log::error("Resource path \"" + key + "\" is not a content path");
+    auto fail = [&](std::string line) -> GameObject* {
+        log::error(line);
+        c.failed.insert_or_assign(key, std::move(line));
         return nullptr;
-    }
+    };
+    if (!safeRelative(path)) return fail("Resource path \"" + key + "\" is not a content path");
     auto file = contentRoot() / "prefabs" / (key + ".json");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        c.failed.insert(key);
-        log::error("Prefab \"" + key + "\" not found (" + file.string() + ")");
-        return nullptr;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = std::move(ss).str();
+    std::error_code exists;
+    if (!std::filesystem::exists(file, exists)) return fail("Prefab \"" + key + "\" not found (" + file.string() + ")");
     const std::string source = "prefabs/" + key + ".json";
+    std::string text, why;
+    if (!json_read::readText(file, text, why, json_read::Limits{}.maxBytes)) return fail(source + " " + why);
     auto parsed = c.parsed.find(file.native());
     if (parsed == c.parsed.end() || parsed->second.text != text) {
-        Json doc = Json::parse(text, nullptr, false);
-        if (doc.is_discarded()) {
+        std::optional<Json> doc = json_read::parse(text, why);
+        if (!doc) {
             if (parsed != c.parsed.end()) c.parsed.erase(parsed);
-            c.failed.insert(key);
-            log::error(source + ": not valid JSON");
-            return nullptr;
+            return fail(source + " " + why);
         }
-        parsed = c.parsed.insert_or_assign(file.native(), Cache::Parsed{std::move(text), std::move(doc)}).first;
+        parsed = c.parsed.insert_or_assign(file.native(), Cache::Parsed{std::move(text), std::move(*doc)}).first;
     }
     // While it loads, the path is on the chain: a variant of it (or of itself) is a loop.
     loadingChain().push_back(key);
-    GameObject* g = Prefab::fromJson(parsed->second.doc, source);
+    GameObject* g = nullptr;
+    std::string firstError;
+    {
+        LogCapture capture;  // the builder logs its own fault (and a base's): kept for loadError
+        g = Prefab::fromJson(parsed->second.doc, source);
+        for (const auto& l : capture.lines())
+            if (l.level == LogLevel::Error && firstError.empty()) firstError = l.text;
+    }
     loadingChain().pop_back();
     if (!g) {
-        c.failed.insert(key);
+        c.failed.insert_or_assign(key, firstError.empty() ? source + ": cannot build prefab" : firstError);
         return nullptr;
     }
     c.templates[key] = g;

@@ -35,8 +35,11 @@ public:
     // "Item/Item6" -> content/prefabs/Item/Item6.json, loaded once and cached.
     // nullptr (with an error line) when missing or broken.
     static GameObject* load(std::string_view path);
-    // Whether a prefab file exists at that path (no error line).
+    // Whether a prefab file exists at that path (no error line); it may still fail to load.
     static bool exists(std::string_view path);
+    // Why the last load of that path failed (the error line it logged: not found, not JSON,
+    // a bad field ...); "" when it loaded or was never asked for.
+    static std::string loadError(std::string_view path);
     // A registered code-built template takes precedence over files (tests, generated content).
     static void registerTemplate(const std::string& path, GameObject* templ);
     // "lang/en.json" -> the file's text under the content folder.

@@ -28,10 +28,14 @@ class AudioSystem : public EngineSystem {
 public:
     // After lateUpdate: every field the game changed this frame reaches OpenAL.
     void render() override {
-        auto list = liveSources();
-        for (AudioSource* s : list) s->sync();
+        // A copy, since a sync may end a source; kept, so a frame allocates nothing.
+        list_.assign(liveSources().begin(), liveSources().end());
+        for (AudioSource* s : list_) s->sync();
         AudioSource::updateMix(Time::unscaledDeltaTime());
     }
+
+private:
+    std::vector<AudioSource*> list_;
 };
 
 AudioSystem& audioSystem() {

@@ -17,6 +17,11 @@ void error(std::string_view line);
 void errorOnce(std::string_view line);
 // Silences the console echo (tests and machine-readable command output).
 void setConsoleEcho(bool on);
+// Text from outside (a server, a file) as one log line may show it: in double quotes, with
+// quotes, backslashes and control characters escaped (\n, \t, \u001b ...), so it can neither
+// forge a line nor reach the terminal; cut after `maxBytes` (on a character boundary), the
+// cut marked with "..." and the whole length.
+std::string quoted(std::string_view text, size_t maxBytes = 120);
 }  // namespace log
 
 // Collects every line logged while it lives (nested captures all receive them).

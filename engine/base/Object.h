@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -191,16 +193,21 @@ public:
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending()) return t;
+            if (T* t = asType<T>(c.get()); t && !c->destroyPending()) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending()) out.push_back(t);
+            if (T* t = asType<T>(c.get()); t && !c->destroyPending()) out.push_back(t);
         return out;
     }
+    // `c` as a T, or nullptr. For a component type the answer is kept per concrete type
+    // (a dynamic_cast that fails compares type names, and lookups run every step);
+    // interfaces are cast each time.
+    template <class T>
+    static T* asType(Component* c);
     // Depth-first, parents before children, self first.
     template <class T>
     T* getComponentInChildren(bool includeInactive = false) const;
@@ -281,6 +288,25 @@ void releaseInstance(T* self, T*& slot) {
 }
 
 // ---- template definitions ----
+
+template <class T>
+T* GameObject::asType(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        struct Known {
+            const std::type_info* type;
+            bool is;
+        };
+        static std::vector<Known> known;  // main thread only, like every component lookup
+        const std::type_info* type = &typeid(*c);
+        for (const Known& k : known)
+            if (k.type == type) return k.is ? static_cast<T*>(c) : nullptr;
+        T* t = dynamic_cast<T*>(c);
+        known.push_back({type, t != nullptr});
+        return t;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
 
 template <class T>
 T* Component::getComponent() const {

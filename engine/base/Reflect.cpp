@@ -18,13 +18,15 @@ const FieldInfo* TypeInfo::findField(std::string_view n) const {
     return nullptr;
 }
 
-std::vector<const FieldInfo*> TypeInfo::fields() const {
+const std::vector<const FieldInfo*>& TypeInfo::fields() const {
+    if (haveAllFields_) return allFields_;
     std::vector<const TypeInfo*> chain;
     for (const TypeInfo* t = this; t; t = t->base) chain.push_back(t);
-    std::vector<const FieldInfo*> out;
+    allFields_.clear();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        for (const auto& f : (*it)->ownFields) out.push_back(&f);
-    return out;
+        for (const auto& f : (*it)->ownFields) allFields_.push_back(&f);
+    haveAllFields_ = true;
+    return allFields_;
 }
 
 bool TypeInfo::isA(const TypeInfo& other) const {

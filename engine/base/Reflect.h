@@ -55,12 +55,35 @@ public:
     const TypeInfo* base = nullptr;
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
     std::vector<FieldInfo> ownFields;
+    // Which per-frame calls the type overrides (FrameCall bits): the frame loop calls a
+    // component only for those, instead of every empty default on every component.
+    uint8_t frameCalls = 0xff;
 
     const FieldInfo* findField(std::string_view n) const;
-    // Base fields first.
-    std::vector<const FieldInfo*> fields() const;
+    // Base fields first; gathered once (types are complete once registered), since every
+    // copy of an object walks them.
+    const std::vector<const FieldInfo*>& fields() const;
     bool isA(const TypeInfo& other) const;
+
+private:
+    mutable std::vector<const FieldInfo*> allFields_;
+    mutable bool haveAllFields_ = false;
 };
+
+enum FrameCall : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kOnGUI = 8 };
+
+// The calls T (or a class between it and Component) overrides: a member still declared by
+// Component is its empty default.
+template <class T>
+constexpr uint8_t frameCallsOf() {
+    using Default = void (Component::*)();
+    uint8_t f = 0;
+    if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), Default>) f |= kFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::update), Default>) f |= kUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::lateUpdate), Default>) f |= kLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::onGUI), Default>) f |= kOnGUI;
+    return f;
+}
 
 class ComponentRegistry {
 public:
@@ -296,7 +319,9 @@ template <class T>
 const TypeInfo& ComponentRegistry::define(const char* name) {
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
+    info->frameCalls = frameCallsOf<T>();
     using Base = typename T::Super;
+    static_assert(std::is_base_of_v<Base, T>, "TD_COMPONENT names a base the type does not derive from");
     if constexpr (!std::is_same_v<Base, Component>) info->base = &Base::staticType();
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
         info->create = [] { return std::unique_ptr<Component>(new T()); };

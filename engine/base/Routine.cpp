@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
@@ -18,6 +19,53 @@ void Routine::promise_type::unhandled_exception() {
     } catch (...) {
         log::error("Routine failed");
     }
+}
+
+namespace {
+// Free frames by size class (64-byte steps up to 4 KB); larger frames are not kept.
+// Routines live on the main thread. Never destroyed: routines still end during the
+// world's own teardown at exit.
+constexpr std::size_t kStep = 64, kClasses = 64;
+struct FreeFrames {
+    std::vector<void*> lists[kClasses];
+};
+FreeFrames& freeFrames() {
+    static FreeFrames* f = new FreeFrames;
+    return *f;
+}
+std::size_t frameClass(std::size_t size) { return (size + kStep - 1) / kStep; }
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t c = frameClass(size);
+    if (c < kClasses) {
+        auto& list = freeFrames().lists[c];
+        if (!list.empty()) {
+            void* p = list.back();
+            list.pop_back();
+            return p;
+        }
+        return ::operator new(c * kStep);
+    }
+    return ::operator new(size);
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    const std::size_t c = frameClass(size);
+    if (c >= kClasses) {
+        ::operator delete(p);
+        return;
+    }
+    auto& list = freeFrames().lists[c];
+    if (list.size() < 256) {
+        try {
+            list.push_back(p);
+            return;
+        } catch (...) {
+        }
+    }
+    ::operator delete(p);
 }
 
 using K = RoutineWait::Kind;

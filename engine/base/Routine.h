@@ -11,6 +11,7 @@
 //   }
 //   startRoutine(blink());
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -34,6 +35,10 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        // Frames come from free lists by size: a routine started every hit or every effect
+        // reuses the memory of one that ended.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size) noexcept;
         ~promise_type() {
             if (child) child.destroy();
         }

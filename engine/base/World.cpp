@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "engine/base/Log.h"
+#include "engine/base/Reflect.h"
 #include "engine/base/Time.h"
 
 namespace td {
@@ -222,10 +223,11 @@ void World::removeSystem(EngineSystem* s) { systems_.erase(std::remove(systems_.
 
 void World::registerAwakened(Component* c) {
     pendingStart_.push_back(c);
-    if (!dynamic_cast<Transform*>(c)) {
-        behaviours_.push_back(c);
-        c->inUpdateList_ = true;
-    }
+    if (dynamic_cast<Transform*>(c)) return;
+    const uint8_t calls = c->typeInfo().frameCalls;
+    for (int k = 0; k < kFrameCalls; ++k)
+        if (calls & (1u << k)) calls_[k].push_back(c);
+    c->inUpdateList_ = true;
 }
 
 void World::runPendingStarts() {
@@ -243,7 +245,7 @@ void World::runPendingStarts() {
 
 void World::compactBehaviours() {
     if (!behavioursDirty_) return;
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    for (auto& list : calls_) list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
     behavioursDirty_ = false;
 }
 
@@ -283,7 +285,11 @@ void World::destroyNow(Component* c) {
     for (EngineSystem* s : systems_) s->componentDestroyed(c);
     stopRoutines(c, true, true);
     c->life_->alive = false;
-    std::replace(behaviours_.begin(), behaviours_.end(), c, static_cast<Component*>(nullptr));
+    if (c->inUpdateList_) {
+        const uint8_t calls = c->typeInfo().frameCalls;
+        for (int k = 0; k < kFrameCalls; ++k)
+            if (calls & (1u << k)) std::replace(calls_[k].begin(), calls_[k].end(), c, static_cast<Component*>(nullptr));
+    }
     std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
     behavioursDirty_ = true;
     auto& comps = g->components_;
@@ -336,8 +342,9 @@ void World::destroyNow(GameObject* obj) {
         }
     }
     if (!dead.empty()) {
-        for (auto& b : behaviours_)
-            if (b && dead.count(b)) b = nullptr;
+        for (auto& list : calls_)
+            for (auto& b : list)
+                if (b && dead.count(b)) b = nullptr;
         for (auto& b : pendingStart_)
             if (b && dead.count(b)) b = nullptr;
         behavioursDirty_ = true;
@@ -364,7 +371,14 @@ RoutineId World::startRoutine(Component* owner, Routine r, bool isInvoke) {
         log::error("Routine not started: " + (g ? g->name : std::string("?")) + " is inactive");
         return 0;
     }
-    auto run = std::make_unique<Running>();
+    std::unique_ptr<Running> run;
+    if (!spareRunning_.empty()) {
+        run = std::move(spareRunning_.back());
+        spareRunning_.pop_back();
+        *run = Running{};
+    } else {
+        run = std::make_unique<Running>();
+    }
     run->id = nextRoutineId_++;
     run->owner = owner;
     run->ownerLife = owner->lifeline();
@@ -380,7 +394,7 @@ RoutineId World::startRoutine(Component* owner, Routine r, bool isInvoke) {
         for (auto& p : routines_)
             if (p.get() == raw) {
                 p->h.destroy();
-                p.reset();
+                retire(p);
                 break;
             }
     }
@@ -393,7 +407,7 @@ void World::stopRoutine(Component* owner, RoutineId id) {
         if (r->running) r->cancelled = true;
         else {
             r->h.destroy();
-            r.reset();
+            retire(r);
         }
     }
 }
@@ -405,7 +419,7 @@ void World::stopRoutines(Component* owner, bool invokes, bool regular) {
         if (r->running) r->cancelled = true;
         else {
             r->h.destroy();
-            r.reset();
+            retire(r);
         }
     }
 }
@@ -475,12 +489,20 @@ void World::tickRoutines(Phase phase) {
         if (done || r->cancelled) {
             // The slot may have moved if routines_ grew; find it again by pointer.
             routines_[i]->h.destroy();
-            routines_[i].reset();
+            retire(routines_[i]);
             removed = true;
         }
     }
     if (removed)
         routines_.erase(std::remove(routines_.begin(), routines_.end(), nullptr), routines_.end());
+}
+
+void World::retire(std::unique_ptr<Running>& r) {
+    // Kept for the next routine: a routine started every hit costs no allocation.
+    r->ownerLife.reset();
+    r->h = {};
+    if (spareRunning_.size() < 256) spareRunning_.push_back(std::move(r));
+    r.reset();
 }
 
 int64_t detail::physicsStepCount() { return World::get().physicsStepCount(); }
@@ -512,6 +534,18 @@ void World::notifyApplicationPause(bool paused, double secondsAway) {
         if (c) c->onApplicationPause(paused, secondsAway);
 }
 
+template <class Call>
+void World::runCall(int list, Call call) {
+    // By index and up to the size at the start: calls may add components (they wait for
+    // the next pass) or destroy them (their slots read as null).
+    std::vector<Component*>& v = calls_[list];
+    const size_t n = v.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = v[i];
+        if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) call(c);
+    }
+}
+
 int World::addFrameHook(const Object& owner, std::function<void()> fn) {
     frameHooks_.push_back({nextHookId_, owner.lifeline(), std::move(fn)});
     return nextHookId_++;
@@ -527,6 +561,7 @@ void World::setFastForward(int subFrames, double wallSeconds) {
 }
 
 void World::runFrameHooks() {
+    if (frameHooks_.empty()) return;
     std::erase_if(frameHooks_, [](const FrameHook& h) { return !h.owner || !h.owner->alive; });
     // By index: a hook may add or remove hooks.
     for (size_t i = 0; i < frameHooks_.size(); ++i) {
@@ -539,11 +574,7 @@ void World::runFrameHooks() {
 void World::fixedStep(double step) {
     Time::inFixedStep_ = true;
     Time::fixedTime_ += step;
-    const size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = behaviours_[i];
-        if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) c->fixedUpdate();
-    }
+    runCall(0, [](Component* c) { c->fixedUpdate(); });
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->physicsStep(static_cast<float>(step));
     ++stepCount_;
     tickRoutines(Phase::Physics);
@@ -551,28 +582,12 @@ void World::fixedStep(double step) {
 }
 
 void World::framePhases(bool draw) {
-    {
-        const size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
-            if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) c->update();
-        }
-    }
+    runCall(1, [](Component* c) { c->update(); });
     tickRoutines(Phase::Frame);
-    {
-        const size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
-            if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) c->lateUpdate();
-        }
-    }
+    runCall(2, [](Component* c) { c->lateUpdate(); });
     if (draw) {
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
-        const size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
-            if (c && c->started_ && c->enabledCalled_ && !c->destroyPending_) c->onGUI();
-        }
+        runCall(3, [](Component* c) { c->onGUI(); });
         for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterGUI();
     }
 
@@ -601,8 +616,9 @@ void World::frame(double realDt) {
     // frame clock for good (a launch timed on one and watched on the other never ends).
     const double step = Time::fixedDeltaTime_;
     const double reach = std::max(0.0, maxStepsPerFrame * step - accumulator_);
-    const float dt = static_cast<float>(
-        std::min<double>(std::min(static_cast<float>(realDt), Time::maximumDeltaTime_) * Time::timeScale(), reach));
+    const double owed = std::min(static_cast<float>(realDt), Time::maximumDeltaTime_) * Time::timeScale();
+    if (owed > reach) ++slowFrames_;
+    const float dt = static_cast<float>(std::min(owed, reach));
     Time::deltaTime_ = dt;
     Time::time_ += dt;
 
@@ -689,9 +705,13 @@ void World::steppedFrame(double realDt) {
         subFrame(real, doStep, last);
         if (last || active_ != scene || !scene->steppedFrames) break;
     }
-    // A stall is not made up beyond one frame's worth of steps.
+    // A stall is not made up beyond one frame's worth of steps (the rest is dropped, as a
+    // slow frame).
     const double cap = maxStepsPerFrame * std::max(static_cast<double>(Time::fixedDeltaTime_), 1e-4);
-    if (steppedReal_ > cap) steppedReal_ = cap;
+    if (steppedReal_ > cap) {
+        steppedReal_ = cap;
+        ++slowFrames_;
+    }
 }
 
 void World::reset() {
@@ -705,7 +725,7 @@ void World::reset() {
     for (auto& r : routines_)
         if (r) r->h.destroy();
     routines_.clear();
-    behaviours_.clear();
+    for (auto& list : calls_) list.clear();
     pendingStart_.clear();
     behavioursDirty_ = false;
     accumulator_ = 0;
@@ -713,6 +733,7 @@ void World::reset() {
     fastForward_ = 0;
     frameHooks_.clear();
     stepCount_ = 0;
+    slowFrames_ = 0;
     quit_ = false;
     {
         std::lock_guard lock(queueMutex_);

@@ -37,6 +37,12 @@ PhysicsWorld& PhysicsWorld::get() {
 
 PhysicsWorld::PhysicsWorld() { makeWorld(); }
 
+size_t PhysicsWorld::bodyCount() const {
+    size_t n = 0;
+    for (const Rigidbody* rb : bodies_) n += rb && rb->body_ ? 1 : 0;
+    return n;
+}
+
 void PhysicsWorld::makeWorld() {
     world_ = std::make_unique<b2World>(b2Vec2(0, -20));
     world_->SetContactListener(this);

@@ -117,6 +117,8 @@ public:
     static PhysicsWorld& get();
     // Registers with the engine's frame (again after a reset).
     void ensureRegistered();
+    // Bodies in the simulation now (the frame-time overlay shows it).
+    size_t bodyCount() const;
 
     void physicsStep(float dt) override { step(dt); }
     // One step of `dt` seconds with reports (the benchmark and tests may call it directly).

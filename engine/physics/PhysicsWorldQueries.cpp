@@ -155,8 +155,10 @@ struct PhysicsWorld::RayCollector : b2RayCastCallback {
     bool triggers;
     bool all;
     float length;
-    std::vector<RaycastHit> hits;
+    std::vector<RaycastHit> hits;  // every hit (all), else unused
     std::vector<uint32_t> serials;
+    RaycastHit nearest;            // the nearest so far (not all)
+    bool found = false;
     float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
         auto* c = reinterpret_cast<Collider*>(f->GetUserData().pointer);
         if (!world->accepts(c, mask, triggers)) return -1;  // pass through
@@ -170,7 +172,8 @@ struct PhysicsWorld::RayCollector : b2RayCastCallback {
             serials.push_back(c->serial_);
             return 1;
         }
-        hits.assign(1, h);
+        nearest = h;
+        found = true;
         return fraction;  // only nearer hits from now on
     }
 };
@@ -199,7 +202,7 @@ bool PhysicsWorld::castRay(Vec2 origin, Vec2 direction, float maxDistance, uint3
     r.length = length;
     Vec2 end = origin + direction * length;
     world_->RayCast(&r, toB2(origin), toB2(end));
-    return !r.hits.empty();
+    return all ? !r.hits.empty() : r.found;
 }
 
 // Walks the broad phase over the ray's box and tests only triggers against the ray, so
@@ -253,7 +256,7 @@ bool PhysicsWorld::rayCast(Vec2 origin, Vec2 direction, float maxDistance, uint3
                            RaycastHit& hit) {
     RayCollector r;
     if (!castRay(origin, direction, maxDistance, mask, triggers, false, r)) return false;
-    hit = r.hits.front();
+    hit = r.nearest;
     return true;
 }
 

@@ -1,11 +1,13 @@
 #include "engine/platform/Analytics.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Worker.h"
 
@@ -37,20 +39,87 @@ std::string utcTimestamp() {
     return buf;
 }
 
-bool JsonLinesFile::append(const std::string& line) {
-    std::lock_guard lock(mutex_);
-    std::FILE* f = std::fopen(path_.c_str(), "ab");
-    bool ok = f != nullptr;
-    if (f) {
-        const std::string whole = line + "\n";
-        ok = std::fwrite(whole.data(), 1, whole.size(), f) == whole.size();
-        ok = std::fclose(f) == 0 && ok;
+JsonLinesFile::JsonLinesFile(std::filesystem::path path, uint64_t maxBytes)
+    : path_(std::move(path)), maxBytes_(std::max<uint64_t>(maxBytes, 1024)) {}
+
+JsonLinesFile::~JsonLinesFile() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
     }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    if (file_) std::fclose(file_);
+}
+
+void JsonLinesFile::append(std::string line) {
+    std::lock_guard lock(mutex_);
+    if (stop_) return;
+    if (queue_.size() >= kMaxQueued) {
+        if (dropped_++ == 0) log::error("Cannot keep up writing " + path_.string() + "; events are dropped");
+        return;
+    }
+    queue_.push_back(std::move(line));
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    wake_.notify_one();
+}
+
+void JsonLinesFile::flush() {
+    std::unique_lock lock(mutex_);
+    drained_.wait(lock, [this] { return (queue_.empty() && !busy_) || !thread_.joinable(); });
+}
+
+void JsonLinesFile::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (queue_.empty() && stop_) break;
+        std::deque<std::string> batch;
+        batch.swap(queue_);
+        busy_ = true;
+        lock.unlock();
+        for (const std::string& line : batch) writeLine(line);
+        if (file_) std::fflush(file_);
+        lock.lock();
+        busy_ = false;
+        drained_.notify_all();
+    }
+}
+
+void JsonLinesFile::writeLine(const std::string& line) {
+    const uint64_t bytes = line.size() + 1;
+    if (file_ && size_ > 0 && size_ + bytes > maxBytes_) {
+        // Full: this file becomes the one kept before it, and a new one begins.
+        std::fclose(file_);
+        file_ = nullptr;
+        std::error_code ec;
+        std::filesystem::rename(path_, rotatedPath(), ec);
+        if (ec && !reported_) {
+            reported_ = true;
+            log::error("Cannot rotate " + path_.string() + ": " + ec.message());
+        }
+    }
+    if (!file_) {
+        file_ = std::fopen(path_.c_str(), "ab");
+        if (!file_) {
+            if (!reported_) {
+                reported_ = true;
+                log::error("Cannot write to " + path_.string());
+            }
+            return;
+        }
+        std::error_code ec;
+        const auto existing = std::filesystem::file_size(path_, ec);
+        size_ = ec ? 0 : existing;
+        // A file already over the cap (written before there was one) is rotated now.
+        if (size_ + bytes > maxBytes_ && size_ > 0) return writeLine(line);
+    }
+    const bool ok = std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fputc('\n', file_) != EOF;
+    size_ += bytes;
     if (!ok && !reported_) {
         reported_ = true;
         log::error("Cannot write to " + path_.string());
     }
-    return ok;
 }
 
 LocalAnalytics::LocalAnalytics(const std::filesystem::path& dataDir) : file_(dataDir / kFileName) {}
@@ -88,21 +157,48 @@ void LocalAttribution::trackAdRevenue(const AdRevenueRecord& r) {
     file_.append(line.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-EventCounts countEvents(const std::filesystem::path& file) {
-    EventCounts out;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return out;
+namespace {
+
+// Adds one file's events; false (with `error`) when it is there but cannot be read.
+bool countFile(const std::filesystem::path& file, EventCounts& out) {
+    std::error_code ec;
+    const auto st = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(st)) return true;
     out.fileFound = true;
-    std::string line;
+    if (!std::filesystem::is_regular_file(st)) {
+        out.error = file.string() + " is not a regular file";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        out.error = file.string() + " cannot be read";
+        return false;
+    }
+    // An event line is a few hundred bytes, one level of parameters deep.
+    const json_read::Limits limits{64 * 1024, 8};
+    std::string line, why;
     while (std::getline(in, line)) {
         if (line.empty()) continue;
-        Json j = Json::parse(line, nullptr, false);
-        if (j.is_discarded() || !j.is_object() || !j.contains("name") || !j["name"].is_string()) {
+        std::optional<Json> j = json_read::parseOrdered(line, why, limits);
+        if (!j || !j->is_object() || !j->contains("name") || !(*j)["name"].is_string()) {
             ++out.unreadableLines;
             continue;
         }
-        ++out.byName[j["name"].get<std::string>()];
+        ++out.byName[(*j)["name"].get<std::string>()];
     }
+    if (in.bad()) {
+        out.error = file.string() + " could not be read to its end";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+EventCounts countEvents(const std::filesystem::path& file) {
+    EventCounts out;
+    // The rotated file holds the older events.
+    if (countFile(file.string() + ".1", out)) countFile(file, out);
     return out;
 }
 

@@ -25,7 +25,15 @@ const char* envOrNull(const std::string& name) {
     return (v && *v) ? v : nullptr;
 }
 
-fs::path chooseDataDir() {
+// Relative folders are taken from the working folder once, when given: a file:// address or a
+// path handed to a worker must mean the same folder whatever happens later.
+fs::path madeAbsolute(const fs::path& p) {
+    std::error_code ec;
+    fs::path a = fs::absolute(p, ec);
+    return ec ? p : a.lexically_normal();
+}
+
+fs::path chooseDataDirRaw() {
     if (!overrideDir().empty()) return overrideDir();
     const std::string& folder = app_info::folder();
     if (const char* v = envOrNull(app_info::envName("DATA_DIR"))) return fs::path(v);
@@ -40,6 +48,8 @@ fs::path chooseDataDir() {
     return fs::path(folder + "-data");
 }
 
+fs::path chooseDataDir() { return madeAbsolute(chooseDataDirRaw()); }
+
 }  // namespace
 
 fs::path Paths::dataDir() {
@@ -53,7 +63,7 @@ fs::path Paths::dataDir() {
 }
 
 fs::path Paths::contentDir() {
-    if (const char* v = envOrNull(app_info::envName("CONTENT_DIR"))) return fs::path(v);
+    if (const char* v = envOrNull(app_info::envName("CONTENT_DIR"))) return madeAbsolute(fs::path(v));
     std::error_code ec;
 #ifdef TD_CONTENT_DIR
     {
@@ -66,10 +76,10 @@ fs::path Paths::contentDir() {
         SDL_free(base);
         return p;
     }
-    return fs::path("content");
+    return madeAbsolute(fs::path("content"));
 }
 
-void Paths::setDataDirOverride(const fs::path& dir) { overrideDir() = dir; }
+void Paths::setDataDirOverride(const fs::path& dir) { overrideDir() = dir.empty() ? dir : madeAbsolute(dir); }
 
 const fs::path& Paths::dataDirOverride() { return overrideDir(); }
 

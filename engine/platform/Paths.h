@@ -16,6 +16,7 @@ public:
     // (compile-time TD_CONTENT_DIR) when it exists, else "content" beside the executable.
     static std::filesystem::path contentDir();
 
+    // Both are absolute (a relative folder given is taken from the working folder at once).
     // --data-dir DIR. An empty path clears the override.
     static void setDataDirOverride(const std::filesystem::path& dir);
     static const std::filesystem::path& dataDirOverride();

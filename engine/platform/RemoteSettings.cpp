@@ -3,6 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Web.h"
@@ -18,11 +19,15 @@ LocalRemoteConfig::LocalRemoteConfig(std::string url, double timeoutSeconds)
 bool LocalRemoteConfig::parseDocument(const std::string& body, std::map<std::string, std::string>& out,
                                       std::string& error) {
     out.clear();
-    nlohmann::json doc = nlohmann::json::parse(body, nullptr, false);
-    if (doc.is_discarded()) {
-        error = "the answer is not JSON";
+    json_read::Limits limits;
+    limits.maxBytes = kMaxBytes;
+    std::string why;
+    const std::optional<nlohmann::json> parsed = json_read::parse(body, why, limits);
+    if (!parsed) {
+        error = "the answer " + why;
         return false;
     }
+    const nlohmann::json& doc = *parsed;
     if (!doc.is_object()) {
         error = "the answer is not a JSON object";
         return false;
@@ -39,7 +44,17 @@ bool LocalRemoteConfig::parseDocument(const std::string& body, std::map<std::str
     return true;
 }
 
-void LocalRemoteConfig::fetchAsync(double, std::function<void(FetchTaskState)> done) {
+void LocalRemoteConfig::fetchAsync(double cacheSeconds, std::function<void(FetchTaskState)> done) {
+    if (Worker::onWorker()) {
+        // Asked for on a worker (the analytics service's readiness answer): the request starts
+        // from the main thread next frame, so this object's state is only touched there and
+        // no worker ever starts another while the game shuts down.
+        std::weak_ptr<bool> alive = alive_;
+        Worker::post(Worker::currentToken(), [this, alive, cacheSeconds, done = std::move(done)]() mutable {
+            if (!alive.expired()) fetchAsync(cacheSeconds, std::move(done));
+        });
+        return;
+    }
     if (fetching_) {
         info_.status = LastFetchStatus::Pending;
         // Answered like every fetch: later, on the main thread.
@@ -68,7 +83,7 @@ void LocalRemoteConfig::fetchAsync(double, std::function<void(FetchTaskState)> d
             if (done) done(FetchTaskState::Completed);
             return;
         }
-        log::info("Remote settings from " + url_ + ": " + error);
+        log::info("Remote settings from " + log::quoted(url_, 300) + ": " + error);
         info_ = {LastFetchStatus::Failure, FetchFailureReason::Error, {}};
         if (done) done(FetchTaskState::Faulted);
     });

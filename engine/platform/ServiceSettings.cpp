@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 
 namespace td {
@@ -12,6 +13,9 @@ namespace td {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// A settings file is a few hundred bytes two levels deep.
+const json_read::Limits kLimits{1u << 20, 16};
 
 struct Reader {
     const Json& obj;
@@ -42,8 +46,14 @@ struct Reader {
 
 ServiceSettings ServiceSettings::parse(const std::string& text, const std::string& source) {
     ServiceSettings s;
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::string why;
+    const std::optional<Json> parsed = json_read::parseOrdered(text, why, kLimits);
+    if (!parsed) {
+        log::error("Service settings " + source + " " + why + "; the defaults are used");
+        return s;
+    }
+    const Json& doc = *parsed;
+    if (!doc.is_object()) {
         log::error("Service settings " + source + " are not a JSON object; the defaults are used");
         return s;
     }
@@ -103,8 +113,8 @@ std::string ServiceSettings::toJson() const {
 
 ServiceSettings ServiceSettings::load(const std::filesystem::path& dir) {
     const std::filesystem::path file = dir / kFileName;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::error_code exists;
+    if (!std::filesystem::exists(file, exists)) {
         ServiceSettings s;
         // Written whole under a temporary name, so a half-written file is never left.
         std::error_code ec;
@@ -118,9 +128,12 @@ ServiceSettings ServiceSettings::load(const std::filesystem::path& dir) {
         if (ec) std::filesystem::remove(tmp, ec);
         return s;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), file.string());
+    std::string text, why;
+    if (!json_read::readText(file, text, why, kLimits.maxBytes)) {
+        log::error("Service settings " + file.string() + " " + why + "; the defaults are used");
+        return ServiceSettings{};
+    }
+    return parse(text, file.string());
 }
 
 }  // namespace td

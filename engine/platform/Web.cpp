@@ -8,6 +8,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Worker.h"
 
@@ -55,13 +56,58 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     return true;
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// file://[localhost]/path, read here rather than by libcurl: its open() of a FIFO or a
+// device waits for a writer inside the kernel, where no timeout reaches. A regular file
+// is read whole within the size cap; anything else is refused at once.
+Response fetchFile(const Request& rq) {
+    Response out;
+    std::string_view rest = std::string_view(rq.url).substr(7);
+    if (startsWithNoCase(rest, "localhost/")) rest.remove_prefix(9);
+    if (rest.empty() || rest[0] != '/') {
+        out.error = "a file link names no local path";
+        return out;
+    }
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && hexDigit(rest[i + 1]) >= 0 && hexDigit(rest[i + 2]) >= 0) {
+            const char c = static_cast<char>(hexDigit(rest[i + 1]) * 16 + hexDigit(rest[i + 2]));
+            if (c == '\0') {
+                out.error = "a file link holds a NUL";
+                return out;
+            }
+            path += c;
+            i += 2;
+        } else if (rest[i] == '?' || rest[i] == '#') {
+            break;
+        } else {
+            path += rest[i];
+        }
+    }
+    std::string why;
+    if (!json_read::readText(path, out.body, why, rq.maxBytes)) {
+        out.body.clear();
+        out.error = log::quoted(path, 300) + " " + why;
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
 Response fetchWith(const Request& rq, const Worker::TokenPtr* token) {
     Response out;
     const bool file = startsWithNoCase(rq.url, "file://");
     if (!isWebLink(rq.url) && !(rq.allowFile && file)) {
-        out.error = "refused link \"" + rq.url + "\"";
+        out.error = "refused link " + log::quoted(rq.url);
         return out;
     }
+    if (file) return fetchFile(rq);
     globalInit();
     CURL* c = curl_easy_init();
     if (!c) {
@@ -72,7 +118,7 @@ Response fetchWith(const Request& rq, const Worker::TokenPtr* token) {
     const double timeout = std::isfinite(rq.timeoutSeconds) ? std::clamp(rq.timeoutSeconds, 0.05, 600.0) : 10.0;
     const long timeoutMs = static_cast<long>(timeout * 1000);
     curl_easy_setopt(c, CURLOPT_URL, rq.url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, rq.allowFile ? "http,https,file" : "http,https");
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
@@ -101,7 +147,7 @@ Response fetchWith(const Request& rq, const Worker::TokenPtr* token) {
         out.error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
         return out;
     }
-    if (!file && (out.status < 200 || out.status >= 300)) {
+    if (out.status < 200 || out.status >= 300) {
         out.body.clear();
         out.error = "HTTP status " + std::to_string(out.status);
         return out;
@@ -111,6 +157,8 @@ Response fetchWith(const Request& rq, const Worker::TokenPtr* token) {
 }
 
 }  // namespace
+
+void init() { globalInit(); }
 
 Response fetch(const Request& request) { return fetchWith(request, nullptr); }
 Response fetch(const Request& request, const Worker::TokenPtr& token) { return fetchWith(request, &token); }
@@ -144,7 +192,7 @@ bool isWebLink(std::string_view url) {
 bool openLink(std::string_view url) {
     const std::string link(url);
     if (!isWebLink(link)) {
-        log::info("Refused to open the link \"" + link + "\"");
+        log::info("Refused to open the link " + log::quoted(link));
         return false;
     }
     if (testOpener()) return testOpener()(link);

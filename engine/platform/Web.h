@@ -29,6 +29,11 @@ struct Response {
     std::string error;     // why it failed, for the log
 };
 
+// Sets libcurl up for the process. The app calls it once on the main thread at start-up,
+// before any worker can make a request (libcurl's set-up is not thread-safe); a request made
+// without it (tests) sets it up on first use.
+void init();
+
 // Blocks until done: call it on a worker. With a worker's token, cancelling it ends the request early.
 Response fetch(const Request& request);
 Response fetch(const Request& request, const Worker::TokenPtr& token);

@@ -21,6 +21,9 @@ struct State {
     Worker::TokenPtr token = std::make_shared<Worker::Token>();
     uint64_t generation = 0;
     std::atomic<uint64_t> liveGeneration{0};
+    // Set while every job is being joined: a job that tries to start another then (a
+    // worker's answer starting a request) is refused, so nothing runs past the join.
+    bool closing = false;
 
     ~State() { joinEverything(); }
 
@@ -39,13 +42,18 @@ struct State {
         std::list<Job> all;
         {
             std::lock_guard lock(mutex);
+            closing = true;
             token->cancel = true;
             all.swap(jobs);
         }
         for (Job& j : all)
             if (j.thread.joinable()) j.thread.join();
+        std::lock_guard lock(mutex);
+        closing = false;
     }
 };
+
+thread_local bool tOnWorker = false;
 
 State& st() {
     // Never destroyed before the jobs: the static's destructor joins them.
@@ -63,11 +71,13 @@ State& st() {
 void Worker::run(std::function<void(const TokenPtr&)> job) {
     State& s = st();
     std::lock_guard lock(s.mutex);
+    if (s.closing) return;  // the run is ending: the job would outlive the join
     s.reap();
     Job j;
     TokenPtr token = s.token;
     auto done = j.done;
     j.thread = std::thread([job = std::move(job), token, done] {
+        tOnWorker = true;
         job(token);
         done->store(true);
     });
@@ -103,6 +113,8 @@ void Worker::joinAll() {
     s.joinEverything();
     cancelAll();
 }
+
+bool Worker::onWorker() { return tOnWorker; }
 
 int Worker::running() {
     State& s = st();

@@ -3,7 +3,8 @@
 // settings, the advert network's timers). A job runs on its own thread; what it wants
 // the game to see it hands to `post`, which runs on the main thread at the start of a
 // later frame. World::reset() cancels the jobs of the run it ends: their posts are
-// dropped and `cancelled()` tells them to give up early. At exit every job is joined.
+// dropped and `cancelled()` tells them to give up early. Before shutdown every job is
+// joined (Worker::joinAll), so none is left running while the process tears down.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -26,10 +27,13 @@ public:
     static TokenPtr currentToken();
     // Cancels every job of the current run and starts a new generation (World::reset does this).
     static void cancelAll();
-    // Waits for every job to end (they are cancelled first). Used at exit and by tests.
+    // Waits for every job to end (they are cancelled first; a job that starts another
+    // meanwhile is refused). The app calls it before it shuts anything down; tests too.
     static void joinAll();
     // Jobs started and not yet finished.
     static int running();
+    // True on a job's own thread.
+    static bool onWorker();
 };
 
 }  // namespace td

@@ -70,9 +70,11 @@ namespace {
 // SDL posts these when the GL context loses its targets or every texture (a reset driver, a
 // phone's context loss); they are acted on at the start of the next frame.
 int SDLCALL watchResets(void* userdata, SDL_Event* e) {
-    auto* flag = static_cast<std::atomic<int>*>(userdata);
+    auto* m = static_cast<Renderer::Impl*>(userdata);
+    std::atomic<int>* flag = &m->reset;
     if (e->type == SDL_RENDER_DEVICE_RESET) flag->store(2);
     else if (e->type == SDL_RENDER_TARGETS_RESET && flag->load() < 1) flag->store(1);
+    else if (e->type == SDL_WINDOWEVENT) m->exposed.store(true);  // shown, exposed, resized ...
     return 1;
 }
 
@@ -152,7 +154,7 @@ void setUp(Renderer& r, Renderer::Impl& impl) {
     impl.system = std::make_unique<RenderSystem>(r);
     World::get().addSystem(impl.system.get());
     alive().push_back({&r, impl.system.get()});
-    if (SDL_WasInit(SDL_INIT_EVENTS)) SDL_AddEventWatch(watchResets, &impl.reset);
+    if (SDL_WasInit(SDL_INIT_EVENTS)) SDL_AddEventWatch(watchResets, &impl);
 }
 
 }  // namespace
@@ -166,6 +168,7 @@ std::unique_ptr<Renderer> Renderer::createForWindow(SDL_Window* window) {
     std::unique_ptr<Renderer> r(new Renderer());
     Impl& m = *r->impl_;
     m.window = window;
+    m.drawOnChange = true;
     std::string why = softwareRequested() ? "TUMBLEDOLL_RENDERER=software" : "";
     if (!softwareRequested()) m.sdl = createGlRenderer(window, why);
     if (m.sdl) {
@@ -269,7 +272,7 @@ std::unique_ptr<Renderer> Renderer::createHeadless(int w, int h) {
 Renderer::~Renderer() {
     auto& v = alive();
     v.erase(std::remove_if(v.begin(), v.end(), [this](const Live& l) { return l.renderer == this; }), v.end());
-    SDL_DelEventWatch(watchResets, &impl_->reset);
+    SDL_DelEventWatch(watchResets, impl_.get());
     if (impl_->system) World::get().removeSystem(impl_->system.get());
     impl_->text.reset();
     impl_->atlas.reset();
@@ -308,6 +311,12 @@ bool Renderer::frameIsCurrent() const { return impl_->haveFrame && !impl_->skipp
 TextEngine& Renderer::text() { return *impl_->text; }
 void Renderer::recordSubmissions(SubmissionSink sink) { impl_->sink = std::move(sink); }
 void Renderer::setBackendEnabled(bool on) { impl_->toBackend = on; }
+void Renderer::setDrawOnChange(bool on) {
+    impl_->drawOnChange = on;
+    impl_->sameFrames = 0;
+}
+bool Renderer::drawsOnChange() const { return impl_->drawOnChange; }
+int64_t Renderer::framesSkipped() const { return impl_->framesSkipped; }
 int Renderer::drawCallsThisFrame() const { return impl_->drawCalls; }
 int Renderer::drawCallsLastFrame() const { return impl_->drawCallsLast; }
 int Renderer::trianglesLastFrame() const { return impl_->trianglesLast; }
@@ -355,6 +364,9 @@ void Renderer::beginFrame() {
     m.text->newFrame();
     m.drawCalls = 0;
     m.triangles = 0;
+    m.frameHash = 1469598103934665603ull;
+    m.dry = m.drawOnChange && m.window && m.sameFrames >= 2 && !m.exposed.exchange(false) && !m.wanted;
+    if (!m.dry) m.exposed.store(false);
     m.verts.clear();
     m.indices.clear();
     m.clips.clear();
@@ -418,7 +430,11 @@ void Renderer::drawCamera(Camera& cam) {
     const Rect vp = cam.pixelRect();
     if (!(vp.w > 0) || !(vp.h > 0)) return;
     pushClip(vp);
-    if (cam.clearFlags == Camera::SolidColor) {
+    if (impl_->drawOnChange) {
+        impl_->hash(&vp, sizeof vp);
+        impl_->hash(&cam.backgroundColor, sizeof cam.backgroundColor);
+    }
+    if (cam.clearFlags == Camera::SolidColor && impl_->reachesBackend()) {
         const SDL_Color c = toSdl(cam.backgroundColor);
         SDL_SetRenderDrawBlendMode(impl_->sdl, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(impl_->sdl, c.r, c.g, c.b, c.a);
@@ -451,6 +467,21 @@ void Renderer::endFrame() {
     flush();
     m.drawCallsLast = m.drawCalls;
     m.trianglesLast = m.triangles;
+    if (m.drawOnChange) {
+        const bool same = m.frameHash == m.lastHash;
+        if (m.dry) {
+            // Built, not drawn: the window still shows this picture, or (changed) the next
+            // frame draws it.
+            ++m.framesSkipped;
+            if (!same) m.sameFrames = 0;
+            m.clips.clear();
+            m.drawing = false;
+            m.skipped = !same;
+            return;
+        }
+        m.sameFrames = same ? m.sameFrames + 1 : 0;
+        m.lastHash = m.frameHash;
+    }
     if (!m.toBackend) {
     } else if (m.window) {
         if (m.frame) {

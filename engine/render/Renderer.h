@@ -127,6 +127,13 @@ public:
     void recordSubmissions(SubmissionSink sink);
     // Off: draw calls go to the sink only, never to SDL (benchmarks time the game's own share).
     void setBackendEnabled(bool on);
+    // A window draws a frame only when its picture differs from the last one drawn (the
+    // splash, a menu at rest): identical frames are built and hashed but never reach the GPU,
+    // so a still screen costs a phone's battery almost nothing. On for windows.
+    void setDrawOnChange(bool on);
+    bool drawsOnChange() const;
+    // Frames built but not drawn since the renderer was made.
+    int64_t framesSkipped() const;
     // Draw calls sent in the current frame so far (and in the last whole frame), and triangles.
     int drawCallsThisFrame() const;
     int drawCallsLastFrame() const;

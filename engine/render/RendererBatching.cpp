@@ -132,15 +132,22 @@ void Renderer::flush() {
         m.verts.clear();
         return;
     }
-    if (m.batchTex && m.toBackend)
+    if (m.drawOnChange) {
+        m.hash(&m.batchTex, sizeof m.batchTex);
+        m.hash(&m.batchBlend, sizeof m.batchBlend);
+        if (!m.clips.empty()) m.hash(&m.clips.back(), sizeof(m.clips.back()));
+        m.hash(m.verts.data(), m.verts.size() * sizeof(m.verts[0]));
+        m.hash(m.indices.data(), m.indices.size() * sizeof(m.indices[0]));
+    }
+    if (m.batchTex && m.reachesBackend())
         SDL_SetTextureBlendMode(m.batchTex, m.batchBlend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    if (m.toBackend)
+    if (m.reachesBackend())
         SDL_RenderGeometry(m.sdl, m.batchTex, m.verts.data(), static_cast<int>(m.verts.size()), m.indices.data(),
                            static_cast<int>(m.indices.size()));
     if (m.sink)
         m.sink(m.batchTex, m.batchBlend, m.verts.data(), static_cast<int>(m.verts.size()), m.indices.data(),
                static_cast<int>(m.indices.size()));
-    if (m.toBackend && m.batchTex && m.batchBlend != BlendMode::Alpha) SDL_SetTextureBlendMode(m.batchTex, SDL_BLENDMODE_BLEND);
+    if (m.reachesBackend() && m.batchTex && m.batchBlend != BlendMode::Alpha) SDL_SetTextureBlendMode(m.batchTex, SDL_BLENDMODE_BLEND);
     ++m.drawCalls;
     m.triangles += static_cast<int>(m.indices.size() / 3);
     m.verts.clear();

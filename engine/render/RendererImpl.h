@@ -48,6 +48,23 @@ struct Renderer::Impl {
     bool skipped = false;      // the last frame of the world was not drawn
     bool reportedNoArea = false;
     std::atomic<int> reset{0};  // 1: target textures lost, 2: every texture lost
+    // Frames drawn only when the picture changes (windows): every frame's triangles are
+    // hashed; after two identical frames the next ones are built without reaching the GPU
+    // (`dry`) until one differs, which the frame after it draws. A window that was exposed
+    // or resized draws at once.
+    bool drawOnChange = false;
+    bool dry = false;
+    std::atomic<bool> exposed{true};
+    uint64_t frameHash = 0, lastHash = 0;
+    int sameFrames = 0;
+    int64_t framesSkipped = 0;
+    bool reachesBackend() const { return toBackend && !dry; }
+    void hash(const void* data, size_t n) {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        uint64_t h = frameHash;
+        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+        frameHash = h;
+    }
     std::unique_ptr<Atlas> atlas;
     std::unique_ptr<TextEngine> text;
     std::unique_ptr<RenderSystem> system;

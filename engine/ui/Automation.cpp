@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/base/Transform.h"
@@ -762,16 +763,15 @@ bool Automation::startText(std::string_view text, const std::string& name, const
 }
 
 bool Automation::start(const std::string& path, const Options& options) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    // A scenario is a few hundred lines; anything far larger, or no regular file, is refused.
+    std::string text, why;
+    if (!json_read::readText(path, text, why, 4u << 20)) {
         Runner& r = runner();
         r.name = path;
-        r.fail("", "cannot read the scenario file");
+        r.fail("", "the scenario file " + why);
         return false;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return startText(ss.str(), path, options);
+    return startText(text, path, options);
 }
 
 bool Automation::running() { return runner().active; }

@@ -5,7 +5,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <regex>
+#include <memory>
+#include <re2/re2.h>
+
+#include "engine/base/JsonRead.h"
 
 namespace td {
 
@@ -143,15 +146,83 @@ ScenarioTarget target(Reader& r) {
     return t;
 }
 
+// Values compared with are small: a list of a few numbers or names.
+const json_read::Limits kValueLimits{64 * 1024, 16};
+
 Json value(const Token& t) {
     if (t.quoted) return Json(t.text);
     double d = 0;
     auto [end, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), d);
     if (ec == std::errc::result_out_of_range) throw ParseError{"\"" + t.text + "\" is not a finite number"};
-    Json j = Json::parse(t.text, nullptr, false);
-    if (j.is_discarded()) return Json(t.text);  // a bare word is a text
+    if (json_read::nestingDepth(t.text, kValueLimits.maxDepth + 1) > kValueLimits.maxDepth)
+        throw ParseError{"a value nested deeper than " + std::to_string(kValueLimits.maxDepth) + " levels"};
+    std::string why;
+    std::optional<Json> parsed = json_read::parse(t.text, why, kValueLimits);
+    if (!parsed) return Json(t.text);  // a bare word is a text
+    Json j = std::move(*parsed);
     if (j.is_number_float() && !std::isfinite(j.get<double>())) throw ParseError{"\"" + t.text + "\" is not a finite number"};
     return j;
+}
+
+// A `matches` pattern, compiled by RE2: time linear in the text matched, no recursion, so no
+// pattern and no text can stall or overflow the runner. Its own bounds are kept small too.
+constexpr size_t kMaxPatternLength = 1000;
+constexpr int kMaxRepeat = 1000;  // RE2's own bound on {n,m}
+
+// RE2 reads a {n} whose n does not fit its counter as the plain characters "{n}"; a writer
+// meant a repeat, so any {n}, {n,} or {n,m} over the bound is refused here instead.
+bool repeatTooLarge(std::string_view p) {
+    bool inClass = false;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const char c = p[i];
+        if (c == '\\') {
+            ++i;
+        } else if (inClass) {
+            if (c == ']') inClass = false;
+        } else if (c == '[') {
+            inClass = true;
+            if (i + 1 < p.size() && p[i + 1] == ']') ++i;  // "[]...]": the ] is a member
+        } else if (c == '{') {
+            size_t j = i + 1;
+            bool over = false, digits = false;
+            for (int part = 0; part < 2; ++part) {
+                size_t n = 0;
+                while (j < p.size() && std::isdigit(static_cast<unsigned char>(p[j]))) {
+                    digits = true;
+                    n = std::min<size_t>(n * 10 + static_cast<size_t>(p[j++] - '0'), 1u << 30);
+                }
+                over = over || n > static_cast<size_t>(kMaxRepeat);
+                if (part == 0 && j < p.size() && p[j] == ',') ++j;
+                else break;
+            }
+            if (digits && j < p.size() && p[j] == '}' && over) return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<re2::RE2> compilePattern(const std::string& pattern, std::string& why) {
+    if (pattern.size() > kMaxPatternLength) {
+        why = "it is longer than " + std::to_string(kMaxPatternLength) + " characters";
+        return nullptr;
+    }
+    if (repeatTooLarge(pattern)) {
+        why = "a repeat count goes up to " + std::to_string(kMaxRepeat);
+        return nullptr;
+    }
+    re2::RE2::Options o;
+    o.set_log_errors(false);
+    o.set_max_mem(8 << 20);
+    auto re = std::make_unique<re2::RE2>(pattern, o);
+    if (!re->ok()) {
+        why = re->error();
+        if (re->error_code() == re2::RE2::ErrorRepeatSize)
+            why += " (a repeat count goes up to " + std::to_string(kMaxRepeat) + ")";
+        else if (re->error_code() == re2::RE2::ErrorPatternTooLarge)
+            why = "it compiles to more than the runner allows (nested repeats multiply)";
+        return nullptr;
+    }
+    return re;
 }
 
 const char* const kOps[] = {"==", "!=", "<", "<=", ">", ">=", "contains", "matches"};
@@ -167,11 +238,9 @@ void comparison(Reader& r, ScenarioCondition& c) {
     c.op = op(r);
     c.value = value(r.next("a value to compare with"));
     if (c.op == "matches") {
-        try {
-            std::regex re(c.value.is_string() ? c.value.get<std::string>() : c.value.dump());
-        } catch (const std::regex_error&) {
-            throw ParseError{"the pattern after \"matches\" is not a valid regular expression"};
-        }
+        std::string why;
+        if (!compilePattern(c.value.is_string() ? c.value.get<std::string>() : c.value.dump(), why))
+            throw ParseError{"the pattern after \"matches\" cannot be used: " + why};
     }
 }
 
@@ -388,9 +457,9 @@ ScenarioStep step(Reader& r) {
             const std::string date = r.next("a date YYYY-MM-DD").text;
             std::string time = "00:00";
             if (!r.done()) time = r.next("a time HH:MM").text;
-            static const std::regex kDate("[0-9]{4}-[0-9]{2}-[0-9]{2}"), kTime("[0-9]{2}:[0-9]{2}");
-            if (!std::regex_match(date, kDate)) throw ParseError{"expected a date YYYY-MM-DD, found \"" + date + "\""};
-            if (!std::regex_match(time, kTime)) throw ParseError{"expected a time HH:MM, found \"" + time + "\""};
+            static const re2::RE2 kDate("[0-9]{4}-[0-9]{2}-[0-9]{2}"), kTime("[0-9]{2}:[0-9]{2}");
+            if (!re2::RE2::FullMatch(date, kDate)) throw ParseError{"expected a date YYYY-MM-DD, found \"" + date + "\""};
+            if (!re2::RE2::FullMatch(time, kTime)) throw ParseError{"expected a time HH:MM, found \"" + time + "\""};
             s.str = date + " " + time;
         } else if (what.text == "advance") {
             s.verb = V::ClockAdvance;
@@ -490,11 +559,9 @@ bool scenarioCompare(const Json& found, const std::string& op, const Json& expec
         return asText(found).find(asText(expected)) != std::string::npos;
     }
     if (op == "matches") {
-        try {
-            return std::regex_search(asText(found), std::regex(asText(expected)));
-        } catch (const std::regex_error&) {
-            return false;
-        }
+        std::string why;
+        std::unique_ptr<re2::RE2> re = compilePattern(asText(expected), why);
+        return re && re2::RE2::PartialMatch(asText(found), *re);
     }
     bool na = false, nb = false;
     double x = asNumber(found, na), y = asNumber(expected, nb);

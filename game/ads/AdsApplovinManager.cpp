@@ -23,8 +23,9 @@ TD_REGISTER_COMPONENT(HiddenBanner)
 TD_REGISTER_COMPONENT(ShowBanner)
 
 void AdsApplovinManager::reflect(TypeBuilder<AdsApplovinManager>& t) {
-    t.field("maxSdkKey", &AdsApplovinManager::maxSdkKey)
-        .field("adUnitIdInter", &AdsApplovinManager::adUnitIdInter)
+    // The SDK key is a secret: it goes to the SDK only, never into a dump, a log or a save,
+    // so it is not among the reflected fields.
+    t.field("adUnitIdInter", &AdsApplovinManager::adUnitIdInter)
         .field("adUnitIdReward", &AdsApplovinManager::adUnitIdReward)
         .field("bannerAdUnitID", &AdsApplovinManager::bannerAdUnitID)
         .field("appOpenId", &AdsApplovinManager::appOpenId)

@@ -22,7 +22,7 @@ public:
     static inline AdsApplovinManager* instance = nullptr;
 
     // Settings (from ServiceSettings when the scene object starts; empty by default).
-    std::string maxSdkKey;
+    std::string maxSdkKey;  // from the settings; a secret, so not reflected (never dumped or saved)
     std::string adUnitIdInter, adUnitIdReward, bannerAdUnitID, appOpenId;
 
     int32_t retryAttemptInter = 0, retryAttemptReward = 0, retryAttemptBanner = 0;

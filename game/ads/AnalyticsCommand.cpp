@@ -11,8 +11,10 @@ namespace td {
 namespace {
 constexpr const char* kUsage =
     "usage: tumbledoll analytics [--json] [--data-dir DIR]\n"
-    "  Prints how often each analytics event was logged (from analytics.jsonl in the data folder).\n"
-    "  --json   one JSON object: {\"file\", \"events\": {name: count}, \"unreadableLines\"}\n";
+    "  Prints how often each analytics event was logged (from analytics.jsonl in the data folder,\n"
+    "  and analytics.jsonl.1, where the log goes when it reaches its size cap).\n"
+    "  --json   one JSON object: {\"file\", \"events\": {name: count}, \"unreadableLines\"}, with\n"
+    "           \"error\" when a file is there but cannot be read (the exit status is then 1)\n";
 }
 
 int runAnalyticsCommand(const std::vector<std::string>& args) {
@@ -43,8 +45,15 @@ int runAnalyticsCommand(const std::vector<std::string>& args) {
         out["events"] = nlohmann::ordered_json::object();
         for (const auto& [name, n] : counts.byName) out["events"][name] = n;
         out["unreadableLines"] = counts.unreadableLines;
+        if (!counts.error.empty()) out["error"] = counts.error;
         std::printf("%s\n", out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
-        return 0;
+        return counts.error.empty() ? 0 : 1;
+    }
+    if (!counts.error.empty()) {
+        // Never "no events yet" for a log that is there but cannot be read.
+        for (const auto& [name, n] : counts.byName) std::printf("%s\t%lld\n", name.c_str(), static_cast<long long>(n));
+        std::fprintf(stderr, "analytics: %s\n", counts.error.c_str());
+        return 1;
     }
     if (!counts.fileFound) {
         std::printf("No analytics events yet (%s)\n", file.c_str());

@@ -19,7 +19,11 @@ void AnalyticsManager::reflect(TypeBuilder<AnalyticsManager>& t) {
     t.field("dependencyStatus", &AnalyticsManager::dependencyStatus).field("fetchDone", &AnalyticsManager::fetchDone);
 }
 
-int32_t AnalyticsManager::RateType() { return Prefs::getInt(adsprefs::kRateType, 0); }
+int32_t AnalyticsManager::RateType() {
+    // A store edited by hand (or written before values were checked) reads as the plain form.
+    const int32_t v = Prefs::getInt(adsprefs::kRateType, 0);
+    return v >= kRateTypeMin && v <= kRateTypeMax ? v : 0;
+}
 void AnalyticsManager::setRateType(int32_t v) { Prefs::setInt(adsprefs::kRateType, v); }
 
 void AnalyticsManager::logToService(const std::string& eventName) {
@@ -94,8 +98,8 @@ std::optional<int64_t> AnalyticsManager::remoteInt(const char* key, int64_t lo, 
     RemoteConfig* rc = Services::remoteConfig();
     std::optional<int64_t> v = rc ? rc->getInt(key) : std::nullopt;
     if (!v) {
-        log::info(std::string("Remote setting \"") + key + "\" is not an integer: \"" + GetConfigData(key) +
-                  "\"; the stored value is kept");
+        log::info(std::string("Remote setting \"") + key + "\" is not an integer: " + log::quoted(GetConfigData(key)) +
+                  "; the stored value is kept");
         return std::nullopt;
     }
     if (*v < lo || *v > hi) {
@@ -111,10 +115,16 @@ void AnalyticsManager::ApplyValues() {
     const std::string rate = GetConfigData("game_rate_dialog");
     const std::optional<int32_t> rateType = parseInt32(rate);
     if (!rateType) {
-        log::info("Remote setting \"game_rate_dialog\" is not an integer: \"" + rate + "\"; no remote value applied");
+        log::info("Remote setting \"game_rate_dialog\" is not an integer: " + log::quoted(rate) +
+                  "; no remote value applied");
         return;
     }
-    setRateType(*rateType);
+    // Only the dialog's two forms: any other number would promise a reward nobody pays.
+    if (*rateType < kRateTypeMin || *rateType > kRateTypeMax)
+        log::info("Remote setting \"game_rate_dialog\" = " + std::to_string(*rateType) + " is outside " +
+                  std::to_string(kRateTypeMin) + " .. " + std::to_string(kRateTypeMax) + "; the stored value is kept");
+    else
+        setRateType(*rateType);
 
     // 2. The four integers and the two links.
     const int64_t maxSeconds = static_cast<int64_t>(adsprefs::kMaxSeconds);
@@ -125,7 +135,7 @@ void AnalyticsManager::ApplyValues() {
     auto link = [this](const char* key, const std::string& current) {
         const std::string v = GetConfigData(key);
         if (v.empty() || web::isWebLink(v)) return v;
-        log::info(std::string("Remote setting \"") + key + "\" is not a web link: \"" + v + "\"; it is not used");
+        log::info(std::string("Remote setting \"") + key + "\" is not a web link: " + log::quoted(v) + "; it is not used");
         return current;
     };
 

@@ -25,7 +25,9 @@ public:
 
     static void reflect(TypeBuilder<AnalyticsManager>& t);
 
-    // The rate dialog's form ("RateType", 0): 0 plain, 1 with a coin reward.
+    // The rate dialog's form ("RateType", 0): 0 plain, 1 with a coin reward; a stored value
+    // outside these reads as 0.
+    static constexpr int32_t kRateTypeMin = 0, kRateTypeMax = 1;
     static int32_t RateType();
     static void setRateType(int32_t v);
 

@@ -33,7 +33,7 @@ void PromotionManager::SetData(const std::string& clickUrl, const std::string& i
     size = buttonSize;
     if (clickUrl.empty() || imageUrl.empty()) return;
     if (!web::isWebLink(imageUrl)) {
-        log::info("Cross-promotion picture link refused: \"" + imageUrl + "\"");
+        log::info("Cross-promotion picture link refused: " + log::quoted(imageUrl));
         return;
     }
     ++downloadsStarted;
@@ -48,7 +48,7 @@ void PromotionManager::SetData(const std::string& clickUrl, const std::string& i
         Worker::post(token, [self, serial, url, ok, pic, error] {
             if (!self || serial != self->serial_) return;
             if (!ok) {
-                log::info("Cross-promotion picture " + url + " not loaded: " + error);
+                log::info("Cross-promotion picture " + log::quoted(url) + " not loaded: " + error);
                 return;
             }
             Image img(pic->width, pic->height);

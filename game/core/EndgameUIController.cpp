@@ -16,6 +16,8 @@
 #include "game/core/GameController.h"
 #include "game/core/SceneNavigator.h"
 #include "game/objects/Level.h"
+#include "game/progress/GameFlowData.h"
+#include "game/progress/LangKeys.h"
 #include "game/progress/PanelMission.h"
 #include "game/progress/PlayerPersistentData.h"
 #include "game/progress/ShopCoinUI.h"
@@ -41,6 +43,7 @@ void EndgameUIController::reflect(TypeBuilder<EndgameUIController>& t) {
         .field("x2Group", &EndgameUIController::x2Group)
         .field("x2Button", &EndgameUIController::x2Button)
         .field("highScoreBonus", &EndgameUIController::highScoreBonus)
+        .field("bestLine", &EndgameUIController::bestLine)
         .field("buttonAgain", &EndgameUIController::buttonAgain)
         .field("buttonUnlock", &EndgameUIController::buttonUnlock)
         .field("buttonAdsTryMore", &EndgameUIController::buttonAdsTryMore)
@@ -102,6 +105,7 @@ void EndgameUIController::show(int64_t totalscore, int64_t damagescore, int64_t 
     if (Label* l = lbLevelPrice.get()) l->setText(std::to_string(lv ? lv->price : 0));
     showObj(x2Group, false);
     if (TweenAlpha* banner = highScoreBonus.get()) banner->gameObject()->setActive(false);
+    showObj(bestLine, false);
     doubled_ = false;
 
     LevelSource* source = sceneLink<LevelSource>(*this);
@@ -177,6 +181,15 @@ Routine EndgameUIController::countUp() {
         } else {
             banner->setEnabled(false);
             banner->gameObject()->setActive(false);
+        }
+    }
+    if (GameObject* line = bestLine.get()) {
+        const LevelSource* from = sceneLink<LevelSource>(*this);
+        if (!bestScore && from) {
+            if (Label* l = findLabel(line)) l->setText(langText(langkey::best) + ": " + std::to_string(from->bestScore()));
+            line->setActive(true);
+        } else {
+            line->setActive(false);
         }
     }
     co_await seconds(0.1f);

@@ -35,6 +35,8 @@ public:
     Ref<GameObject> x2Group;
     Ref<TweenScale> x2Button;
     Ref<TweenAlpha> highScoreBonus;
+    // Where the banner would stand when the launch set no new best: the best to beat.
+    Ref<GameObject> bestLine;
     Ref<GameObject> buttonAgain, buttonUnlock, buttonAdsTryMore, replayButton, tomenuButton, toEditroButton;
     Ref<GameObject> grdButton;
     // The launch's total, shown at once above the breakdown.

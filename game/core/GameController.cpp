@@ -416,12 +416,16 @@ void GameController::UseKit() {
 
 Routine GameController::countRoutine() {
     // "3" shows the moment the doll comes to rest, and the launch ends three game
-    // seconds later.
+    // seconds later. The seconds are counted from that moment, not one after another,
+    // so the frames each wait ends in never add up.
+    const double from = Time::time();
+    int left = 3;
     for (const char* n : {"3", "2", "1"}) {
         ui_link::setText(lbCount.get(), n);
         ui_link::replayTween(lbCount.get());
         playSound(*this, "countdown", 0.7f);
-        co_await seconds(1);
+        --left;
+        co_await seconds(static_cast<float>(from + 3 - left - Time::time()));
     }
     showObject(lbCount, false);
     counter = 0;

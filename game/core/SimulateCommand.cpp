@@ -60,10 +60,15 @@ int runSimulateCommand(const std::vector<std::string>& args) {
         std::cout << formatSweepReport(rep);
         return 0;
     }
+    opts->leaveWorld = true;  // the process ends next: no teardown to pay for
     SimulateResult r = runSimulation(*opts);
     log::setConsoleEcho(true);
     for (const auto& l : capture.lines())
         if (l.level == LogLevel::Error) std::cerr << l.text << "\n";
+    if (!r.error.empty()) {
+        std::cerr << r.error << "\n";
+        return 2;
+    }
     std::cout << formatSimulateResult(*opts, r);
     return 0;
 }

@@ -46,10 +46,16 @@ struct SimulateOptions {
     // Writes to the store that is open instead of a throw-away one in memory (the store
     // soak test kills launches that write to a real file).
     bool keepStore = false;
+    // Leaves the world as the launch ended it instead of tearing it down (a command that
+    // exits right after; the next run resets it anyway).
+    bool leaveWorld = false;
     // Runs before the scene is built (benchmarks install their probes here).
     std::function<void()> beforeBuild;
     // Runs right after the launch (tests push the doll to extremes here).
     std::function<void(class GameController&)> afterLaunch;
+    // Runs just before (true) and just after (false) every frame of the launch itself
+    // (benchmarks time and count whole frames here).
+    std::function<void(bool before)> aroundFrame;
 };
 
 struct SimulateEvent {
@@ -84,6 +90,9 @@ struct SimulateResult {
     int64_t physicsSteps = 0;
     bool finite = true;     // every body stayed finite
     float farthest = 0;     // the largest x the doll's followed part reached (level design)
+    // Set when the launch could not be run as asked (a --prop slot the level dropped, a prop
+    // that would not go in): nothing was launched and nothing else here holds.
+    std::string error;
     float startX = 0;       // where the doll's followed part stood at the launch
     // The vehicle, if any: the largest x its first part reached, its top speed while the
     // rider held on and its largest nose-up turn (degrees, under 90) in the first 1.5 s,

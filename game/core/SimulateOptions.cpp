@@ -38,6 +38,17 @@ bool parsePropSlot(const std::string& v, std::vector<std::pair<int32_t, int32_t>
     return true;
 }
 
+// A slot named by two --prop options: which one was meant cannot be told.
+std::string repeatedSlot(const std::vector<std::pair<int32_t, int32_t>>& props) {
+    for (size_t i = 0; i < props.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (props[i].first == props[j].first)
+                return "simulate: --prop names slot " + std::to_string(props[i].first) + " twice (" +
+                       std::to_string(props[j].first) + "=" + std::to_string(props[j].second) + " and " +
+                       std::to_string(props[i].first) + "=" + std::to_string(props[i].second) + ")";
+    return {};
+}
+
 bool parseFloat(const std::string& s, float& out) {
     if (s.empty()) return false;
     char* end = nullptr;
@@ -74,7 +85,8 @@ std::string checkSimulateOptions(const SimulateOptions& o) {
         const CatalogueLevel* level = g->findLevel(o.level);
         if (!level) return "simulate: --level " + std::to_string(o.level) + " is not in the level list";
         levelTemplate = level->getTemplate();
-        if (!levelTemplate) return "simulate: level " + std::to_string(o.level) + " has no template";
+        if (!levelTemplate)
+            return "simulate: level " + std::to_string(o.level) + ": " + templateLoadError(level->prefab);
         if (!levelTemplate->getComponent<Level>())
             return "simulate: level " + std::to_string(o.level) + "'s template " + level->prefab + " is not a level";
     }
@@ -90,7 +102,9 @@ std::string checkSimulateOptions(const SimulateOptions& o) {
             return std::string("simulate: ") + p.option + " " + std::to_string(p.id) + " is not in the " +
                    shopTypeName(p.type) + " pool";
         GameObject* t = g->getPrefab(p.type, p.id);
-        if (!t) return std::string("simulate: ") + p.option + " " + std::to_string(p.id) + " has no template yet";
+        if (!t)
+            return std::string("simulate: ") + p.option + " " + std::to_string(p.id) + ": " +
+                   templateLoadError(g->findItem(p.type, p.id)->prefab);
         // A template of another kind would run to the time limit and report nothing useful.
         const bool right = p.type == SHOP_TYPE::DOLL      ? t->getComponent<Doll>() != nullptr
                            : p.type == SHOP_TYPE::VEHICLE ? t->getComponent<Vehicle>() != nullptr
@@ -107,9 +121,13 @@ std::string checkSimulateOptions(const SimulateOptions& o) {
             return "simulate: --prop " + std::to_string(slot) + "=" + std::to_string(id) + ": " +
                    (o.map > 0 ? "map " + std::to_string(o.map) : "level " + std::to_string(o.level)) + " has " +
                    std::to_string(slots) + " prop slots";
-        if (!g->findItem(SHOP_TYPE::PROP, id) || !g->getPrefab(SHOP_TYPE::PROP, id))
-            return "simulate: --prop " + std::to_string(slot) + "=" + std::to_string(id) + ": no such prop";
+        const CatalogueItem* prop = g->findItem(SHOP_TYPE::PROP, id);
+        if (!prop) return "simulate: --prop " + std::to_string(slot) + "=" + std::to_string(id) + ": no such prop";
+        if (!g->getPrefab(SHOP_TYPE::PROP, id))
+            return "simulate: --prop " + std::to_string(slot) + "=" + std::to_string(id) + ": " +
+                   templateLoadError(prop->prefab);
     }
+    if (o.useKitAt >= 0 && o.kit < 0) return "simulate: --use-kit needs a kit (--kit ID): there is none to use";
     std::string prefix = "NoVehicle";
     if (o.vehicle >= 0)
         if (GameObject* v = g->getPrefab(SHOP_TYPE::VEHICLE, o.vehicle))
@@ -237,6 +255,8 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
         }
     }
     if (o.help) return o;
+    error = repeatedSlot(o.props);
+    if (!error.empty()) return std::nullopt;
     if (o.balance) {
         if (o.sweep || haveDoll || o.map > 0) error = "simulate: --balance covers every item; it takes --seeds, --seed, --jobs and --level";
         if (!error.empty()) return std::nullopt;

@@ -125,17 +125,33 @@ SimulateResult runSimulation(const SimulateOptions& o) {
     }
     std::vector<Ref<GameObject>> placed(o.props.size());
     std::vector<Vec2> slots;
-    if (Level* level = gc->currentLevel.get()) {
-        for (size_t k = 0; k < o.props.size(); ++k) {
-            const auto [slot, id] = o.props[k];
-            if (static_cast<size_t>(slot) >= level->placers.size()) continue;
-            PropPlacer* placer = level->placers[slot].get();
-            gc->placeProp(id, placer);
-            if (placer && placer->currentProp) placed[k].reset(placer->currentProp->gameObject());
+    // The slots the live level keeps (a slot outside its ground is dropped when it starts):
+    // a prop asked for in one it does not keep is an error, never echoed as placed.
+    Level* level = gc->currentLevel.get();
+    for (size_t k = 0; k < o.props.size(); ++k) {
+        const auto [slot, id] = o.props[k];
+        const std::string what = "simulate: --prop " + std::to_string(slot) + "=" + std::to_string(id) + ": ";
+        const size_t kept = level ? level->placers.size() : 0;
+        PropPlacer* placer = static_cast<size_t>(slot) < kept ? level->placers[slot].get() : nullptr;
+        if (!placer) {
+            r.error = what + (o.map > 0 ? "map " + std::to_string(o.map) : "level " + std::to_string(o.level)) +
+                      " keeps " + std::to_string(kept) + " prop slots (0.." +
+                      std::to_string(static_cast<int64_t>(kept) - 1) + "); slot " + std::to_string(slot) +
+                      " is not among them";
+            World::get().reset();
+            return r;
         }
+        gc->placeProp(id, placer);
+        if (!placer->currentProp) {
+            r.error = what + "the prop could not be placed in that slot";
+            World::get().reset();
+            return r;
+        }
+        placed[k].reset(placer->currentProp->gameObject());
+    }
+    if (level)
         for (auto& p : level->placers)
             if (p) slots.push_back(Vec2(p->transform()->position()));
-    }
     r.propActed.assign(o.props.size(), false);
     r.slotNearest.assign(slots.size(), std::numeric_limits<float>::infinity());
     // A hazard acting counts for the prop it belongs to.
@@ -223,7 +239,9 @@ SimulateResult runSimulation(const SimulateOptions& o) {
             r.events.push_back({now(), "eject", "", 0});
             gc->Eject();
         }
+        if (o.aroundFrame) o.aroundFrame(true);
         World::get().frame(dt);
+        if (o.aroundFrame) o.aroundFrame(false);
         track();
         if (o.stopAt >= 0 && now() >= o.stopAt && gc->State() == GAMESTATE::SIMULATING) {
             r.stopped = true;
@@ -261,7 +279,7 @@ SimulateResult runSimulation(const SimulateOptions& o) {
         if (g)
             for (Rigidbody* rb : g->getComponentsInChildren<Rigidbody>(true))
                 if (!isFinite(rb->position()) || !isFinite(rb->velocity())) r.finite = false;
-    World::get().reset();
+    if (!o.leaveWorld) World::get().reset();
     GameData::gameMode = GameMode::NORMAL;
     GameDataEditorMode::id_level_current = 0;
     return r;

@@ -96,7 +96,9 @@ void DragObjectMove::onDestroy() {
 void DragObjectMove::pressed() {
     const Vec3 p = EditorPointer::worldPoint();
     const std::vector<GameObject*> hits = EditorPointer::objectsUnder();
-    EditorHost* host = EditorHost::current;
+    // A press belongs to no one item yet: the host is the one of the scene being edited.
+    const Scene* scene = World::get().activeScene();
+    EditorHost* host = scene ? scene->link<EditorHost>() : nullptr;
     if (hits.empty()) {
         // A tap where nothing lies deselects everything.
         if (host) {
@@ -196,7 +198,7 @@ void DragObjectMove::EndDrag() {
 
 void DragObjectMove::ActiveMask() {
     const int32_t id = idObjectInMap();
-    if (EditorHost::current) EditorHost::current->setActiveObject(id);
+    if (EditorHost* host = sceneLink<EditorHost>(*this)) host->setActiveObject(id);
     if (objectCollision) objectCollision->isSelect = true;
     OnClickObject(id);
     OnClick(id);

@@ -50,7 +50,7 @@ int32_t EditorHistory::idOf(GameObject* root, bool& isDoll) {
 }
 
 void EditorHistory::gestureBegan(GameObject* root) {
-    EditorHost* host = EditorHost::current;
+    EditorHost* host = sceneLink<EditorHost>(*this);
     if (!host || applying_ || !root) return;
     bool isDoll = false;
     const int32_t id = idOf(root, isDoll);
@@ -66,7 +66,7 @@ void EditorHistory::gestureBegan(GameObject* root) {
 }
 
 void EditorHistory::gestureEnded(GameObject* root) {
-    EditorHost* host = EditorHost::current;
+    EditorHost* host = sceneLink<EditorHost>(*this);
     auto it = open_.find(root);
     if (it == open_.end()) return;
     Edit e = it->second;
@@ -82,7 +82,7 @@ void EditorHistory::gestureEnded(GameObject* root) {
 }
 
 void EditorHistory::CreatItem(int32_t id) {
-    EditorHost* host = EditorHost::current;
+    EditorHost* host = sceneLink<EditorHost>(*this);
     if (!host) return;
     const int32_t before = host->activeObject();
     host->CreatItem(id);
@@ -93,7 +93,7 @@ void EditorHistory::CreatItem(int32_t id) {
 }
 
 void EditorHistory::DuplicateItem() {
-    EditorHost* host = EditorHost::current;
+    EditorHost* host = sceneLink<EditorHost>(*this);
     if (!host) return;
     const int32_t before = host->activeObject();
     host->DuplicateItem();
@@ -104,7 +104,7 @@ void EditorHistory::DuplicateItem() {
 }
 
 void EditorHistory::DeleteItem() {
-    EditorHost* host = EditorHost::current;
+    EditorHost* host = sceneLink<EditorHost>(*this);
     if (!host) return;
     Edit e;
     e.kind = Edit::Delete;
@@ -116,7 +116,7 @@ void EditorHistory::DeleteItem() {
 }
 
 void EditorHistory::RotateItem() {
-    EditorHost* host = EditorHost::current;
+    EditorHost* host = sceneLink<EditorHost>(*this);
     if (!host) return;
     Edit e;
     e.kind = Edit::Flip;
@@ -127,7 +127,7 @@ void EditorHistory::RotateItem() {
 }
 
 void EditorHistory::AddDoll(int32_t id) {
-    EditorHost* host = EditorHost::current;
+    EditorHost* host = sceneLink<EditorHost>(*this);
     if (!host) return;
     Edit e;
     e.kind = Edit::Doll;
@@ -140,7 +140,7 @@ void EditorHistory::AddDoll(int32_t id) {
 }
 
 void EditorHistory::apply(const Edit& e, bool forward) {
-    EditorHost* host = EditorHost::current;
+    EditorHost* host = sceneLink<EditorHost>(*this);
     if (!host) return;
     applying_ = true;
     switch (e.kind) {

@@ -1,8 +1,8 @@
 #pragma once
 // What the editor's touch gestures ask of the editor controller, and what they tell the
-// rest of the editor. The controller implements the interface and registers itself as
-// `EditorHost::current` while it lives; without one (a test's fixture) the gestures still
-// move, turn and scale items but select nothing beyond the item itself.
+// rest of the editor. The controller implements the interface and installs itself as its
+// scene's link (`sceneLink<EditorHost>(*this)` finds it); without one (a test's fixture) the
+// gestures still move, turn and scale items but select nothing beyond the item itself.
 #include <cstdint>
 #include <vector>
 
@@ -16,7 +16,6 @@ class GameObject;
 
 class EditorHost {
 public:
-    static inline EditorHost* current = nullptr;
     virtual ~EditorHost() = default;
 
     // The object id of the selected object (`id_active_object`), written before its click

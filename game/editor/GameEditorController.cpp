@@ -47,7 +47,7 @@ void GameEditorController::reflect(TypeBuilder<GameEditorController>& t) {
 
 void GameEditorController::awake() {
     if (!instate) instate = this;
-    if (instate == this) EditorHost::current = this;
+    if (instate == this) gameObject()->scene()->install<EditorHost>(*this, this);
 }
 
 void GameEditorController::start() {
@@ -61,7 +61,7 @@ void GameEditorController::start() {
 }
 
 void GameEditorController::onDestroy() {
-    if (EditorHost::current == this) EditorHost::current = nullptr;
+    if (Scene* s = gameObject()->scene()) s->uninstall<EditorHost>(this);
     if (instate == this) instate = nullptr;
 }
 
@@ -505,7 +505,7 @@ void GameEditorController::SaveGame() {
     SaveDataLevel();
     SreenShotLevel();
     std::string png;
-    if (ScreenshotHandle* s = screenshot ? screenshot.get() : ScreenshotHandle::instance)
+    if (ScreenshotHandle* s = screenshot.get())
         png = s->ScreenShot(250, 250, GameDataEditorMode::id_level_current, boundXMin, boundXMax, boundYmin, boundYMax);
     else if (bg)
         bg->setActive(false);

@@ -32,6 +32,7 @@ namespace td {
 TD_REGISTER_COMPONENT(UIMainGame)
 TD_REGISTER_COMPONENT(UIPanelCreatMap)
 TD_REGISTER_COMPONENT(UIPanelBonusItem)
+TD_REGISTER_COMPONENT(PaletteEntryView)
 
 namespace {
 void show(const Ref<GameObject>& g, bool on) {
@@ -193,7 +194,8 @@ void UIPanelCreatMap::update() {
     if (sliderOrthor)
         if (Camera* cam = Camera::main()) sliderOrthor->setValueWithoutNotify(cam->orthographicSize);
     if (warningOverlap) {
-        const bool overlap = EditorHost::current && EditorHost::current->GetFlagCollider();
+        EditorHost* host = sceneLink<EditorHost>(*this);
+        const bool overlap = host && host->GetFlagCollider();
         if (warningOverlap->activeSelf() != overlap) warningOverlap->setActive(overlap);
     }
     if (snapMark && snapMark->activeSelf() != EditorSnap::enabled) snapMark->setActive(EditorSnap::enabled);
@@ -208,9 +210,10 @@ void UIPanelCreatMap::update() {
 }
 
 void UIPanelCreatMap::BuildLists() {
-    if (built_ || !EditorHost::current || !entryPrefab) return;
-    const std::vector<GameObject*> items = EditorHost::current->itemTemplates();
-    const std::vector<GameObject*> dolls = EditorHost::current->dollTemplates();
+    EditorHost* host = sceneLink<EditorHost>(*this);
+    if (built_ || !host || !entryPrefab) return;
+    const std::vector<GameObject*> items = host->itemTemplates();
+    const std::vector<GameObject*> dolls = host->dollTemplates();
     if (items.empty() && dolls.empty()) return;
     built_ = true;
     auto make = [this](GameObject* content, const std::string& name, const std::string& picture,
@@ -218,8 +221,8 @@ void UIPanelCreatMap::BuildLists() {
         if (!content) return nullptr;
         GameObject* e = instantiate(entryPrefab.get(), content->transform());
         e->name = name;
-        if (GameObject* pic = e->find("Picture"))
-            if (auto* s = pic->getComponent<UiSprite>()) s->sprite = picture;
+        auto* view = e->getComponent<PaletteEntryView>();
+        if (UiSprite* s = view ? view->picture.get() : nullptr) s->sprite = picture;
         if (auto* b = e->getComponent<Button>()) b->onClick.subscribe(e, std::move(onClick));
         return e;
     };
@@ -230,7 +233,8 @@ void UIPanelCreatMap::BuildLists() {
         GameObject* e = make(itemContent.get(), "Item" + std::to_string(id),
                              pictureOf("editoritem" + std::to_string(id), items[i]), [this, id] { OnClickItem(id); });
         if (!e || !bonus) continue;
-        if (const int32_t k = bonus->bonusIndexOf(id)) bonus->attachPaletteMarks(k, e->find("Lock"), e->find("Badge"));
+        if (const int32_t k = bonus->bonusIndexOf(id))
+            if (auto* view = e->getComponent<PaletteEntryView>()) bonus->attachPaletteMarks(k, view->lock.get(), view->badge.get());
     }
     for (size_t i = 0; i < dolls.size(); ++i) {
         if (!dolls[i]) continue;
@@ -255,15 +259,15 @@ void UIPanelCreatMap::OnClickItem(int32_t id) {
     }
     if (EditorHistory* h = EditorHistory::instance)
         h->CreatItem(id);
-    else if (EditorHost::current)
-        EditorHost::current->CreatItem(id);
+    else if (EditorHost* host = sceneLink<EditorHost>(*this))
+        host->CreatItem(id);
 }
 
 void UIPanelCreatMap::OnClickDoll(int32_t id) {
     if (EditorHistory* h = EditorHistory::instance)
         h->AddDoll(id);
-    else if (EditorHost::current)
-        EditorHost::current->AddDoll(id);
+    else if (EditorHost* host = sceneLink<EditorHost>(*this))
+        host->AddDoll(id);
 }
 
 void UIPanelCreatMap::OnClickSnap() {
@@ -275,29 +279,29 @@ void UIPanelCreatMap::OnClickBtnTab() {
 }
 
 void UIPanelCreatMap::OnClickBtnRealize() {
-    if (EditorHost::current) EditorHost::current->SaveGame();
+    if (EditorHost* host = sceneLink<EditorHost>(*this)) host->SaveGame();
     show(panelRealize, true);
 }
 
 void UIPanelCreatMap::OnClicBtnDuplicate() {
     if (EditorHistory* h = EditorHistory::instance)
         h->DuplicateItem();
-    else if (EditorHost::current)
-        EditorHost::current->DuplicateItem();
+    else if (EditorHost* host = sceneLink<EditorHost>(*this))
+        host->DuplicateItem();
 }
 
 void UIPanelCreatMap::OnClickBtnDelete() {
     if (EditorHistory* h = EditorHistory::instance)
         h->DeleteItem();
-    else if (EditorHost::current)
-        EditorHost::current->DeleteItem();
+    else if (EditorHost* host = sceneLink<EditorHost>(*this))
+        host->DeleteItem();
 }
 
 void UIPanelCreatMap::OnClickRotate() {
     if (EditorHistory* h = EditorHistory::instance)
         h->RotateItem();
-    else if (EditorHost::current)
-        EditorHost::current->RotateItem();
+    else if (EditorHost* host = sceneLink<EditorHost>(*this))
+        host->RotateItem();
 }
 
 void UIPanelCreatMap::SetBtnDuplicateAndDelete(bool active) {
@@ -378,8 +382,15 @@ Routine UIPanelCreatMap::TabItemHiden() {
 
 // ---------------- UIPanelBonusItem ----------------
 
+void PaletteEntryView::reflect(TypeBuilder<PaletteEntryView>& t) {
+    t.field("picture", &PaletteEntryView::picture).required()
+        .field("lock", &PaletteEntryView::lock)
+        .field("badge", &PaletteEntryView::badge);
+}
+
 void UIPanelBonusItem::reflect(TypeBuilder<UIPanelBonusItem>& t) {
-    t.field("Lock1", &UIPanelBonusItem::Lock1)
+    t.field("bonusPictures", &UIPanelBonusItem::bonusPictures)
+        .field("Lock1", &UIPanelBonusItem::Lock1)
         .field("Lock2", &UIPanelBonusItem::Lock2)
         .field("Lock3", &UIPanelBonusItem::Lock3)
         .field("Reward1", &UIPanelBonusItem::Reward1)
@@ -445,9 +456,8 @@ void UIPanelBonusItem::GetListItemLevel() {
 
 void UIPanelBonusItem::refreshMarks() {
     // The panel shows the items' pictures (drawn when the palette made its entries).
-    for (size_t i = 0; i < bonusItems.size() && i < 3; ++i)
-        if (GameObject* pic = gameObject()->find("Bonus" + std::to_string(i + 1) + "/Picture"))
-            if (auto* s = pic->getComponent<UiSprite>()) s->sprite = "editoritem" + std::to_string(bonusItems[i]);
+    for (size_t i = 0; i < bonusItems.size() && i < bonusPictures.size(); ++i)
+        if (UiSprite* s = bonusPictures[i].get()) s->sprite = "editoritem" + std::to_string(bonusItems[i]);
     const bool locked[] = {!flag1, !flag2, !flag3};
     const Ref<GameObject>* marks[][4] = {{&Lock1, &Reward1, &Lock1Creat, &Reward1Creat},
                                          {&Lock2, &Reward2, &Lock2Creat, &Reward2Creat},

@@ -20,6 +20,7 @@ class Slider;
 class TweenPosition;
 class TweenRotation;
 class Label;
+class UiSprite;
 
 class UIMainGame : public Component {
     TD_COMPONENT(UIMainGame, Component)
@@ -36,6 +37,16 @@ public:
     void PanelCreatMapActive();
     // The palette goes, the gallery shows.
     void PanelGridLevelActive();
+};
+
+// The parts of one palette entry (UI/EditorPaletteEntry) the palette fills: the item's
+// picture, and the lock and badge a bonus item carries.
+class PaletteEntryView : public Component {
+    TD_COMPONENT(PaletteEntryView, Component)
+public:
+    Ref<UiSprite> picture;
+    Ref<GameObject> lock, badge;
+    static void reflect(TypeBuilder<PaletteEntryView>& t);
 };
 
 class UIPanelCreatMap : public Component, public UiScreenController {
@@ -108,6 +119,7 @@ public:
     bool flag1 = false, flag2 = false, flag3 = false;
     // The item ids of bonus items 1, 2 and 3 (scene settings).
     std::vector<int32_t> bonusItems{9, 12, 13};
+    std::vector<Ref<UiSprite>> bonusPictures;  // the three bonus items' pictures on the panel
 
     static void reflect(TypeBuilder<UIPanelBonusItem>& t);
     void uiActions(UiActionTable& table) override;

@@ -45,6 +45,21 @@ Collider* fly(Transform* self, Vec3 dir, float speed, float dt, const Collider* 
     return hit.collider;
 }
 
+namespace {
+std::vector<Ref<GameObject>>& stuckList() {
+    static std::vector<Ref<GameObject>> stuck;
+    return stuck;
+}
+void forgetGone(std::vector<Ref<GameObject>>& stuck) {
+    std::erase_if(stuck, [](const Ref<GameObject>& g) { return !g || g->destroyPending(); });
+}
+}  // namespace
+
+size_t stuckCount() {
+    forgetGone(stuckList());
+    return stuckList().size();
+}
+
 bool isProjectile(const Collider* c) {
     if (!c) return false;
     auto carries = [](GameObject* g) { return g && (g->getComponent<Arrow>() || g->getComponent<ExplodingBlade>()); };
@@ -54,6 +69,13 @@ bool isProjectile(const Collider* c) {
 }
 
 FixedJoint* stick(GameObject* self, Collider* own, Collider* c) {
+    auto& stuck = stuckList();
+    forgetGone(stuck);
+    while (stuck.size() >= kMaxStuck) {
+        destroy(stuck.front().get());
+        stuck.erase(stuck.begin());
+    }
+    stuck.emplace_back(self);
     if (own) own->isTrigger = false;
     Rigidbody* rb = self->getComponent<Rigidbody>();
     if (!rb) rb = self->addComponent<Rigidbody>();

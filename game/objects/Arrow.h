@@ -31,7 +31,13 @@ Collider* fly(Transform* self, Vec3 dir, float speed, float dt, const Collider* 
 void flightStep(Component& self, Vec3 dir, float speed, const Collider* own, RaycastHit& hit, Vec3 shotFrom,
                 const std::function<void(Collider*)>& attach);
 // Makes a flying projectile a dynamic body held to `c` (or to the world) by a fixed joint.
+// At most kMaxStuck projectiles stay stuck at once: past that the oldest goes, so turret
+// after turret (a level, an editor map) cannot grow the physics step without bound. A
+// player looking at a pile of arrows does not miss the first of them.
 FixedJoint* stick(GameObject* self, Collider* own, Collider* c);
+inline constexpr size_t kMaxStuck = 120;
+// The projectiles stuck now, oldest first (for tests).
+size_t stuckCount();
 // Whether the collider belongs to an arrow or a blade. A projectile never sticks into
 // another: stuck arrows are light bodies, and the push of one sticking into another flung
 // a torn-off hip with its arrows about the sky for the rest of the launch, spinning too

@@ -33,6 +33,19 @@ void UFO::reflect(TypeBuilder<UFO>& t) {
 }
 void BouncyBall::reflect(TypeBuilder<BouncyBall>& t) { t.field("bounceForce", &BouncyBall::bounceForce); }
 
+// The shipped pushes are far below these; a template far above them throws the doll out of
+// the level in a step (a launch that scores nothing), so it is refused with a line.
+void Canon::checkOwnFields() { checkRange("shootForce", shootForce, 0, 10000, 0, "it does not shoot"); }
+void FireworkMissile::checkOwnFields() {
+    checkRange("launchForce", launchForce, 0, 100000, 0, "it does not push");
+    checkRange("launchDuration", launchDuration, 0, kMaxSeconds, 0, "it does not push");
+}
+void UFO::checkOwnFields() {
+    checkRange("flyForce", flyForce, 0, 3e6f, 0, "it does not fly");
+    checkRange("flyTime", flyTime, 0, kMaxSeconds, 0, "it does not fly");
+}
+void BouncyBall::checkOwnFields() { checkRange("bounceForce", bounceForce, 0, 100000, 0, "it does not bounce"); }
+
 // The cannon stays put (its parts stay kinematic); only the rider flies.
 void Canon::startEngine(float amount, Doll* doll) {
     amount = saneAmount(amount);

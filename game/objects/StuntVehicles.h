@@ -17,6 +17,11 @@ public:
     Ref<AudioSource> shootAudio;
 
     void startEngine(float amount, Doll* doll) override;
+
+protected:
+    void checkOwnFields() override;
+
+public:
     static void reflect(TypeBuilder<Canon>& t);
 };
 
@@ -29,6 +34,11 @@ public:
     Ref<Explosive> explo;
 
     void startEngine(float amount, Doll* doll) override;
+
+protected:
+    void checkOwnFields() override;
+
+public:
     static void reflect(TypeBuilder<FireworkMissile>& t);
 
 private:
@@ -47,6 +57,11 @@ public:
     float liftSeconds(float amount) const;
 
     void startEngine(float amount, Doll* doll) override;
+
+protected:
+    void checkOwnFields() override;
+
+public:
     static void reflect(TypeBuilder<UFO>& t);
 
 private:
@@ -59,6 +74,11 @@ public:
     float bounceForce = 400;
 
     void startEngine(float amount, Doll* doll) override;
+
+protected:
+    void checkOwnFields() override;
+
+public:
     static void reflect(TypeBuilder<BouncyBall>& t);
 };
 

@@ -36,6 +36,18 @@ GameObject* loadTemplate(const std::string& path) {
     return Resources::load(path);
 }
 
+}  // namespace
+
+std::string templateLoadError(const std::string& prefab) {
+    if (prefab.empty()) return "no template named";
+    if (!Resources::exists(prefab)) return "no template yet (prefabs/" + prefab + ".json does not exist)";
+    if (Resources::load(prefab)) return {};
+    const std::string why = Resources::loadError(prefab);
+    return why.empty() ? "prefabs/" + prefab + ".json cannot be loaded" : why;
+}
+
+namespace {
+
 // Reads one catalogue file; a missing or broken file logs one line and gives null.
 Json readJson(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

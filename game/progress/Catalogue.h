@@ -51,6 +51,11 @@ private:
     mutable Ref<GameObject> templ_;
 };
 
+// Why a catalogue entry's template is not there, after trying to load it: "" when it loads,
+// "no template yet (the file does not exist)", or the loader's own error line (a truncated
+// file, a mistyped field ...), so tools report the real cause.
+std::string templateLoadError(const std::string& prefab);
+
 struct Catalogue {
     std::vector<CatalogueItem> dolls, vehicles, kits, props;
     std::vector<CatalogueLevel> levels;  // in file order

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/assets/Prefab.h"
+#include "engine/base/Log.h"
 #include "game/progress/Catalogue.h"
 #include "game/progress/LangKeys.h"
 #include "game/progress/LangPack.h"
@@ -32,6 +33,29 @@ std::string rewardName(const Catalogue& c, const UnlockMission& m) {
     return "";
 }
 
+// "templateExists": the template loads; when it does not, "templateError" says why (the
+// loader's own line: a missing, truncated or mistyped file).
+// The template is loaded to tell a broken one from a sound one; its error line goes into the
+// output instead of being echoed around it.
+std::string quietLoadError(const std::string& prefab) {
+    log::setConsoleEcho(false);
+    std::string why = templateLoadError(prefab);
+    log::setConsoleEcho(true);
+    return why;
+}
+
+void addTemplateState(OrderedJson& entry, const std::string& prefab) {
+    const std::string why = quietLoadError(prefab);
+    entry["templateExists"] = why.empty();
+    if (!why.empty()) entry["templateError"] = why;
+}
+
+std::string templateNote(const std::string& prefab) {
+    const std::string why = quietLoadError(prefab);
+    if (why.empty()) return "";
+    return Resources::exists(prefab) ? "  (template broken: " + why + ")" : "  (no template yet)";
+}
+
 OrderedJson toJson(const Catalogue& c, const Json& english) {
     OrderedJson out;
     OrderedJson pools;
@@ -42,8 +66,8 @@ OrderedJson toJson(const Catalogue& c, const Json& english) {
                             {"itemString", item.itemString()},
                             {"itemName", item.itemName},
                             {"price", item.price},
-                            {"prefab", item.prefab},
-                            {"templateExists", Resources::exists(item.prefab)}});
+                            {"prefab", item.prefab}});
+        for (size_t i = 0; i < list.size(); ++i) addTemplateState(list[i], (*c.pool(t))[i].prefab);
         pools[shopTypeName(t)] = std::move(list);
     }
     out["pools"] = std::move(pools);
@@ -55,7 +79,6 @@ OrderedJson toJson(const Catalogue& c, const Json& english) {
                           {"levelName", l.levelName},
                           {"price", l.price},
                           {"prefab", l.prefab},
-                          {"templateExists", Resources::exists(l.prefab)},
                           {"mission",
                            {{"missionType", missionTypeName(m.missionType)},
                             {"amount", m.amount},
@@ -64,6 +87,7 @@ OrderedJson toJson(const Catalogue& c, const Json& english) {
                             {"unlockSID", m.unlockSID},
                             {"reward", rewardName(c, m)},
                             {"prefKey", m.prefKey()}}}});
+        addTemplateState(levels.back(), l.prefab);
     }
     out["levels"] = std::move(levels);
     OrderedJson ach = OrderedJson::array();
@@ -85,14 +109,14 @@ void printText(const Catalogue& c, const Json& english) {
         std::printf("%s\n", titles[i++]);
         for (const auto& item : *c.pool(t))
             std::printf("  %-10s %-18s %7d coins%s\n", item.itemString().c_str(), item.itemName.c_str(),
-                        item.price, Resources::exists(item.prefab) ? "" : "  (no template yet)");
+                        item.price, templateNote(item.prefab).c_str());
         std::printf("\n");
     }
     std::printf("Levels (in list order)\n");
     for (const auto& l : c.levels) {
         const UnlockMission& m = l.specialUnlock;
         std::printf("  %-10s %-18s %7d coins%s\n", l.itemString().c_str(), l.levelName.c_str(), l.price,
-                    Resources::exists(l.prefab) ? "" : "  (no template yet)");
+                    templateNote(l.prefab).c_str());
         if (m.missionType == MissionType::None) {
             std::printf("             mission: none\n");
         } else {

@@ -336,7 +336,8 @@ DOLL_SIMULATE_STATE Doll::decideState(bool nearVeh, bool nearGnd, float hipSpeed
 
 bool Doll::nearVehicle() {
     if (!onVehicle || !hip) return false;
-    for (Collider* c : Physics::overlapCircle(Vec2(hip->transform()->position()), 5)) {
+    Physics::overlapCircle(Vec2(hip->transform()->position()), 5, near_);
+    for (Collider* c : near_) {
         GameObject* g = c->gameObject();
         if (g->getComponent<VehiclePart>()) return true;
         Transform* p = g->transform()->parent();
@@ -355,7 +356,8 @@ bool Doll::nearGround(float& hipSpeed, float& hipUpSpeed) {
     GameObject* head = findPartObject("Head");
     const Vec3 at = (head ? head->transform()->position() : transform()->position()) + 0.5f * v;
     if (!isFinite(at)) return false;
-    for (Collider* c : Physics::overlapCircle(Vec2(at), 3.2f))
+    Physics::overlapCircle(Vec2(at), 3.2f, near_);
+    for (Collider* c : near_)
         if (c->gameObject()->getComponent<Ground>()) return true;
     return false;
 }

@@ -150,6 +150,7 @@ private:
     Launch* launch() const;
     bool launched_ = false;
     float launchHipY_ = 0;  // the hip's height at the launch (the fall-out watch)
+    std::vector<Collider*> near_;   // the state test's overlap results, reused every step
 };
 
 }  // namespace td

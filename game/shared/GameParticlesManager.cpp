@@ -43,6 +43,32 @@ void GameParticlesManager::ResetParticles() {
     instantiatedPaticles.clear();
 }
 
+int GameParticlesManager::pooledCount() const {
+    return static_cast<int>(std::count_if(pool_.begin(), pool_.end(), [](const Pooled& p) { return static_cast<bool>(p.copy); }));
+}
+
+GameObject* GameParticlesManager::takeCopy(GameObject* source, Vec3 position, Quat rotation) {
+    for (auto it = pool_.begin(); it != pool_.end(); ++it) {
+        if (it->source.get() != source || !it->copy) continue;
+        GameObject* copy = it->copy.get();
+        pool_.erase(it);
+        copy->transform()->setPosition(position);
+        copy->transform()->setRotation(rotation);
+        copy->setActive(true);  // its particle systems start over
+        return copy;
+    }
+    return instantiate(source, position, rotation);
+}
+
+void GameParticlesManager::putAway(GameObject* source, GameObject* copy) {
+    // A copy that went under another object (a stump's jet) goes with that object when it
+    // is destroyed; back at the root it is the manager's again.
+    copy->setActive(false);
+    if (copy->transform()->parent()) copy->transform()->setParent(nullptr, true);
+    std::erase_if(pool_, [](const Pooled& p) { return !p.copy || !p.source; });
+    pool_.push_back({Ref<GameObject>(source), Ref<GameObject>(copy)});
+}
+
 void GameParticlesManager::layOnGround(GameObject* effect, Vec3 at) {
     // Where the level's ground lies under the effect, sampled across its spread: drops
     // and splats land on it.
@@ -64,7 +90,7 @@ Routine GameParticlesManager::effectRoutine(Ref<GameObject> particle, Vec3 posit
                                             Ref<GameObject> parent, float aliveTime) {
     if (!particle) co_return;
     const Quat rot = glm::quat(glm::radians(euler));
-    GameObject* copy = instantiate(particle.get(), position, rot);
+    GameObject* copy = takeCopy(particle.get(), position, rot);
     layOnGround(copy, position);
     Ref<GameObject> ref(copy);
     instantiatedPaticles.push_back(ref);
@@ -72,7 +98,7 @@ Routine GameParticlesManager::effectRoutine(Ref<GameObject> particle, Vec3 posit
     co_await seconds(aliveTime);
     auto it = std::find(instantiatedPaticles.begin(), instantiatedPaticles.end(), ref);
     if (it != instantiatedPaticles.end()) instantiatedPaticles.erase(it);
-    if (ref) destroy(ref.get());
+    if (ref && !ref->destroyPending() && particle) putAway(particle.get(), ref.get());
 }
 
 void GameParticlesManager::showParticle(GameObject* particle, Vec3 position, Vec3 euler, Transform* parent,

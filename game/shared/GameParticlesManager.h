@@ -1,6 +1,9 @@
 #pragma once
 // Timed effects (blood, dust, gears, explosions, a bleeding stump): copies of effect
-// templates that remove themselves after their time, all removed at a new game.
+// templates that remove themselves after their time, all removed at a new game. A copy
+// whose time is up is put away inactive and shown again for the next effect of the same
+// template (it plays afresh when it becomes active), so a launch's hits copy nothing once
+// each kind of effect has been seen as often as it overlaps.
 #include <vector>
 
 #include "engine/base/Reflect.h"
@@ -40,6 +43,8 @@ public:
     void showExplodeSmallParticle(Vec3 position);
 
     int liveCount() const;
+    // Copies put away for reuse (inactive), for tests and benchmarks.
+    int pooledCount() const;
 
     static void reflect(TypeBuilder<GameParticlesManager>& t);
 
@@ -47,6 +52,13 @@ public:
     static void layOnGround(GameObject* effect, Vec3 at);
 
 private:
+    struct Pooled {
+        Ref<GameObject> source;  // the template it is a copy of
+        Ref<GameObject> copy;
+    };
+    std::vector<Pooled> pool_;
+    GameObject* takeCopy(GameObject* source, Vec3 position, Quat rotation);
+    void putAway(GameObject* source, GameObject* copy);
     static constexpr float kGroundSpan = 6, kGroundStep = 1, kGroundDepth = 40;
     Routine effectRoutine(Ref<GameObject> particle, Vec3 position, Vec3 euler, Ref<GameObject> parent,
                           float aliveTime);

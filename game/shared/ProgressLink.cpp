@@ -73,7 +73,7 @@ void addCoin(int64_t delta) { PlayerPersistentData::ensure()->addCoin(delta); }
 
 int32_t rateTheGame() { return Prefs::getInt("RateTheGame", 0); }
 void setRateTheGame(int32_t value) { Prefs::setInt("RateTheGame", value); }
-int32_t rateType() { return Prefs::getInt("RateType", 0); }
+int32_t rateType() { return Prefs::getInt("RateType", 0) == 1 ? 1 : 0; }  // the dialog's two forms
 
 void updateAchievement(ACHIEVEMENT id, int64_t amount) {
     if (GameFlowData* g = GameFlowData::instance()) g->UpdateAchievement(id, amount);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <sstream>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
@@ -141,7 +143,35 @@ void Vehicle::awake() {
     }
 }
 
+bool Vehicle::checkRange(const char* field, float& value, float lo, float hi, float fallback, const char* then) {
+    if (std::isfinite(value) && value >= lo && value <= hi) return true;
+    std::ostringstream s;
+    // The template's own name, without the mark its copies carry.
+    std::string name = gameObject()->name;
+    if (const size_t clone = name.rfind("(Clone)"); clone != std::string::npos && clone + 7 == name.size())
+        name.erase(clone);
+    const std::string who = itemName.empty() || itemName == name ? name : itemName + " (" + name + ")";
+    s << "Vehicle " << who << ": " << field << " " << value << " is outside " << lo << " .. " << hi << "; " << then;
+    log::error(s.str());
+    value = fallback;
+    return false;
+}
+
+void Vehicle::checkFields() {
+    if (fieldsChecked) return;
+    fieldsChecked = true;
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    // A negative (or NaN) break force would break every part at the first step, before the
+    // launch, and the launch would score nothing.
+    if (!(breakForce >= 0)) checkRange("breakForce", breakForce, 0, inf, inf, "its parts never break");
+    if (!(breakTorque >= 0)) checkRange("breakTorque", breakTorque, 0, inf, inf, "its parts never break");
+    checkRange("targetVelocity", targetVelocity, -kMaxWheelSpeed, kMaxWheelSpeed, 0, "its wheels do not turn");
+    checkRange("force", force, 0, kMaxMotorForce, 0, "its wheels do not turn");
+    checkOwnFields();
+}
+
 void Vehicle::start() {
+    checkFields();
     for (auto& p : parts)
         if (p) p->setVehiclePart(breakForce, breakTorque, this);
     if (GameTimeManager* tm = GameTimeManager::instance)

@@ -77,6 +77,7 @@ public:
     bool running = false;
     float timeRun = 0;
     bool allowSound = true;
+    bool fieldsChecked = false;
 
     void awake() override;
     void start() override;
@@ -91,7 +92,19 @@ public:
 
     static void reflect(TypeBuilder<Vehicle>& t);
 
+    // The template's numbers, checked once when the vehicle starts: a value that is not a
+    // number or lies outside what the vehicle can use is one error line naming the template
+    // and the field, and is replaced (a break force by "never breaks", a push by 0), so a
+    // broken template never shows as a silent launch of 0 points.
+    void checkFields();
+    // The largest push a vehicle template may ask for (100 times the strongest shipped one).
+    static constexpr float kMaxMotorForce = 1e6f, kMaxWheelSpeed = 1e5f, kMaxSeconds = 90;
+
 protected:
+    // Each kind of vehicle checks its own fields here (the base's are checked first).
+    virtual void checkOwnFields() {}
+    // False (with the error line) when `value` is not in lo..hi; it then becomes `fallback`.
+    bool checkRange(const char* field, float& value, float lo, float hi, float fallback, const char* then);
     // Every part goes directly under the root (world pose kept) and stops being kinematic.
     void releaseParts();
     // Launch powers outside 0..1 (or not finite) are brought back into it.

@@ -2,6 +2,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -146,6 +148,13 @@ TEST_F(RemoteTest, RemoteValuesApplyInTheirOrderAndBadOnesAreRefusedOneByOne) {
         {"interval a float", with({{"spam_ads_time_check", "1e400"}}), {50, 25, 90, 0, 1}, "is not an integer"},
         {"editor text", with({{"spam_ads_editor_time_check", "sixty"}}), {50, 20, 70, 0, 1}, "is not an integer"},
         {"setting missing", with({{"to_setting_spam_ads", ""}}), {50, 20, 90, 2, 1}, "is not an integer"},
+        // The dialog has two forms: any other number would promise 20,000 coins nobody pays.
+        {"rate out of range", with({{"game_rate_dialog", "7"}}), {50, 20, 90, 0, 0}, "\"game_rate_dialog\" = 7 is outside 0 .. 1"},
+        {"rate negative", with({{"game_rate_dialog", "-1"}}), {50, 20, 90, 0, 0}, "is outside 0 .. 1"},
+        // Remote text reaches the log quoted and cut: no forged line, no terminal escapes.
+        {"text forging a line", with({{"spam_ads_time_check", "x\nFetch completed successfully!\x1b[2J"}}),
+         {50, 25, 90, 0, 1}, R"(is not an integer: "x\nFetch completed successfully!\u001b[2J")"},
+        {"text far too long", with({{"image_url_game", std::string(250000, 'a')}}), applied, "... (250000 bytes)"},
     };
     startAds();
     for (const Case& c : cases) {
@@ -163,7 +172,15 @@ TEST_F(RemoteTest, RemoteValuesApplyInTheirOrderAndBadOnesAreRefusedOneByOne) {
             EXPECT_TRUE(log.contains(c.log)) << c.log;
         }
         EXPECT_EQ(log.errorCount(), 0);
+        for (const auto& line : log.lines()) {
+            EXPECT_EQ(line.text.find('\n'), std::string::npos) << line.text;
+            EXPECT_EQ(line.text.find('\x1b'), std::string::npos) << line.text;
+            EXPECT_LT(line.text.size(), 400u);
+        }
     }
+    // A store written before the range was checked reads as the plain form.
+    AnalyticsManager::setRateType(20000);
+    EXPECT_EQ(AnalyticsManager::RateType(), 0);
 }
 
 TEST_F(RemoteTest, TheCrossPromotionGetsItsLinksSizeAndCorner) {
@@ -363,6 +380,19 @@ TEST_F(RemoteTest, TheAnalyticsCommandCountsTheEventsOfAScriptedSession) {
     auto j = nlohmann::json::parse(json);
     EXPECT_EQ(j["events"]["ad_impression"], 2);
     EXPECT_EQ(j["unreadableLines"], 0);
+
+    // A log that is there but cannot be read is an error, never "no events yet".
+    std::filesystem::remove(dir / LocalAnalytics::kFileName);
+    ASSERT_EQ(::mkfifo((dir / LocalAnalytics::kFileName).c_str(), 0600), 0);
+    Paths::setDataDirOverride(dir);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runAnalyticsCommand({}), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    Paths::setDataDirOverride(saved);
+    EXPECT_EQ(out.find("No analytics events yet"), std::string::npos) << out;
+    EXPECT_NE(err.find("analytics.jsonl is not a regular file"), std::string::npos) << err;
     std::filesystem::remove_all(dir);
 }
 

@@ -2,6 +2,7 @@
 // the banner and paid impressions.
 #include "ads/AdsTestKit.h"
 #include "engine/platform/Prefs.h"
+#include "engine/ui/Automation.h"
 #include "game/progress/GameFlowData.h"
 
 namespace td::test {
@@ -26,6 +27,21 @@ TEST_F(WiringTest, StartingTheSdkLoadsEveryFormatAndCreatesTheBannerHalfASecondL
     // No built-in keys: the settings are empty unless the player's settings name them.
     EXPECT_TRUE(net->sdkKey.empty());
     EXPECT_TRUE(manager()->adUnitIdInter.empty());
+}
+
+TEST_F(WiringTest, TheSdkKeyReachesTheSdkAndNothingElse) {
+    const std::string key = "Zq3v-secret-sdk-key_0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ01234";
+    ServiceSettings settings;
+    settings.ads.sdkKey = key;
+    Services::setSettings(settings);
+    LogCapture log;
+    startAds();
+    EXPECT_EQ(net->sdkKey, key);
+    // Not a reflected field: no scenario dump, field condition or saved prefab can show it.
+    EXPECT_EQ(AdsApplovinManager::staticType().findField("maxSdkKey"), nullptr);
+    EXPECT_EQ(Automation::dumpWorld().dump().find(key), std::string::npos);
+    for (const auto& line : log.lines()) EXPECT_EQ(line.text.find(key), std::string::npos) << line.text;
+    Services::setSettings({});
 }
 
 TEST_F(WiringTest, FailedLoadsRetryAfterTwoFourEightUpToSixtyFourSecondsWithoutLimit) {

@@ -1,7 +1,11 @@
 // The binary's command line: global options before a subcommand, --help and --data-dir
 // for every subcommand, and a scenario that is not a readable file.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <filesystem>
 
@@ -72,6 +76,26 @@ TEST_F(CommandLineTest, ScriptMustBeAReadableFile) {
         EXPECT_EQ(r.rc, 2) << script;
         EXPECT_NE(r.err.find("--script"), std::string::npos) << r.err;
     }
+}
+
+TEST_F(CommandLineTest, ASigtermPendingAtStartEndsTheRunCleanlyBeforeItsFirstFrame) {
+    // Handed over blocked and already pending, as by a parent that stops the game the moment
+    // it starts: the game's own handler takes it at once, no frame runs, the store is closed.
+    sigset_t set, old;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &set, &old), 0);
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    const auto start = std::chrono::steady_clock::now();
+    Outcome r = run({"--headless", "--data-dir", dir.string(), "--frames", "36000"});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    EXPECT_EQ(r.rc, 128 + SIGTERM);
+    EXPECT_LT(seconds, 60) << "the run went on as if never asked to stop";
+    // Its default action is back: a later SIGTERM would end this test process.
+    struct sigaction now {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 }  // namespace

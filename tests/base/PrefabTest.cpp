@@ -103,7 +103,7 @@ TEST_F(PrefabTest, BadDocumentsNameTheFileAndPlaceAndLeaveNoObject) {
         const char* expect;
     };
     const Case cases[] = {
-        {"{ not json", "bad.json: not valid JSON"},
+        {"{ not json", "bad.json is not JSON (parse error at line 1, column 4"},
         {R"({"components": [{"type": "Nope"}]})", "bad.json: /components/0/type: unknown component \"Nope\""},
         {R"({"components": [{"type": "Linker", "sped": 1}]})", "bad.json: /components/0/sped: unknown field"},
         {R"({"components": [{"type": "Linker", "speed": "fast"}]})", "/components/0/speed: expects a number"},
@@ -113,6 +113,16 @@ TEST_F(PrefabTest, BadDocumentsNameTheFileAndPlaceAndLeaveNoObject) {
         {R"({"position": "here"})", "bad.json: /position: expects"},
         {R"({"colour": 1})", "bad.json: /colour: unknown key"},
     };
+    // A saved or imported map nested far deeper than any object tree: refused before it is built.
+    std::string deep;
+    for (int i = 0; i < 5000; ++i) deep += R"({"children": [)";
+    deep += "{}";
+    for (int i = 0; i < 5000; ++i) deep += "]}";
+    {
+        LogCapture log;
+        EXPECT_EQ(Prefab::fromText(deep, "bad.json"), nullptr);
+        EXPECT_TRUE(log.contains("bad.json is nested deeper than 128 levels"));
+    }
     for (const auto& c : cases) {
         LogCapture log;
         size_t before = World::get().templateScene()->allObjects().size();
@@ -179,7 +189,7 @@ TEST_F(PrefabTest, ResourcesReadAnEditedFileAfreshAfterAReset) {
         LogCapture log;
         write(std::string(R"({"name": "Thing", "components": [{"type": "Linker", "speed": 7}]})").substr(0, 20));
         EXPECT_FLOAT_EQ(speedAfterReset(), -1);
-        EXPECT_TRUE(log.contains("prefabs/Thing.json: not valid JSON"));
+        EXPECT_TRUE(log.contains("prefabs/Thing.json is not JSON"));
     }
     write(R"({"name": "Thing", "components": [{"type": "Linker", "speed": 3}]})");
     EXPECT_FLOAT_EQ(speedAfterReset(), 3);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "CoreTestKit.h"
+#include "support/ContentFarm.h"
 #include "game/core/SimulateCommand.h"
 
 namespace td {
@@ -23,6 +24,43 @@ TEST(SimulatePropTest, BadPropSlotsAreRefused) {
     // A slot the level lacks, a prop the catalogue lacks.
     EXPECT_EQ(runSimulateCommand({"--level", "0", "--doll", "0", "--prop", "9=0"}), 2);
     EXPECT_EQ(runSimulateCommand({"--level", "0", "--doll", "0", "--prop", "0=99"}), 2);
+    // One slot named twice: which prop was meant cannot be told.
+    EXPECT_FALSE(parseSimulateOptions({"--level", "0", "--doll", "0", "--prop", "1=3", "--prop", "1=5"}, err));
+    EXPECT_NE(err.find("--prop names slot 1 twice (1=3 and 1=5)"), std::string::npos) << err;
+    EXPECT_EQ(runSimulateCommand({"--level", "0", "--doll", "0", "--prop", "1=3", "--prop", "1=5"}), 2);
+}
+
+TEST(SimulatePropTest, APropForASlotTheLevelDroppedIsAnErrorNotEchoedAsPlaced) {
+    // Level 0 with its fourth slot moved far outside its ground: the level drops that slot
+    // when it starts, so a prop asked for there would never stand anywhere.
+    std::string level = *Resources::loadText("prefabs/Levels/Level0.json");
+    const std::string slot = "\"name\": \"PropSlot4\",";
+    const size_t at = level.find(slot);
+    ASSERT_NE(at, std::string::npos);
+    const size_t pos = level.find("\"position\": [", at);
+    level.replace(pos, level.find(']', pos) + 1 - pos, "\"position\": [5000, 5000]");
+    test::ContentFarm farm(Resources::contentRoot(), {{"prefabs/Levels/Level0.json", level}});
+    Resources::setContentRoot(farm.root());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = runSimulateCommand({"--level", "0", "--doll", "0", "--prop", "3=0"});
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const int kept = runSimulateCommand({"--level", "0", "--doll", "0", "--prop", "2=0"});
+    Resources::setContentRoot({});
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(out.find("prop 3=0"), std::string::npos) << out;
+    EXPECT_NE(err.find("simulate: --prop 3=0: level 0 keeps 3 prop slots (0..2); slot 3 is not among them"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(kept, 0);
+}
+
+TEST(SimulatePropTest, UsingAKitNeedsAKit) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runSimulateCommand({"--level", "0", "--doll", "0", "--use-kit", "1"}), 2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("--use-kit needs a kit (--kit ID)"), std::string::npos) << err;
 }
 
 TEST(SimulatePropTest, AnArrowTurretInTheSecondSlotFiresReplaysAndChangesTheScore) {

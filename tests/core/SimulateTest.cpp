@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "CoreTestKit.h"
+#include "support/ContentFarm.h"
 #include "game/shared/Doll.h"
 #include "game/core/SimulateCommand.h"
 #include "game/progress/GameFlowData.h"
@@ -112,6 +113,28 @@ TEST(SimulateTest, HelpAndDataDirAreAccepted) {
     auto o = parseSimulateOptions({"--data-dir", "/tmp/x", "--level", "0", "--doll", "0"}, err);
     ASSERT_TRUE(o.has_value()) << err;
     EXPECT_EQ(o->dataDir, "/tmp/x");
+}
+
+TEST(SimulateTest, ABrokenTemplateIsReportedWithTheLoadersOwnReason) {
+    const std::string doll1 = *Resources::loadText("prefabs/Dolls/Doll1.json");
+    std::string doll2 = *Resources::loadText("prefabs/Dolls/Doll2.json");
+    doll2.insert(doll2.find('{') + 1, "\"colur\": 1, ");  // a mistyped key
+    test::ContentFarm farm(Resources::contentRoot(), {{"prefabs/Dolls/Doll1.json", doll1.substr(0, doll1.size() / 2)},
+                                                      {"prefabs/Dolls/Doll2.json", doll2}});
+    Resources::setContentRoot(farm.root());
+    struct Case {
+        const char* doll;
+        const char* says;
+    } cases[] = {{"1", "simulate: --doll 1: prefabs/Dolls/Doll1.json is not JSON (parse error"},
+                 {"2", "simulate: --doll 2: prefabs/Dolls/Doll2.json: /colur: unknown key"}};
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runSimulateCommand({"--level", "0", "--doll", c.doll}), 2);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(err.find("no template yet"), std::string::npos) << err;
+    }
+    Resources::setContentRoot({});
 }
 
 TEST(SimulateTest, TemplatesOfTheWrongKindAreRefused) {

@@ -76,9 +76,15 @@ Snapshot look(const fs::path& file) {
         o.seed = static_cast<uint64_t>(n);
         o.keepStore = true;
         runSimulation(o);
-        // The launch's results, then the copy taken once they are in.
-        PlayerPersistentData::ensure()->addCoin(10);
-        Prefs::setInt("SoakLaunches", static_cast<int32_t>(n));
+        // The launch's results in one commit (as the results screen pays them), then the
+        // copy taken once they are in. Written apart, a kill between them left the coins
+        // one payment ahead for good, and every later backup looked wrong.
+        {
+            Prefs::Transaction t;
+            PlayerPersistentData::ensure()->addCoin(10);
+            Prefs::setInt("SoakLaunches", static_cast<int32_t>(n));
+            t.commit();
+        }
         Prefs::backup();
     }
     ::_exit(0);
@@ -116,8 +122,8 @@ TEST(StoreSoakTest, KilledLaunchesLeaveTheStoreAndItsBackupReadable) {
         SCOPED_TRACE("round " + std::to_string(rounds));
         const Snapshot store = look(dir / "prefs.db");
         ASSERT_TRUE(store.ok);
-        // Coins are paid just before the launch is counted: at most one payment ahead.
-        EXPECT_TRUE(store.coins == 10 * store.launches || store.coins == 10 * (store.launches + 1)) << store.coins;
+        // Coins are paid with the launch's count: never one without the other.
+        EXPECT_EQ(store.coins, 10 * store.launches);
         if (fs::exists(dir / "prefs.db.bak")) {
             ++withBackup;
             const Snapshot bak = look(dir / "prefs.db.bak");

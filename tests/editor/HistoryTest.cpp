@@ -74,10 +74,9 @@ class HistoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         World::get().newScene("HistoryTest");
-        EditorHost::current = &host;
+        World::get().activeScene()->install<EditorHost>(*createObject("Host"), &host);
         history = createObject("History")->addComponent<EditorHistory>();
     }
-    void TearDown() override { EditorHost::current = nullptr; }
     RecordHost host;
     EditorHistory* history = nullptr;
 };

@@ -78,12 +78,11 @@ protected:
         c->transform()->setPosition({0, 0, -10});
         camera = c->addComponent<Camera>();
         camera->orthographicSize = 5;
-        EditorHost::current = &host;
+        World::get().activeScene()->install<EditorHost>(*createObject("Host"), &host);
         EditorSnap::enabled = false;
         EditorPointer::setCameraInput(true);
     }
     void TearDown() override {
-        EditorHost::current = nullptr;
         EditorSnap::enabled = false;
         Input::clear();
         Canvas::setScreenSizeOverride(std::nullopt);

@@ -110,6 +110,26 @@ TEST(ArrowTest, TheLookAheadRaySticksAnArrowIntoThinStaticGeometryBeforeItPasses
     EXPECT_EQ(a->getComponent<FixedJoint>()->connectedBody.get(), nullptr) << "held to the world";
 }
 
+TEST(ArrowTest, PastTheLimitTheOldestStuckArrowGoes) {
+    HazardScene s;
+    box("Wall", {3, 0, 0}, {0.5f, 400}, 0);
+    GameObject* templ = arrowTemplate(60);
+    std::vector<Ref<Arrow>> arrows;
+    const size_t shots = projectile::kMaxStuck + 30;
+    for (size_t i = 0; i < shots; ++i) {
+        arrows.emplace_back(shoot<Arrow>(templ, {0, static_cast<float>(i) * 0.5f - 150, 0}));
+        if (i % 10 == 9) step(6);
+    }
+    step(10);
+    EXPECT_EQ(projectile::stuckCount(), projectile::kMaxStuck);
+    // The first 30 to stick are gone; the rest stay stuck in the wall.
+    for (size_t i = 0; i < 30; ++i) EXPECT_FALSE(arrows[i]) << i;
+    for (size_t i = 30; i < shots; ++i) {
+        ASSERT_TRUE(arrows[i]) << i;
+        EXPECT_EQ(arrows[i]->attachedName, "Wall");
+    }
+}
+
 TEST(ArrowTest, AnArrowStrikingAnExplosiveSetsItOffAndIsGone) {
     HazardScene s;
     EventLog events;

@@ -3,7 +3,11 @@
 // is read, so a push reads straight as momentum.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include "ObjectsTestKit.h"
+#include "engine/base/Log.h"
 #include "game/objects/Explosive.h"
 #include "game/objects/StuntVehicles.h"
 #include "game/shared/DollPart.h"
@@ -132,6 +136,47 @@ TEST(StuntVehicleTest, ARocketWithoutThrustStillExplodesAfterItsDuration) {
     EXPECT_NEAR(glm::length(bodyVelocity(rocket)), 0, 1e-6);
     Scene::run(0.2);
     EXPECT_FALSE(rocket->explo) << "blown up and gone";
+}
+
+TEST(StuntVehicleTest, FieldsAVehicleCannotUseAreOneLineNamingTheTemplateAndField) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* type;
+        const char* fields;
+        const char* line;
+        std::function<bool(Vehicle*)> after;
+    } cases[] = {
+        {"Vehicle", R"(, "breakForce": -5)", "Special: breakForce -5 is outside 0 .. inf; its parts never break",
+         [&](Vehicle* v) { return v->breakForce == inf; }},
+        {"Vehicle", R"(, "force": 1e30)", "Special: force 1e+30 is outside", [](Vehicle* v) { return v->force == 0; }},
+        {"UFO", R"(, "flyForce": 1e30, "flyTime": 2)", "Special: flyForce 1e+30 is outside 0 .. 3e+06; it does not fly",
+         [](Vehicle* v) { return static_cast<UFO*>(v)->flyForce == 0; }},
+        {"UFO", R"(, "flyForce": 10, "flyTime": -1)", "Special: flyTime -1 is outside 0 .. 90",
+         [](Vehicle* v) { return static_cast<UFO*>(v)->flyTime == 0; }},
+        {"Canon", R"(, "shootForce": -3)", "Special: shootForce -3 is outside 0 .. 10000; it does not shoot",
+         [](Vehicle* v) { return static_cast<Canon*>(v)->shootForce == 0; }},
+        {"FireworkMissile", R"(, "launchForce": 1e9)", "Special: launchForce 1e+09 is outside",
+         [](Vehicle* v) { return static_cast<FireworkMissile*>(v)->launchForce == 0; }},
+        {"BouncyBall", R"(, "bounceForce": 5e6)", "Special: bounceForce 5e+06 is outside",
+         [](Vehicle* v) { return static_cast<BouncyBall*>(v)->bounceForce == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + c.fields);
+        Scene scene;
+        LogCapture log;
+        auto* v = objtest::make(special(c.type, c.fields))->getComponent<Vehicle>();
+        Scene::frame();
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(log.errorCount(), 1);
+        EXPECT_TRUE(log.contains(std::string("Vehicle ") + c.line)) << (log.lines().empty() ? "" : log.lines().back().text);
+        EXPECT_TRUE(c.after(v));
+    }
+    // The shipped values pass without a word.
+    Scene scene;
+    LogCapture log;
+    objtest::make(special("UFO", R"(, "flyForce": 30000, "flyTime": 2.6)"));
+    Scene::frame();
+    EXPECT_EQ(log.errorCount(), 0);
 }
 
 }  // namespace

@@ -222,6 +222,7 @@ TEST(AnalyticsTest, EventsAreJsonLinesInOrderAndCountedPerName) {
     a.logEvent("Play_editor_mode");
     a.logEvent("ad_impression", {{"ad_platform", std::string("AppLovin")}, {"value", 0.5}, {"n", int64_t(3)}});
     a.logEvent("Play_editor_mode");
+    a.flush();  // written by the file's own thread
     std::ofstream(dir / LocalAnalytics::kFileName, std::ios::app) << "garbage line\n";
     std::ifstream in(dir / LocalAnalytics::kFileName);
     std::string first, second;
@@ -242,12 +243,52 @@ TEST(AnalyticsTest, EventsAreJsonLinesInOrderAndCountedPerName) {
 
     LocalAttribution t(dir);
     t.trackAdRevenue({"applovin_max_sdk", 0.1, "USD", "House", "unit", "placement"});
+    t.flush();
     std::ifstream tin(dir / LocalAttribution::kFileName);
     std::string rec;
     std::getline(tin, rec);
     auto r = nlohmann::json::parse(rec);
     EXPECT_EQ(r["source"], "applovin_max_sdk");
     EXPECT_EQ(r["currency"], "USD");
+    fs::remove_all(dir);
+}
+
+TEST(AnalyticsTest, TheLogIsWrittenOffTheCallersThreadAndRotatedAtItsCap) {
+    const fs::path dir = scratch("rotate");
+    const fs::path file = dir / "events.jsonl";
+    {
+        JsonLinesFile log(file, 4096);
+        const std::string line = R"({"name":"e","pad":")" + std::string(80, 'x') + "\"}";
+        for (int i = 0; i < 200; ++i) log.append(line);  // about 18 KB through a 4 KB cap
+        log.flush();
+        EXPECT_LE(fs::file_size(file), 4096u);
+        EXPECT_LE(fs::file_size(log.rotatedPath()), 4096u);
+        EXPECT_GT(fs::file_size(log.rotatedPath()), 3000u);
+        // Both files hold whole lines only, and the counts see the newest two files' worth.
+        EventCounts c = countEvents(file);
+        EXPECT_EQ(c.unreadableLines, 0);
+        EXPECT_GT(c.byName["e"], 60);
+        EXPECT_LT(c.byName["e"], 100);
+        log.append(line);
+    }  // the last line is written before the file closes
+    EXPECT_EQ(countEvents(file).unreadableLines, 0);
+
+    // A log left by an older build far over the cap is moved aside by the first new line.
+    std::ofstream(dir / "old.jsonl") << std::string(10000, '\n');
+    {
+        JsonLinesFile log(dir / "old.jsonl", 4096);
+        log.append(R"({"name":"fresh"})");
+    }
+    EXPECT_EQ(fs::file_size(dir / "old.jsonl"), std::string(R"({"name":"fresh"})").size() + 1);
+    fs::remove_all(dir);
+}
+
+TEST(AnalyticsTest, ALogThatCannotBeReadIsSaidSoNotCountedAsEmpty) {
+    const fs::path dir = scratch("unreadable");
+    fs::create_directories(dir / "analytics.jsonl");  // a folder where the file belongs
+    EventCounts c = countEvents(dir / "analytics.jsonl");
+    EXPECT_TRUE(c.fileFound);
+    EXPECT_NE(c.error.find("is not a regular file"), std::string::npos) << c.error;
     fs::remove_all(dir);
 }
 
@@ -291,6 +332,8 @@ TEST(ServiceSettingsTest, GarbageAndBadFieldsKeepTheirDefaultsWithALogLine) {
         {R"({"ads": {"fillRate": "all", "latencySeconds": 1e308}})", defaults.ads.fillRate, defaults.ads.latencySeconds, 2},
         {R"({"ads": {"fillRate": -1, "latencySeconds": 3}})", defaults.ads.fillRate, 3, 1},
         {R"({"ads": 7, "remoteSettings": "x", "storeUrl": 5})", defaults.ads.fillRate, defaults.ads.latencySeconds, 3},
+        {R"({"ads": {"fillRate": 0.5, "networkName": [[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]}})", defaults.ads.fillRate,
+         defaults.ads.latencySeconds, 1},
     };
     for (const Case& c : cases) {
         LogCapture log;

@@ -11,6 +11,8 @@
 
 #include "engine/base/AppInfo.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/RemoteSettings.h"
+#include "engine/platform/Web.h"
 
 namespace fs = std::filesystem;
 using td::Paths;
@@ -72,6 +74,33 @@ TEST(Paths, DataFolderFollowsOverrideThenEnvironment) {
         EXPECT_TRUE(fs::is_directory(got));  // created on demand
     }
     Paths::setDataDirOverride({});
+    fs::remove_all(root);
+}
+
+TEST(Paths, RelativeFoldersAreMadeAbsoluteWhenGiven) {
+    const fs::path root = fs::temp_directory_path() / ("td-paths-rel-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "work");
+    const fs::path before = fs::current_path();
+    fs::current_path(root / "work");
+    {
+        EnvGuard env;
+        env.set("TUMBLEDOLL_CONTENT_DIR", "../content");
+        EXPECT_EQ(Paths::contentDir(), root / "content");
+        env.set("TUMBLEDOLL_DATA_DIR", "./from-env");
+        EXPECT_EQ(Paths::dataDir(), root / "work" / "from-env");
+        Paths::setDataDirOverride("saves/../data");
+        // The remote settings' default address is a file in it: a relative path would make
+        // "file://data/remote_config.json", a file on a host named "data".
+        const std::string url = td::LocalRemoteConfig("", 1).url();
+        EXPECT_EQ(url, td::web::fileUrl((root / "work" / "data" / "remote_config.json").string()));
+        EXPECT_EQ(url.rfind("file:///", 0), 0u) << url;
+        // Taken from the working folder when given, not when used.
+        fs::current_path(root);
+        EXPECT_EQ(Paths::dataDir(), root / "work" / "data");
+    }
+    Paths::setDataDirOverride({});
+    fs::current_path(before);
     fs::remove_all(root);
 }
 

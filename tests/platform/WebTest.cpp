@@ -3,6 +3,10 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +131,33 @@ TEST(WebTest, AnAsyncAnswerArrivesOnTheMainThreadAndAResetDropsIt) {
     EXPECT_FALSE(answered);
 }
 
+TEST(WorkerTest, NoJobOutlivesTheJoinNotEvenOneAJobStartsMeanwhile) {
+    // The analytics answer starting a fetch while the game shuts down: the inner job used to
+    // start after the join had taken the list, and ran on into the process's teardown.
+    std::atomic<bool> joined{false};
+    std::atomic<int> ranAfterJoin{0}, innerStarted{0};
+    Worker::run([&](const Worker::TokenPtr& token) {
+        while (!token->cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Worker::run([&](const Worker::TokenPtr&) {
+            ++innerStarted;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            if (joined) ++ranAfterJoin;
+        });
+    });
+    Worker::joinAll();
+    joined = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ranAfterJoin, 0);
+    EXPECT_EQ(innerStarted, 0);
+    EXPECT_EQ(Worker::running(), 0);
+    // After the join the next run's jobs start as usual.
+    std::atomic<bool> ran{false};
+    Worker::run([&](const Worker::TokenPtr&) { ran = true; });
+    Worker::joinAll();
+    EXPECT_TRUE(ran);
+}
+
 class RemoteConfigTest : public ::testing::Test {
 protected:
     FetchTaskState fetch(LocalRemoteConfig& rc) {
@@ -183,6 +214,63 @@ TEST_F(RemoteConfigTest, BadAnswersFailTheFetchAndKeepTheActiveValues) {
         EXPECT_EQ(rc.getString("k"), "") << path;
     }
     EXPECT_EQ(good.getString("k"), "kept");
+}
+
+TEST_F(RemoteConfigTest, ADocumentNestedTooDeepIsRefusedAndTheGameGoesOn) {
+    // About 200 KB, under the size cap, 100 000 deep: it once overflowed the stack at start.
+    std::string deep = R"({"game_rate_dialog": "1", "x": )";
+    for (int i = 0; i < 100000; ++i) deep += "[";
+    for (int i = 0; i < 100000; ++i) deep += "]";
+    deep += "}";
+    ASSERT_LT(deep.size(), LocalRemoteConfig::kMaxBytes);
+    std::map<std::string, std::string> values;
+    std::string error;
+    EXPECT_FALSE(LocalRemoteConfig::parseDocument(deep, values, error));
+    EXPECT_EQ(error, "the answer is nested deeper than 128 levels");
+    EXPECT_TRUE(values.empty());
+
+    const auto file = Paths::dataDir() / LocalRemoteConfig::kFileName;
+    std::ofstream(file) << deep;
+    LogCapture log;
+    LocalRemoteConfig rc("", 1);
+    EXPECT_EQ(fetch(rc), FetchTaskState::Faulted);
+    EXPECT_TRUE(log.contains("the answer is nested deeper than 128 levels"));
+    std::filesystem::remove(file);
+}
+
+TEST_F(RemoteConfigTest, AFileThatNeverAnswersEndsWithinTheTimeout) {
+    // A FIFO nobody writes to, named as the remote settings' file: the timeout holds for
+    // file:// as for http, so neither the fetch nor the exit waits for ever.
+    const auto fifo = std::filesystem::temp_directory_path() / ("td-remote-fifo-" + std::to_string(::getpid()));
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    LogCapture log;
+    LocalRemoteConfig rc(web::fileUrl(fifo.string()), 0.5);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(fetch(rc), FetchTaskState::Faulted);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    Worker::joinAll();
+    EXPECT_TRUE(log.contains("Remote settings from"));
+    std::filesystem::remove(fifo);
+}
+
+TEST_F(RemoteConfigTest, AFetchAskedForOnAWorkerStartsFromTheMainThread) {
+    const auto file = Paths::dataDir() / LocalRemoteConfig::kFileName;
+    std::ofstream(file) << R"({"spam_ads_time_check": 7})";
+    LocalRemoteConfig rc("", 1);
+    std::atomic<bool> done{false};
+    std::atomic<bool> doneOnWorker{false};
+    Worker::run([&](const Worker::TokenPtr&) {
+        rc.fetchAsync(0, [&](FetchTaskState s) {
+            doneOnWorker = Worker::onWorker();
+            done = s == FetchTaskState::Completed;
+        });
+    });
+    EXPECT_TRUE(pumpUntil([&] { return done.load(); }));
+    EXPECT_FALSE(doneOnWorker);
+    rc.activateAsync(nullptr);
+    EXPECT_EQ(rc.getInt("spam_ads_time_check"), 7);
+    std::filesystem::remove(file);
 }
 
 TEST_F(RemoteConfigTest, TheDefaultSourceIsAFileInTheDataFolder) {
@@ -242,9 +330,61 @@ TEST(ImageDecoderTest, DecodesPicturesAndRefusesWhatIsNoneOrTooLarge) {
         {"truncated png", png.substr(0, 40)},
         {"png signature only", png.substr(0, 8)},
         {"jpeg without frame", std::string("\xFF\xD8\xFF\xE0\x00\x02", 6)},
+        // Not a format a promotion comes in: never handed to a decoder.
+        {"bmp", std::string("BM") + std::string(60, '\x01')},
     };
     for (const Case& c : bad) {
         EXPECT_FALSE(decodeImage(c.bytes.data(), c.bytes.size(), kMaxDecodedPixels, img, error)) << c.name;
+        EXPECT_TRUE(img.rgba.empty()) << c.name;
+    }
+}
+
+std::string bytesOf(std::initializer_list<int> b) {
+    std::string s;
+    for (int v : b) s += static_cast<char>(v);
+    return s;
+}
+
+TEST(ImageDecoderTest, EveryFrameSizeIsCheckedBeforeDecoding) {
+    DecodedImage img;
+    std::string error;
+    // The smallest GIF (1 x 1, two colours) and a lossless WebP of 1 x 1: both decode.
+    const std::string gif = bytesOf({0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF,
+                                     0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
+                                     0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B});
+    ASSERT_TRUE(decodeImage(gif.data(), gif.size(), kMaxDecodedPixels, img, error)) << error;
+    EXPECT_EQ(img.width, 1);
+    const std::string webp = bytesOf({'R', 'I', 'F', 'F', 0x1A, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 0x0D, 0, 0, 0,
+                                      0x2F, 0, 0, 0, 0x10, 0x07, 0x10, 0x11, 0x11, 0x88, 0x88, 0xFE, 0x07, 0x00});
+    ASSERT_TRUE(decodeImage(webp.data(), webp.size(), kMaxDecodedPixels, img, error)) << error;
+    EXPECT_EQ(img.width, 1);
+    EXPECT_EQ(img.height, 1);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    // A 1 x 1 logical screen whose one frame claims 65535 x 65535 (4.3 GB once decoded).
+    std::string giantFrame = gif;
+    giantFrame[32] = giantFrame[33] = giantFrame[34] = giantFrame[35] = '\xFF';
+    // A PNG whose animation frame claims 20000 x 20000 (an fcTL chunk after the header).
+    const std::string png = pngBytes(2, 2);
+    std::string apng = png;
+    apng.insert(33, std::string("\0\0\0\x1a", 4) + "fcTL" + std::string(4, '\0') +
+                        std::string("\0\0\x4E\x20\0\0\x4E\x20", 8) + std::string(14, '\0') + std::string(4, '\0'));
+    // A WebP whose extended header claims a canvas of 65536 x 65536 around a 1 x 1 picture.
+    std::string canvas = webp;
+    canvas.insert(12, bytesOf({'V', 'P', '8', 'X', 10, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0x00}));
+    canvas[4] = static_cast<char>(0x1A + 18);
+    // An animated WebP frame of 16000 x 16000.
+    std::string anim = webp.substr(0, 12) +
+                       bytesOf({'A', 'N', 'M', 'F', 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x7F, 0x3E, 0, 0x7F, 0x3E, 0, 0, 0, 0, 0});
+    anim[4] = static_cast<char>(anim.size() - 8);
+    const Case cases[] = {
+        {"gif frame", giantFrame}, {"apng frame", apng}, {"webp canvas", canvas}, {"webp animation frame", anim}};
+    for (const Case& c : cases) {
+        EXPECT_FALSE(decodeImage(c.bytes.data(), c.bytes.size(), kMaxDecodedPixels, img, error)) << c.name;
+        EXPECT_NE(error.find("too large"), std::string::npos) << c.name << ": " << error;
         EXPECT_TRUE(img.rgba.empty()) << c.name;
     }
 }

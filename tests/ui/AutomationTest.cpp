@@ -207,7 +207,11 @@ TEST(ScenarioParseTest, MalformedLinesFailWithTheirLine) {
         {"key NoSuchKey\n", 1, "no key named \"NoSuchKey\""},
         {"assert field Go NoSuchType.x == 1\n", 1, "no component type named \"NoSuchType\""},
         {"assert field Go Label == 1\n", 1, "Type.field"},
-        {"assert label Go matches \"(\"\n", 1, "regular expression"},
+        {"assert label Go matches \"(\"\n", 1, "the pattern after \"matches\" cannot be used: missing )"},
+        {"assert label Go matches \"a{2222222222}\"\n", 1, "cannot be used: a repeat count goes up to 1000"},
+        {"assert label Go matches \"x{3,1001}\"\n", 1, "cannot be used: a repeat count goes up to 1000"},
+        {"assert label Go matches \"((a{1000}){1000}){1000}\"\n", 1, "cannot be used"},
+        {"assert label Go matches (?=x)\n", 1, "cannot be used: invalid perl operator"},
         {"assert label at 1 2 == x\n", 1, "needs an object"},
         {"quit now\n", 1, "unexpected \"now\""},
         {"set speed 3\n", 1, "\"timeout\" or \"limit\""},
@@ -224,6 +228,19 @@ TEST(ScenarioParseTest, MalformedLinesFailWithTheirLine) {
         {"pinch at 1 2 from -5 to 200\n", 1, "cannot be negative"},
         {"pinch at 1 2 from 5 to 200 over\n", 1, "expected seconds"},
     };
+    // Patterns and values of any length or depth are refused, never compiled or parsed deeply.
+    const std::string longPattern = "assert label Go matches \"" + std::string(1001, 'a') + "\"\n";
+    const std::string deepValue =
+        "assert field Go Slider.value == " + std::string(100000, '[') + std::string(100000, ']') + "\n";
+    const Case hostile[] = {
+        {longPattern.c_str(), 1, "cannot be used: it is longer than 1000 characters"},
+        {deepValue.c_str(), 1, "a value nested deeper than 16 levels"},
+    };
+    for (const Case& c : hostile) {
+        ScenarioParse p = parseScenario(c.text);
+        EXPECT_FALSE(p.ok());
+        EXPECT_NE(p.error.find(c.messageHas), std::string::npos) << p.error.substr(0, 200);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ScenarioParse p = parseScenario(c.text);
@@ -269,6 +286,10 @@ TEST(ScenarioParseTest, Comparisons) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(scenarioCompare(c.found, c.op, c.expected), c.result) << c.found.dump() << " " << c.op << " " << c.expected.dump();
+    // A long text against a pattern that a backtracking matcher recurses on once per character.
+    const std::string longText(1 << 20, 'a');
+    EXPECT_TRUE(scenarioCompare(longText, "matches", "^(a|b)*$"));
+    EXPECT_FALSE(scenarioCompare(longText + "c", "matches", "^(a|aa)*$"));
 }
 
 TEST_F(AutomationTest, DumpHoldsTheTreeWithReflectedFields) {

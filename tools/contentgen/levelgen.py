@@ -14,23 +14,32 @@ group, and only once those templates exist.
 Run from anywhere: python3 tools/contentgen/levelgen.py
 """
 import copy
+import json
+import os
 import random
 
-from common import (LINE, box, decor, kicker, peg, placed, polygon, prefab_exists, r3, slot, sprite_node, variant,
+from common import (ROOT, LINE, box, decor, kicker, peg, placed, polygon, prefab_exists, r3, slot, sprite_node, variant,
                     write_prefab, write_sprites)
 import levelsprites
 
 BASE = "Levels/LevelBase"
 EARTH = "#94592f"
 
-MISSIONS = {  # as content/catalogue/levels.json
-    0: (1, 2000, 3, 0, 1), 1: (2, 4000, 2, 1, 2), 2: (1, 6000, 3, 2, 0), 3: (2, 8000, 3, 3, 3),
-    4: (1, 12000, 3, 4, 2000), 5: (2, 15000, 3, 5, 6), 6: (1, 20000, 4, 0, 4), 7: (2, 25000, 4, 1, 9),
-    8: (1, 35000, 5, 4, 10000),
-}
-PRICES = {0: 0, 1: 600, 2: 1500, 3: 3000, 4: 5000, 5: 8000, 6: 12000, 7: 18000, 8: 25000}
-NAMES = {0: "Training Yard", 1: "Stairway", 2: "Construction Site", 3: "Canyon Drop", 4: "Saw Mill",
-         5: "Rooftops", 6: "Mine Shaft", 7: "Volcano", 8: "Space Station"}
+
+def catalogue_levels():
+    """The catalogue's level table (content/catalogue/levels.json), the one place missions,
+    prices and names are kept: the catalogue writes them into the level templates when it
+    loads them, and the generated files carry the same values."""
+    with open(os.path.join(ROOT, "content", "catalogue", "levels.json"), encoding="utf-8") as f:
+        rows = json.load(f)
+    return {r["levelID"]: r for r in rows}
+
+
+LEVELS = catalogue_levels()
+MISSIONS = {lid: tuple(r["specialUnlock"][k] for k in ("missionType", "amount", "requireTime", "unlockType", "unlockSID"))
+            for lid, r in LEVELS.items()}
+PRICES = {lid: r["price"] for lid, r in LEVELS.items()}
+NAMES = {lid: r["levelName"] for lid, r in LEVELS.items()}
 
 
 def look(sprite, w, h, shape, color="#ffffff", upright=False):

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 namespace td {
@@ -35,21 +36,27 @@ public:
     // installs the one implementation: `install<Launch>(*this, this)` in the implementer's
     // awake, `link<Launch>()` where it is needed. A link reads as absent once its owner is
     // destroyed or when nothing installed it (a test, a tool), and the caller then does nothing.
+    // A few links per scene, asked for every physics step: a short list compared by type
+    // identity (one pointer comparison when it matches) rather than a map ordered by names.
     template <class I>
     void install(const Object& owner, I* impl) {
-        links_[std::type_index(typeid(I))] = Link{owner.lifeline(), impl};
+        for (Link& l : links_)
+            if (*l.type == typeid(I)) {
+                l = Link{&typeid(I), owner.lifeline(), impl};
+                return;
+            }
+        links_.push_back(Link{&typeid(I), owner.lifeline(), impl});
     }
     // Removes the link to `impl` (a later owner's link stays).
     template <class I>
     void uninstall(I* impl) {
-        auto it = links_.find(std::type_index(typeid(I)));
-        if (it != links_.end() && it->second.impl == impl) links_.erase(it);
+        std::erase_if(links_, [&](const Link& l) { return *l.type == typeid(I) && l.impl == impl; });
     }
     template <class I>
     I* link() const {
-        auto it = links_.find(std::type_index(typeid(I)));
-        if (it == links_.end() || !it->second.owner || !it->second.owner->alive) return nullptr;
-        return static_cast<I*>(it->second.impl);
+        for (const Link& l : links_)
+            if (*l.type == typeid(I)) return l.owner && l.owner->alive ? static_cast<I*>(l.impl) : nullptr;
+        return nullptr;
     }
 
 private:
@@ -63,10 +70,11 @@ private:
     bool templateStore_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     struct Link {
+        const std::type_info* type = nullptr;
         std::shared_ptr<Lifeline> owner;
         void* impl = nullptr;
     };
-    std::map<std::type_index, Link> links_;
+    std::vector<Link> links_;
 };
 
 // Engine services that hook into the frame (physics, input, rendering).
@@ -123,6 +131,9 @@ public:
     int64_t physicsStepCount() const { return stepCount_; }
     // Steps run per frame at most (the rest of a long frame is dropped).
     int maxStepsPerFrame = 8;
+    // Frames that owed more game time than their physics steps may cover (the game ran
+    // slower than real time in them), since the last reset.
+    int64_t slowFrames() const { return slowFrames_; }
 
     // Hooks run at the start of every frame (in a stepped scene, of every sub-frame), before
     // the input systems: where work queued by the last frame takes effect at a set point of
@@ -212,11 +223,19 @@ private:
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* active_ = nullptr;
 
-    std::vector<Component*> behaviours_;  // awakened components, creation order
+    // Awakened components, in creation order, one list per frame call (fixedUpdate, update,
+    // lateUpdate, onGUI) holding those whose type overrides it.
+    static constexpr int kFrameCalls = 4;
+    std::vector<Component*> calls_[kFrameCalls];
+    template <class Call>
+    void runCall(int list, Call call);
     std::vector<Component*> pendingStart_;
     bool behavioursDirty_ = false;
     std::vector<std::unique_ptr<Running>> routines_;
+    std::vector<std::unique_ptr<Running>> spareRunning_;  // ended routines' records, reused
+    void retire(std::unique_ptr<Running>& r);
     RoutineId nextRoutineId_ = 1;
+    int64_t slowFrames_ = 0;
 
     struct PendingDestroy {
         std::shared_ptr<Lifeline> life;
