@@ -193,6 +193,10 @@ Routine EndgameUIController::countUp() {
         }
     }
     co_await seconds(0.1f);
+    showNextButtons();
+}
+
+void EndgameUIController::showNextButtons() {
     const LevelSource* source = sceneLink<LevelSource>(*this);
     const LevelSource::Rules rules = source ? source->rules() : LevelSource::Rules{};
     showObj(tomenuButton, !rules.backToEditor);
@@ -209,6 +213,19 @@ Routine EndgameUIController::countUp() {
         if (auto* g = grdButton->getComponent<Grid>()) g->relayout();
     counting = false;
     cRunAnimated = 0;
+}
+
+void EndgameUIController::reopen() {
+    if (cRunAnimated) stopRoutine(cRunAnimated);
+    cRunAnimated = 0;
+    const Ref<Label>* labels[] = {&damage, &air, &flip, &bone, &vehicle, &dismember, &coin};
+    for (size_t i = 0; i < 7; ++i) setNumber(*labels[i], targets_[i]);
+    int64_t sum = 0;
+    for (size_t i = 0; i < 6; ++i) sum += targets_[i];
+    setNumber(total, sum);
+    showObj(x2Group, coinEarnedAmount > 100 && !doubled_);
+    if (TweenAlpha* banner = highScoreBonus.get()) banner->gameObject()->setActive(bestScore);
+    showNextButtons();
 }
 
 void EndgameUIController::releaseCoinDisplay() {

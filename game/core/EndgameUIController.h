@@ -48,6 +48,9 @@ public:
 
     void show(int64_t totalscore, int64_t damagescore, int64_t airscore, int64_t flipscore, int64_t bonescore,
               int64_t vehiclescore, int64_t dismemberscore);
+    // The panel again as the count-up left it (after a replay of the launch it shows):
+    // nothing is paid or recorded again.
+    void reopen();
     void X2Coin();
     void UnlockLevel();
     void WatchAdTryOnceMore();
@@ -60,6 +63,8 @@ public:
 
 private:
     Routine countUp();
+    // What comes next: again or unlock, the level list or the editor.
+    void showNextButtons();
     // The coin display counts the launch's coins again.
     void releaseCoinDisplay();
     std::array<int64_t, 7> targets_{};

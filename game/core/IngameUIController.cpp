@@ -122,7 +122,9 @@ void IngameUIController::OnGameStateChange(GAMESTATE state) {
             show(pause, false);
             if (GameController* gc = gameController.get()) {
                 const Score& s = gc->score;
-                if (endgameController)
+                // A replay's end shows the results of the launch it replayed, as they were.
+                if (endgameController && gc->replaying) endgameController->reopen();
+                else if (endgameController)
                     endgameController->show(s.totalScore, s.damageScore, s.airScore, s.flipScore, s.boneBreakScore,
                                             s.vehicleScore, s.dismemberScore);
                 ShowScore(s.totalScore);
