@@ -16,7 +16,7 @@ bool parseNumber(const std::string& s, T& out) {
 
 bool optionTakesValue(const std::string& option) {
     static const std::set<std::string> valued = {"--frames", "--seed",   "--window",     "--data-dir",      "--lang",
-                                                 "--scene",  "--script", "--screenshot", "--screenshot-dir"};
+                                                 "--scene",  "--script", "--screenshot", "--screenshot-dir", "--replay-dir"};
     return valued.count(option) != 0;
 }
 
@@ -30,6 +30,7 @@ std::string usage() {
            "  simulate --level ID --doll ID [--vehicle ID] [--kit ID] [--power P] [--pose K]\n"
            "           [--seed N] [--prop SLOT=ID ...] [--json] [--events] [--use-kit T] [--eject T]\n"
            "  simulate --level ID --sweep [--seeds N] [--seed N] [--vehicles A,B,..]   (a balance report)\n"
+           "  replay FILE [--verify] [--clip OUT.webp] [--size WxH] [--fps N]   (a launch's replay)\n"
            "\n"
            "Options:\n"
            "  --help               show this text\n"
@@ -46,6 +47,7 @@ std::string usage() {
            "  --screenshot FILE    write the last frame as PNG when the game stops\n"
            "  --screenshot-dir DIR where scenario screenshots go (default: the working folder)\n"
            "  --mute               no sound\n"
+           "  --replay-dir DIR     write every finished launch's replay into DIR (launch-1.json, ...)\n"
            "  --stats              show the frame-time overlay (frame and physics time, draw calls,\n"
            "                       bodies); F3 shows and hides it\n"
            "\n"
@@ -108,6 +110,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             need(i, a, o.screenshot);
         } else if (a == "--screenshot-dir") {
             need(i, a, o.screenshotDir);
+        } else if (a == "--replay-dir") {
+            need(i, a, o.replayDir);
         } else {
             r.error = "Unknown option \"" + a + "\" (see --help)";
         }

@@ -14,6 +14,8 @@
 #include "game/ads/ApplovinBridge.h"
 #include "game/core/CoinFlight.h"
 #include "game/core/GameController.h"
+#include "game/core/LaunchRecorder.h"
+#include "game/core/ReplayShelf.h"
 #include "game/core/SceneNavigator.h"
 #include "game/objects/Level.h"
 #include "game/progress/GameFlowData.h"
@@ -116,6 +118,11 @@ void EndgameUIController::show(int64_t totalscore, int64_t damagescore, int64_t 
         // below only shows them.
         Prefs::Transaction tx;
         bestScore = source && source->recordScore(totalscore);
+        // A new best keeps the launch's replay, to watch from the level list.
+        if (bestScore)
+            if (GameController* gc = GameController::instance)
+                if (LaunchRecorder* rec = gc->recorder())
+                    if (const ReplayRecord* r = rec->endedLaunch()) replay_shelf::keepBest(*r);
         c = coinsFor(totalscore, bestScore, coinExchangeRate, highScoreExchangeRate, scoreCeilValue,
                      Random::range(11, 1000));
         if (!rules.paysCoins) c = 0;

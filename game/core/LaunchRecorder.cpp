@@ -5,6 +5,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/GameController.h"
+#include "game/core/ReplayShelf.h"
 #include "game/shared/Doll.h"
 #include "game/shared/DollPart.h"
 #include "game/shared/Version.h"
@@ -51,7 +52,7 @@ void LaunchRecorder::queueNewGame() {
     pending_.clear();
 }
 
-void LaunchRecorder::play(const ReplayRecord& r, Purpose purpose) {
+void LaunchRecorder::play(const ReplayRecord& r, Purpose purpose, bool newGame) {
     mode_ = Mode::Play;
     purpose_ = purpose;
     play_ = r;
@@ -61,7 +62,7 @@ void LaunchRecorder::play(const ReplayRecord& r, Purpose purpose) {
     divergence_.reset();
     playbackEnded_ = false;
     pending_.clear();
-    newGamePending_ = true;
+    newGamePending_ = newGame;
 }
 
 void LaunchRecorder::skip() {
@@ -87,7 +88,7 @@ void LaunchRecorder::fastForward(bool on) {
 void LaunchRecorder::gameBegan(const ReplayRecord& start) {
     current_ = start;
     current_.format = ReplayRecord::kFormat;
-    current_.content = contentHash();
+    current_.content = replay_files::contentHash();
     current_.build = game::version();
     current_.inputs.clear();
     current_.checks.clear();
@@ -95,6 +96,8 @@ void LaunchRecorder::gameBegan(const ReplayRecord& start) {
     nextCheck_ = ReplayRecord::kCheckEvery;
     active_ = true;
     dropped_ = false;
+    endedFresh_ = false;
+    newGamePending_ = false;
     pending_.clear();
     if (mode_ == Mode::Play) {
         nextInput_ = 0;
@@ -120,7 +123,7 @@ void LaunchRecorder::takeCheck() {
 
 void LaunchRecorder::frameStart() {
     GameController* gc = controller();
-    if (!gc) return;
+    if (!gc || !isActiveAndEnabled()) return;
     applying_ = true;
     if (newGamePending_) {
         newGamePending_ = false;
@@ -189,6 +192,8 @@ void LaunchRecorder::gameEnded(EndReason why) {
         if (dropped_ || !current_.launch() || endStep < 1) return;
         finish(current_, why, endStep);
         last_ = current_;
+        endedFresh_ = true;
+        replay_shelf::recorded(*last_);
         OnRecorded(*last_);
         return;
     }

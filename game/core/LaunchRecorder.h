@@ -57,13 +57,17 @@ public:
     // ---- recording ----
     // The last game finished while recording, or nullptr.
     const ReplayRecord* lastRecord() const { return last_ ? &*last_ : nullptr; }
+    // The record of the launch that has just ended (nullptr when it was not kept: a game too
+    // long to keep, a replay's end).
+    const ReplayRecord* endedLaunch() const { return endedFresh_ && last_ ? &*last_ : nullptr; }
     // Raised with every finished record.
     Event<const ReplayRecord&> OnRecorded;
 
     // ---- playing ----
-    // Plays `r` from a new game at the start of the next frame. A Watch skips to the launch
-    // and shows it; a Check only runs it (the replay command drives the frames).
-    void play(const ReplayRecord& r, Purpose purpose);
+    // Plays `r` from a new game at the start of the next frame (or from the scene's first
+    // game, when `newGame` is false and the scene is about to start). A Watch skips to the
+    // launch and shows it; a Check only runs it (the replay command drives the frames).
+    void play(const ReplayRecord& r, Purpose purpose, bool newGame = true);
     bool isPlaying() const { return mode_ == Mode::Play; }
     Purpose purpose() const { return purpose_; }
     // Skips what is left of a watched replay (fast and silent) to its end.
@@ -116,6 +120,7 @@ private:
     std::optional<Divergence> divergence_;
     bool playbackEnded_ = false;
     bool dropped_ = false;
+    bool endedFresh_ = false;
 };
 
 }  // namespace td

@@ -449,7 +449,8 @@ std::string read(const std::string& text, ReplayRecord& out) {
     if (std::string e = readInt32(j["pose"], quoted("pose"), 0, kMaxPose, out.pose); !e.empty()) return e;
     if (std::string e = readBool(j["slowMotion"], quoted("slowMotion"), out.slowMotion); !e.empty()) return e;
     const RJson& seed = j["seed"];
-    if (!isInteger(seed) || (seed.is_number_integer() && seed.get<int64_t>() < 0)) return quoted("seed") + " is not a whole number of 0 or more";
+    if (!isInteger(seed) || (!seed.is_number_unsigned() && seed.get<int64_t>() < 0))
+        return quoted("seed") + " is not a whole number of 0 or more";
     out.seed = seed.get<uint64_t>();
     const RJson& inputs = j["inputs"];
     if (!inputs.is_array()) return quoted("inputs") + " is not a list";
@@ -480,47 +481,9 @@ std::string read(const std::string& text, ReplayRecord& out) {
 
 }  // namespace replay_json
 
-const std::string& contentHash() {
-    static const std::string hash = [] {
-        namespace fs = std::filesystem;
-        const fs::path root = Paths::contentDir();
-        std::vector<std::string> files;
-        std::error_code ec;
-        for (const char* dir : {"prefabs", "catalogue", "poses"}) {
-            for (fs::recursive_directory_iterator it(root / dir, ec), end; !ec && it != end; it.increment(ec)) {
-                if (!it->is_regular_file(ec)) continue;
-                const std::string rel = fs::relative(it->path(), root, ec).generic_string();
-                // What shows on screen only: the screens and the editor's own templates.
-                if (rel.rfind("prefabs/UI/", 0) == 0 || rel.rfind("prefabs/Editor/", 0) == 0) continue;
-                files.push_back(rel);
-            }
-            ec.clear();
-        }
-        files.push_back("scenes/Gameplay.json");
-        std::sort(files.begin(), files.end());
-        uint64_t h = 1469598103934665603ull;
-        auto mix = [&h](const std::string& bytes) {
-            for (unsigned char b : bytes) {
-                h ^= b;
-                h *= 1099511628211ull;
-            }
-        };
-        for (const std::string& rel : files) {
-            std::string text;
-            // Content files are small; one larger than this is not content a launch reads.
-            if (safe_file::read(root / rel, 16u << 20, text) != safe_file::ReadStatus::Ok) text.clear();
-            mix(rel);
-            mix(std::string(1, '\0') + std::to_string(text.size()) + '\0');
-            mix(text);
-        }
-        return hex(h, 16);
-    }();
-    return hash;
-}
-
 std::string checkAgainstGame(const ReplayRecord& r) {
-    if (r.content != contentHash())
-        return "it was made with other content (" + r.content + "; this game's is " + contentHash() +
+    if (r.content != replay_files::contentHash())
+        return "it was made with other content (" + r.content + "; this game's is " + replay_files::contentHash() +
                "): it would not play the same";
     if (!r.map && !progress_link::levelExists(r.level)) return "level " + std::to_string(r.level) + " is not in this game";
     auto item = [](SHOP_TYPE t, int32_t id, bool noneAllowed) { return (noneAllowed && id == -1) || (id >= 0 && progress_link::poolHas(t, id)); };

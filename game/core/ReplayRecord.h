@@ -16,6 +16,7 @@
 
 #include "engine/base/Math.h"
 #include "game/editor/EditorRecords.h"
+#include "game/shared/ReplayFiles.h"
 
 namespace td {
 
@@ -114,10 +115,6 @@ std::string write(const ReplayRecord& r);
 std::string read(const std::string& text, ReplayRecord& out);
 
 }  // namespace replay_json
-
-// A fingerprint of the content a launch uses (prefabs but the UI's, the catalogue, the poses
-// and the gameplay scene file): 16 hex digits, worked out once per run.
-const std::string& contentHash();
 
 // What this game cannot play of a well-formed record: "" or the reason (other content, a
 // level, doll, vehicle, kit or prop this catalogue has not, a map object of an unknown
