@@ -216,8 +216,16 @@ void LaunchRecorder::gameEnded(EndReason why) {
             divergence_ = Divergence{at, (at / ReplayRecord::kCheckEvery) * ReplayRecord::kCheckEvery, what};
         }
     }
+    if (divergence_)
+        log::error("Replay: the replayed launch left its record at step " + std::to_string(divergence_->step) + " (" +
+                   divergence_->what + ")");
     mode_ = Mode::Record;
-    if (onPlaybackEnd) onPlaybackEnd();
+    // What was watched is what "watch again" and "save clip" take next.
+    if (purpose_ == Purpose::Watch) last_ = play_;
+    if (onPlaybackEnd) {
+        auto done = onPlaybackEnd;
+        done();
+    }
 }
 
 }  // namespace td
