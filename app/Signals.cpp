@@ -23,6 +23,8 @@ void onSignal(int sig) {
     ::alarm(2);
 }
 
+void onSignalWhenFinished(int sig) { ::_exit(128 + (g_received != 0 ? static_cast<int>(g_received) : sig)); }
+
 }  // namespace
 
 void install() {
@@ -52,6 +54,15 @@ void uninstall() {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGALRM, &sa, nullptr);
+}
+
+void finishing() {
+    // A watchdog armed by an earlier signal stays: an exit that hangs still ends.
+    struct sigaction sa {};
+    sa.sa_handler = onSignalWhenFinished;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
 }
 
 }  // namespace td::app::signals

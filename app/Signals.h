@@ -12,5 +12,9 @@ void install();
 int received();
 // Back to the default actions (the watchdog is disarmed).
 void uninstall();
+// The run is over and everything is written: a signal from now until the process is gone
+// (destructors, the sanitizer's leak check) ends it at once with 128 + the signal, not by
+// the default action.
+void finishing();
 
 }  // namespace td::app::signals

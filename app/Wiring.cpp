@@ -42,15 +42,7 @@ int runPrefs(const std::vector<std::string>& args) { return runPrefsCommand(args
 
 int runCatalogue(const std::vector<std::string>& args) { return runCatalogueCommand(args); }
 
-int runSimulate(const std::vector<std::string>& args) {
-    // A simulation keeps nothing (its store lives in memory): once its report is out the
-    // process ends without taking the world and its caches down piece by piece.
-    const int status = runSimulateCommand(args);
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
-    std::_Exit(status);
-}
+int runSimulate(const std::vector<std::string>& args) { return runSimulateCommand(args); }
 
 int runAnalytics(const std::vector<std::string>& args) { return runAnalyticsCommand(args); }
 

@@ -4,5 +4,5 @@
 int main(int argc, char** argv) {
     // The engine's folders and variables are named after the game.
     td::app_info::set("Tumbledoll", "tumbledoll");
-    return td::app::run(argc, argv);
+    return td::app::runProcess(argc, argv);
 }
