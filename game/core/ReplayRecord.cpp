@@ -413,11 +413,10 @@ std::string read(const std::string& text, ReplayRecord& out) {
     for (const char* k : {"content", "doll", "vehicle", "kit", "props", "pose", "slowMotion", "seed", "inputs", "end", "checks"})
         if (!member(j, k)) return "no " + quoted(k);
     const RJson& content = j["content"];
-    if (!content.is_string() || content.get<std::string>().size() != 16 ||
-        !std::all_of(content.get<std::string>().begin(), content.get<std::string>().end(),
-                     [](char c) { return hexDigit(c) >= 0; }))
+    const std::string hash = content.is_string() ? content.get<std::string>() : std::string();
+    if (hash.size() != 16 || !std::all_of(hash.begin(), hash.end(), [](char c) { return hexDigit(c) >= 0; }))
         return quoted("content") + " is not 16 hex digits";
-    out.content = content.get<std::string>();
+    out.content = hash;
     if (const RJson* b = member(j, "build")) {
         if (!b->is_string() || b->get<std::string>().size() > 64) return quoted("build") + " is not a short text";
         out.build = b->get<std::string>();
