@@ -77,6 +77,7 @@ int runGame(const Options& o) {
     if (!prepareData(o)) return 2;
     // Maps are saved on a thread of their own, so a save never holds up a frame.
     SaveQueue::get().setBackground(true);
+    keepReplaysIn(o.replayDir);
     installServices(o);
     applyLanguage(o.lang);
 
@@ -176,7 +177,8 @@ constexpr Command kCommands[] = {{"prefs", runPrefs},
                                  {"catalogue", catalogueCommand},
                                  {"simulate", runSimulate, true},
                                  {"analytics", runAnalytics},
-                                 {"maps", runMaps}};
+                                 {"maps", runMaps},
+                                 {"replay", runReplay}};
 
 // Runs a subcommand; `globals` are the options written before its name.
 int runCommand(const Command& cmd, const std::vector<std::string>& globals, std::vector<std::string> rest) {
