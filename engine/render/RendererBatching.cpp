@@ -203,11 +203,13 @@ SpriteFrame Renderer::spriteFrame(const SpriteDef& def, float pixelScale) {
     if (it == cache.levels.end() || it->second.generation != gen || !it->second.region.texture) {
         if (!def.image && m.rasterBudget > 0 && m.rasterSpent >= m.rasterBudget) {
             // This frame has rasterised enough: another size of the sprite, the nearest one
-            // above first (shrinking loses nothing), else nothing until a later frame.
+            // above first (shrinking loses nothing), else nothing until a later frame. An
+            // off-screen picture (kept, like the palette's) takes only a larger one.
             const Impl::Level* best = nullptr;
             int bestKey = 0;
             for (const auto& [lv, entry] : cache.levels) {
                 if (entry.generation != gen || !entry.region.texture) continue;
+                if (lv < level && m.offscreen > 0) continue;
                 const int key = lv >= level ? lv - level : 1000 + (level - lv);
                 if (!best || key < bestKey) {
                     best = &entry;
