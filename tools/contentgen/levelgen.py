@@ -678,10 +678,10 @@ def level7():
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", 40, 1.9, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 118, -1.1, scale=1.2)
     lv.hazard("Hazards/Bumper", "Bumper", 12, 9, scale=1.3)
-    # On the flat before the slope and on the crater's rim.
+    # On the flat before the slope and halfway up it, where the rides climb to the rim.
     lv.slot(-13, -4)
     lv.slot(-6.5, -4)
-    lv.slot(37, 3)
+    lv.slot(20, -0.9)
     return lv
 
 
