@@ -364,12 +364,14 @@ def level1():
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel3", 30, -5.1, scale=1.2)
     lv.hazard("Hazards/Saw", "Saw", 50, -3.5, scale=1.6)
     # Where launches go: on the terrace before its kerb, where every ride sets off and a weak
-    # launch on foot lands; on a tread of the upper steps; on a stone plinth over the next
-    # ones, up where the flights off the kerb pass.
+    # launch on foot lands; on stone plinths over the upper steps, up where the flights off
+    # the kerb pass.
     lv.slot(-41, 25.5)
-    lv.slot(-30, stair_top(-30) + 2)
+    x, h = -31, 3
+    lv.piece(box("Plinth1", x, stair_top(x) + h / 2, 2.4, h, look="paving"))
+    lv.slot(x, stair_top(x) + h + 2)
     x, h = -22.5, 4
-    lv.piece(box("Plinth", x, stair_top(x) + h / 2, 2.4, h, look="paving"))
+    lv.piece(box("Plinth2", x, stair_top(x) + h / 2, 2.4, h, look="paving"))
     lv.slot(x, stair_top(x) + h + 2)
     return lv
 
