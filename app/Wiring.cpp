@@ -21,6 +21,8 @@
 #include "game/ads/AnalyticsCommand.h"
 #include "game/ads/HouseAdPresenter.h"
 #include "game/core/GameplayScene.h"
+#include "game/core/ReplayCommand.h"
+#include "game/core/ReplayShelf.h"
 #include "game/core/SaveNotice.h"
 #include "game/core/SimulateCommand.h"
 #include "game/editor/EditorScene.h"
@@ -46,6 +48,17 @@ int runAnalytics(const std::vector<std::string>& args) { return runAnalyticsComm
 
 int runMaps(const std::vector<std::string>& args) { return runMapsCommand(args); }
 
+int runReplay(const std::vector<std::string>& args) {
+    // Like a simulation, a replay keeps nothing: the process ends once its answer is out.
+    const int status = runReplayCommand(args);
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+void keepReplaysIn(const std::string& dir) { replay_shelf::keepEvery(dir); }
+
 void installServices(const Options& o) {
     const std::filesystem::path data = Paths::dataDir();
     ServiceSettings settings = ServiceSettings::load(data);
@@ -56,10 +69,8 @@ void installServices(const Options& o) {
         side.replace_extension(".services.json");
         std::error_code ec;
         if (std::filesystem::exists(side, ec)) {
-            std::ifstream in(side, std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            settings = ServiceSettings::parse(text.str(), side.string());
+            settings = ServiceSettings::readFile(side);
+            settings.applyEnvironment();
             // A remote-settings file named relative to the scenario.
             const std::string& url = settings.remote.url;
             if (!url.empty() && url.find("://") == std::string::npos)
