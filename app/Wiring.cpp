@@ -56,10 +56,8 @@ void installServices(const Options& o) {
         side.replace_extension(".services.json");
         std::error_code ec;
         if (std::filesystem::exists(side, ec)) {
-            std::ifstream in(side, std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            settings = ServiceSettings::parse(text.str(), side.string());
+            settings = ServiceSettings::readFile(side);
+            settings.applyEnvironment();
             // A remote-settings file named relative to the scenario.
             const std::string& url = settings.remote.url;
             if (!url.empty() && url.find("://") == std::string::npos)
