@@ -121,6 +121,10 @@ Image Renderer::drawOffscreen(int w, int h, Color background, const char* failur
     SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_BLEND);
     const bool wasDrawing = m.drawing;
     m.drawing = true;
+    // A window's frame built only to be compared (the screen holds still) sends nothing to the
+    // GPU; a picture asked for meanwhile is drawn all the same.
+    const bool wasDry = m.dry;
+    m.dry = false;
     ++m.offscreen;
     const float outerPixels = m.offscreenPixels;
     m.offscreenPixels = static_cast<float>(w) * static_cast<float>(h);
@@ -128,6 +132,7 @@ Image Renderer::drawOffscreen(int w, int h, Color background, const char* failur
     flush();
     m.offscreenPixels = outerPixels;
     --m.offscreen;
+    m.dry = wasDry;
     m.drawing = wasDrawing;
     Image img = readTarget(m.sdl, w, h);
     SDL_SetRenderTarget(m.sdl, prev);
