@@ -481,10 +481,12 @@ void GameEditorController::BoundLevel() {
     for (const Ref<GameObject>& g : map_current) {
         ObjectChildren* oc = g ? identityOf(g.get()) : nullptr;
         if (!oc) continue;
-        if (const float v = oc->boundXmin(); v <= boundXMin) boundXMin = v;
-        if (const float v = oc->boundXmax(); v >= boundXMax) boundXMax = v;
-        if (const float v = oc->boundYmin(); v <= boundYmin) boundYmin = v;
-        if (const float v = oc->boundYmax(); v >= boundYMax) boundYMax = v;
+        float x0, x1, y0, y1;
+        oc->bounds(x0, x1, y0, y1);
+        if (x0 <= boundXMin) boundXMin = x0;
+        if (x1 >= boundXMax) boundXMax = x1;
+        if (y0 <= boundYmin) boundYmin = y0;
+        if (y1 >= boundYMax) boundYMax = y1;
     }
     log::info("Bounds " + std::to_string(boundXMin) + " " + std::to_string(boundXMax) + " " + std::to_string(boundYmin) +
               " " + std::to_string(boundYMax));

@@ -84,6 +84,8 @@ public:
     Vec3 scaleObject() const;
 
     // ---- extents of the four corner marks ----
+    // All four at once (the save's bounds over every item).
+    void bounds(float& xmin, float& xmax, float& ymin, float& ymax) const { extents(xmin, xmax, ymin, ymax); }
     float boundXmin() const;
     float boundXmax() const;
     float boundYmin() const;
