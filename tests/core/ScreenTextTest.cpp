@@ -233,6 +233,10 @@ TEST_P(ScreenTextTest, TheGameplayScreens) {
             EXPECT_LE(r.y + r.h, panel.y + panel.h - frame)
                 << nameOf(GetParam()) << " " << b->gameObject()->name << " runs across the results' frame";
         }
+        // The doubling button sits below the coins it doubles, not on them.
+        const Rect x2 = hud->find("Endgame/X2Group/X2")->getComponent<Widget>()->screenRect();
+        const Rect coins = hud->find("Endgame/Coins/Value")->getComponent<Widget>()->screenRect();
+        EXPECT_GE(x2.y, coins.y + coins.h) << nameOf(GetParam()) << " the doubling button lies on the coins earned";
     }
 
     // The selection lists and the rate dialog in both its forms.
