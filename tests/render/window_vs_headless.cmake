@@ -15,8 +15,11 @@ message("${out}")
 if(NOT rc EQUAL 0 OR NOT EXISTS ${OUT}/headless.png)
   message(FATAL_ERROR "the headless run failed (${rc})")
 endif()
+# xvfb-run -a takes the first free display from its start number: a random start keeps two
+# runs at once (two build trees, another checkout) from racing for the same one.
+string(RANDOM LENGTH 3 ALPHABET 123456789 display)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=SDL_VIDEODRIVER
-                  ${XVFB} -a -s "-screen 0 1920x1080x24" ${GAME} --mute --data-dir ${OUT}/window-data ${scene}
+                  ${XVFB} -a -n ${display} -s "-screen 0 1920x1080x24" ${GAME} --mute --data-dir ${OUT}/window-data ${scene}
                   --screenshot ${OUT}/window.png
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 message("${out}")
