@@ -1,4 +1,5 @@
 #include "engine/base/Object.h"
+#include "engine/base/Scratch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -100,7 +101,9 @@ void GameObject::collectSubtree(std::vector<GameObject*>& out) {
 
 void GameObject::activate() {
     // Preorder; a child that is itself inactive keeps its subtree asleep.
-    std::vector<GameObject*> stack{this};
+    ScratchVector<GameObject*> scratch;
+    std::vector<GameObject*>& stack = *scratch;
+    stack.push_back(this);
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
@@ -125,7 +128,8 @@ void GameObject::activate() {
 }
 
 void GameObject::deactivate() {
-    std::vector<GameObject*> all;
+    ScratchVector<GameObject*> scratch;
+    std::vector<GameObject*>& all = *scratch;
     collectSubtree(all);
     for (GameObject* g : all) {
         for (size_t i = 0; i < g->components_.size(); ++i) {

@@ -167,6 +167,9 @@ public:
     bool rayCastTriggers(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, RaycastHit& hit);
     bool rayCast(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers, RaycastHit& hit);
     std::vector<RaycastHit> rayCastAll(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers);
+    // The same into `out` (emptied first); the hits gather in a buffer the world keeps.
+    void rayCastAll(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers,
+                    std::vector<RaycastHit>& out);
     std::vector<Collider*> pointQuery(Vec2 point, uint32_t mask, bool triggers);
     std::vector<Collider*> overlapCollider(const Collider* c, uint32_t mask, bool triggers);
 
@@ -190,6 +193,8 @@ private:
     struct ManualOverlap;
     struct QueryCollector;
     struct RayCollector;
+    // Every hit of the ray being cast (rayCastAll), with its collider's serial.
+    std::vector<std::pair<RaycastHit, uint32_t>> rayHits_;
     // Casts one ray into `r`; false when the ray is degenerate or hit nothing.
     bool castRay(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers, bool all,
                  RayCollector& r);

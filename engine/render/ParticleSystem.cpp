@@ -64,6 +64,15 @@ void ParticleSystem::play() {
     time_ = 0;
     emitCarry_ = 0;
     burstFired_.assign(bursts.size(), false);
+    // Room for as many particles as this cycle can hold alive at once, made here (and kept
+    // when the system plays again) so emitting allocates nothing.
+    double peak = 2;
+    for (const Vec2& b : bursts) peak += std::clamp(finiteOr(b.y, 0), 0.0f, 100000.0f);
+    const float longest = std::max(finiteOr(lifetime.x, 1), finiteOr(lifetime.y, 1));
+    const float span = looping ? longest : std::min(longest, std::max(1e-3f, finiteOr(duration, 1)));
+    peak += std::max(0.0f, finiteOr(rateOverTime, 0)) * std::clamp(span, 0.0f, 1000.0f);
+    const size_t want = static_cast<size_t>(std::min<double>(peak, std::clamp(maxParticles, 0, 100000)));
+    if (particles_.capacity() < want) particles_.reserve(want);
 }
 
 void ParticleSystem::stop(bool clearParticles) {
