@@ -12,15 +12,17 @@ template <class T>
 class ScratchVector {
 public:
     ScratchVector() {
-        auto& p = pool();
+        if (gone()) return;
+        auto& p = pool().lists;
         if (!p.empty()) {
             v_ = std::move(p.back());
             p.pop_back();
         }
     }
     ~ScratchVector() {
+        if (gone()) return;  // the thread is ending (static destructors, the world's teardown)
         v_.clear();
-        pool().push_back(std::move(v_));
+        pool().lists.push_back(std::move(v_));
     }
     ScratchVector(const ScratchVector&) = delete;
     ScratchVector& operator=(const ScratchVector&) = delete;
@@ -29,9 +31,19 @@ public:
     std::vector<T>* operator->() { return &v_; }
 
 private:
-    static std::vector<std::vector<T>>& pool() {
-        static thread_local std::vector<std::vector<T>> p;
+    struct Pool {
+        std::vector<std::vector<T>> lists;
+        ~Pool() { gone() = true; }
+    };
+    static Pool& pool() {
+        static thread_local Pool p;
         return p;
+    }
+    // Set once the pool is destroyed: later lists are plain ones. A trivial flag stays
+    // readable for the whole life of the thread.
+    static bool& gone() {
+        static thread_local bool g = false;
+        return g;
     }
     std::vector<T> v_;
 };
