@@ -220,8 +220,9 @@ std::vector<BalanceLaunch> planBalance(const BalanceFacts& f, uint64_t seed, int
                     plan.push_back(b);
                 }
             }
-            // Props: in every slot, once on foot at full power and once on a vehicle (each
-            // seed and slot another one), against those same launches without the prop.
+            // Props: in every slot, once on foot at full power and twice on a vehicle (at 0.6
+            // and at full power; each seed, slot and prop other vehicles), against those same
+            // launches without the prop: the launches that reach slots.
             const auto& slots = f.levels[li].slots;
             for (size_t si = 0; si < slots.size(); ++si)
                 for (size_t pi = 0; pi < f.props.size(); ++pi) {
@@ -230,11 +231,13 @@ std::vector<BalanceLaunch> planBalance(const BalanceFacts& f, uint64_t seed, int
                     foot.options.props = {{static_cast<int32_t>(si), prop}};
                     plan.push_back(foot);
                     if (f.vehicles.empty()) continue;
-                    const size_t vi = (static_cast<size_t>(k) + si + pi) % f.vehicles.size();
-                    BalanceLaunch ride = launch(Group::Prop, li, prop, static_cast<int32_t>(si), freeDoll,
-                                                f.vehicles[vi].id, -1, 1, s);
-                    ride.options.props = foot.options.props;
-                    plan.push_back(ride);
+                    for (int ride = 0; ride < 2; ++ride) {
+                        const size_t vi = (static_cast<size_t>(k) * 2 + si + pi * 3 + static_cast<size_t>(ride) * 5) % f.vehicles.size();
+                        BalanceLaunch b = launch(Group::Prop, li, prop, static_cast<int32_t>(si), freeDoll, f.vehicles[vi].id,
+                                                 -1, ride == 0 ? 0.6f : 1.0f, s);
+                        b.options.props = foot.options.props;
+                        plan.push_back(b);
+                    }
                 }
         }
         // At rest: every wheeled vehicle at power 0 for a few seconds (the others launch
@@ -437,15 +440,19 @@ BalanceReport analyseBalance(const BalanceFacts& f, const std::vector<BalanceLau
             bikes.push_back({median(speed), v.mass, median(pitch)});
             b.row({v.name, fmt("%.1f", median(speed)), fmt("%.1f", v.mass), fmt("%.0f deg", median(pitch))});
         }
+        // Speed and mass a tenth apart for every pair; the wheelies not all alike (one bike
+        // lifts its nose 8 degrees more than another).
         bool differ = bikes.size() >= 2;
+        double lift = 0;
         for (size_t i = 0; i < bikes.size(); ++i)
             for (size_t j = i + 1; j < bikes.size(); ++j) {
                 auto apart = [](double a, double c, double by) { return std::fabs(a - c) >= by * std::max(std::fabs(a), std::fabs(c)); };
-                differ = differ && apart(bikes[i][0], bikes[j][0], 0.1) && apart(bikes[i][1], bikes[j][1], 0.1) &&
-                         (std::fabs(bikes[i][2] - bikes[j][2]) >= 5);
+                differ = differ && apart(bikes[i][0], bikes[j][0], 0.1) && apart(bikes[i][1], bikes[j][1], 0.1);
+                lift = std::max(lift, std::fabs(bikes[i][2] - bikes[j][2]));
             }
+        differ = differ && lift >= 8;
         if (!bikes.empty()) {
-            out << "  the bikes (full power; speed and mass 10% apart, wheelies 5 degrees apart) "
+            out << "  the bikes (full power, the first 3 s; speed and mass a tenth apart, one wheelie 8 degrees above another) "
                 << check(differ, "vehicles: the bikes differ in speed, weight and wheelie") << "\n";
             for (const std::string& line : [&] {
                      std::vector<std::string> lines;
@@ -500,7 +507,7 @@ BalanceReport analyseBalance(const BalanceFacts& f, const std::vector<BalanceLau
 
     // ---- props ----
     {
-        out << "PROPS (in every slot, on foot at full power and on a vehicle; without: the empty slot)\n";
+        out << "PROPS (in every slot, on foot at full power and on vehicles at 0.6 and 1; without: the empty slot)\n";
         Table t({"prop", "price", "median", "without", "effect", "acted", "worst slot", "[>= 25% in every slot]"});
         std::vector<double> prices, effects;
         std::string detail;
@@ -642,6 +649,58 @@ BalanceReport analyseBalance(const BalanceFacts& f, const std::vector<BalanceLau
     }
     rep.text = out.str();
     return rep;
+}
+
+std::string runReachMap(const SimulateOptions& o) {
+    BalanceFacts facts;
+    {
+        ScratchPrefs scratch;
+        setUpRun(o);
+        facts = gatherBalanceFacts();
+        if (o.balanceLevel >= 0)
+            std::erase_if(facts.levels, [&](const BalanceFacts::LevelFacts& l) { return l.id != o.balanceLevel; });
+        World::get().reset();
+    }
+    constexpr float x0 = -64, x1 = 100, y0 = -40, y1 = 32, step = 4;
+    std::vector<Vec2> grid;
+    for (float y = y1; y >= y0; y -= step)
+        for (float x = x0; x <= x1; x += step) grid.push_back({x, y});
+    const int cols = static_cast<int>((x1 - x0) / step) + 1;
+    std::ostringstream out;
+    out << "Reach map: the share of launches (on foot at full power, every vehicle at 0.25, 0.6 and 1) that bring\n"
+           "a part of the doll within " << fmt("%.0f", kSlotReach) << " units of a point; ' ' under 10%, '.' 10%, ':' 25%, '+' 50%, '#' 75%;\n"
+           "S a prop slot (a digit: its index), x every " << fmt("%.0f", step) << " units from " << fmt("%.0f", x0) << ", y from "
+        << fmt("%.0f", y1) << " down.\n";
+    for (const auto& l : facts.levels) {
+        const std::vector<BalanceLaunch> all = planBalance(BalanceFacts{facts.dolls, facts.vehicles, {}, {}, {l}}, o.seed, o.seeds);
+        std::vector<SimulateOptions> launches;
+        for (const auto& b : all)
+            if ((b.group == Group::Foot && b.options.power == 1) || b.group == Group::Vehicle) {
+                launches.push_back(b.options);
+                launches.back().probes = grid;
+            }
+        const std::vector<SimulateResult> results = runLaunches(launches, o.jobs);
+        std::vector<int> hits(grid.size(), 0);
+        for (const auto& r : results)
+            for (size_t k = 0; k < grid.size() && l.slots.size() + k < r.slotNearest.size(); ++k)
+                hits[k] += r.slotNearest[l.slots.size() + k] <= kSlotReach;
+        out << "\nL" << l.id << " " << l.name << " (" << results.size() << " launches)\n";
+        std::vector<std::string> rows;
+        for (size_t k = 0; k < grid.size(); ++k) {
+            if (k % static_cast<size_t>(cols) == 0) rows.emplace_back();
+            const double sh = results.empty() ? 0 : static_cast<double>(hits[k]) / static_cast<double>(results.size());
+            rows.back() += sh >= 0.75 ? '#' : sh >= 0.5 ? '+' : sh >= 0.25 ? ':' : sh >= 0.1 ? '.' : ' ';
+        }
+        for (size_t si = 0; si < l.slots.size(); ++si) {
+            const int c = static_cast<int>(std::lround((l.slots[si].x - x0) / step));
+            const int rr = static_cast<int>(std::lround((y1 - l.slots[si].y) / step));
+            if (c >= 0 && c < cols && rr >= 0 && rr < static_cast<int>(rows.size()))
+                rows[static_cast<size_t>(rr)][static_cast<size_t>(c)] = static_cast<char>('0' + static_cast<int>(si % 10));
+        }
+        for (size_t rr = 0; rr < rows.size(); ++rr)
+            out << fmt("%4.0f |", y1 - step * static_cast<float>(rr)) << rows[rr] << "|\n";
+    }
+    return out.str();
 }
 
 BalanceReport runBalance(const SimulateOptions& o, const BalanceRunner& runner) {

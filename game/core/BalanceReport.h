@@ -81,6 +81,11 @@ BalanceReport analyseBalance(const BalanceFacts& facts, const std::vector<Balanc
 // The whole report for `o.seed` and `o.seeds`, on `o.jobs` workers unless `runner` is given.
 BalanceReport runBalance(const SimulateOptions& o, const BalanceRunner& runner = {});
 
+// Where the launches go: per level, over the launches on foot at full power and on every
+// vehicle, how often some part of the doll comes within 5 units of each point of a grid,
+// printed as a map with the level's slots (S) on it.
+std::string runReachMap(const SimulateOptions& o);
+
 // Spearman's rank correlation of two equally long lists (ties share their mean rank);
 // 0 for fewer than two values or a list without spread.
 double rankCorrelation(const std::vector<double>& a, const std::vector<double>& b);

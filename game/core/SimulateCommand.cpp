@@ -48,6 +48,12 @@ int runSimulateCommand(const std::vector<std::string>& args) {
         std::cerr << error << "\n";
         return 2;
     }
+    if (opts->balance && opts->reachMap) {
+        const std::string map = runReachMap(*opts);
+        log::setConsoleEcho(true);
+        std::cout << map;
+        return 0;
+    }
     if (opts->balance) {
         const BalanceReport rep = runBalance(*opts);
         log::setConsoleEcho(true);

@@ -29,6 +29,10 @@ struct SimulateOptions {
     // The balance report over every level and item (BalanceReport.h), `seeds` seeds from `seed`.
     bool balance = false;
     int32_t balanceLevel = -1;  // --level with --balance: that level only (-1: every level)
+    bool reachMap = false;      // --reach-map with --balance: where the launches go, as a map
+    // Points the run measures the doll's nearest approach to, after the level's slots (the
+    // reach map's grid).
+    std::vector<Vec2> probes;
     int32_t seeds = 3;
     std::vector<int32_t> sweepVehicles;  // --vehicles 0,3,6; empty: a few spread over the pool
     // Worker processes for a sweep (--jobs N): 0 every core this process may use, 1 none.
@@ -94,8 +98,9 @@ struct SimulateResult {
     // that would not go in): nothing was launched and nothing else here holds.
     std::string error;
     float startX = 0;       // where the doll's followed part stood at the launch
-    // The vehicle, if any: the largest x its first part reached, its top speed while the
-    // rider held on and its largest nose-up turn (degrees, under 90) in the first 1.5 s,
+    // The vehicle, if any: the largest x its first part reached, its top speed along x
+    // in the first 3 s and its largest nose-up turn (degrees, under 90) in the first 1.5 s
+    // while the rider held on,
     // and when a core part broke (game seconds after the launch; -1: none did).
     float vehicleFarthest = 0;
     float vehicleTopSpeed = 0;
@@ -104,7 +109,8 @@ struct SimulateResult {
     // Per entry of the options' props: whether that prop acted on the launch (blew up, cut,
     // punched, pushed, opened fire).
     std::vector<bool> propActed;
-    // Per prop slot of the level: the nearest any part of the doll came to its centre.
+    // Per prop slot of the level, then per probe point: the nearest any part of the doll
+    // came to it.
     std::vector<float> slotNearest;
     bool stopped = false;   // the run stopped at stopAt before the launch ended
     // A saved map's run: its name, its own doll and doll position, its best score, and

@@ -153,7 +153,7 @@ const char* simulateUsage() {
            "       tumbledoll simulate --map ID [--doll ID] [launch options as above]\n"
            "       tumbledoll simulate --level ID --sweep [--seeds N] [--seed N] [--vehicles A,B,..]\n"
            "                           [--jobs N]\n"
-           "       tumbledoll simulate --balance [--seeds N] [--seed N] [--jobs N] [--level ID]\n"
+           "       tumbledoll simulate --balance [--seeds N] [--seed N] [--jobs N] [--level ID] [--reach-map]\n"
            "Runs one launch headless and prints its score breakdown, when it ended and why.\n"
            "It never writes the saves (its store lives in memory); --data-dir is accepted\n"
            "for symmetry with the other commands. --map plays a saved editor map of the data\n"
@@ -171,7 +171,9 @@ const char* simulateUsage() {
            "prints per item its median score against the same launches without it, how often it\n"
            "acted, reach and launch length, per slot how often launches reach it, and each\n"
            "figure's target (--level ID: that level only, for level design); exit status 0 when\n"
-           "every target is met, 1 when one is missed.\n"           "Exit status: 0 done, 2 bad options or ids.\n";
+           "every target is met, 1 when one is missed. --reach-map prints instead, per level, a\n"
+           "map of how often launches on foot at full power and on vehicles come within 5 units\n"
+           "of each point (where slots and hazards get met).\n"           "Exit status: 0 done, 2 bad options or ids.\n";
 }
 
 std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::string>& args, std::string& error) {
@@ -185,7 +187,8 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
     };
     static const Flag flags[] = {
         {"--json", &SimulateOptions::json}, {"--events", &SimulateOptions::events}, {"--help", &SimulateOptions::help},
-        {"--sweep", &SimulateOptions::sweep}, {"--balance", &SimulateOptions::balance}};
+        {"--sweep", &SimulateOptions::sweep}, {"--balance", &SimulateOptions::balance},
+        {"--reach-map", &SimulateOptions::reachMap}};
     struct Valued {
         const char* name;
         std::function<bool(SimulateOptions&, const std::string&)> set;
@@ -255,6 +258,10 @@ std::optional<SimulateOptions> parseSimulateOptions(const std::vector<std::strin
         }
     }
     if (o.help) return o;
+    if (o.reachMap && !o.balance) {
+        error = "simulate: --reach-map goes with --balance";
+        return std::nullopt;
+    }
     error = repeatedSlot(o.props);
     if (!error.empty()) return std::nullopt;
     if (o.balance) {

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Prefs.h"
 #include "game/core/DebugKeys.h"
@@ -29,9 +33,28 @@
 
 namespace td {
 
+// Notes a touch of the launch's bodies (the doll, its vehicle) on the prop it is put on:
+// what the balance report counts, beside the hazard's own acts, as the prop acting.
+class PropTouchWatch : public Component {
+    TD_COMPONENT(PropTouchWatch, Component)
+public:
+    bool* touched = nullptr;
+    void onCollisionEnter(const Collision& c) override { note(c.gameObject()); }
+    void onTriggerEnter(Collider* other) override {
+        if (other) note(other->attachedRigidbody() ? other->attachedRigidbody()->gameObject() : other->gameObject());
+    }
+
+private:
+    void note(GameObject* g) {
+        if (touched && hazard::isLaunchBody(g)) *touched = true;
+    }
+};
+TD_REGISTER_COMPONENT(PropTouchWatch)
+
 namespace {
-// The first seconds of a vehicle launch, in which its wheelie is measured.
+// The first seconds of a vehicle launch, in which its wheelie and its driving speed are measured.
 constexpr double kWheelieSeconds = 1.5;
+constexpr double kSpeedSeconds = 3;
 }  // namespace
 
 void setUpRun(const SimulateOptions& o) {
@@ -152,7 +175,19 @@ SimulateResult runSimulation(const SimulateOptions& o) {
     if (level)
         for (auto& p : level->placers)
             if (p) slots.push_back(Vec2(p->transform()->position()));
+    slots.insert(slots.end(), o.probes.begin(), o.probes.end());
     r.propActed.assign(o.props.size(), false);
+    // Touches count too: a barrel knocked, a glove or bumper driven into.
+    std::unique_ptr<bool[]> touched(new bool[o.props.size() + 1]());
+    for (size_t k = 0; k < placed.size(); ++k)
+        if (GameObject* g = placed[k].get()) {
+            std::vector<GameObject*> objs{g};
+            for (Collider* c : g->getComponentsInChildren<Collider>(true)) objs.push_back(c->gameObject());
+            for (Rigidbody* rb : g->getComponentsInChildren<Rigidbody>(true)) objs.push_back(rb->gameObject());
+            std::sort(objs.begin(), objs.end());
+            objs.erase(std::unique(objs.begin(), objs.end()), objs.end());
+            for (GameObject* obj : objs) obj->addComponent<PropTouchWatch>()->touched = &touched[k];
+        }
     r.slotNearest.assign(slots.size(), std::numeric_limits<float>::infinity());
     // A hazard acting counts for the prop it belongs to.
     Subscription acted = hazard::OnActed.subscribe([&](const Component* c) {
@@ -191,6 +226,7 @@ SimulateResult runSimulation(const SimulateOptions& o) {
     // The doll's watch ends every launch by 90 s; the loop's own bound is a backstop
     // for a doll that lost its body.
     Transform* vehicleBody = nullptr;
+    std::deque<std::pair<double, float>> vehicleTrack;  // (game time, x) of its first seconds
     float vehicleStartAngle = 0;
     if (Vehicle* v = gc->currentVehicle.get(); v && !v->parts.empty() && v->parts.front()) {
         vehicleBody = v->parts.front()->transform();
@@ -215,15 +251,25 @@ SimulateResult runSimulation(const SimulateOptions& o) {
             const float x = vehicleBody->position().x;
             if (std::isfinite(x)) r.vehicleFarthest = std::max(r.vehicleFarthest, x);
             Doll* d = gc->currentDoll.get();
-            if (d && d->holdVehicle())
-                if (auto* rb = vehicleBody->gameObject()->getComponent<Rigidbody>()) {
-                    const float v = glm::length(rb->velocity());
-                    if (std::isfinite(v)) r.vehicleTopSpeed = std::max(r.vehicleTopSpeed, v);
+            if (d && d->holdVehicle()) {
+                {
+                    // Driving speed: how far along x it got in each half second while it sets off (a
+                    // body's sway on its wheels, or a fall, is no speed of its own).
+                    if (std::isfinite(x) && now() < kSpeedSeconds) {
+                        vehicleTrack.push_back({now(), x});
+                        while (vehicleTrack.size() > 1 && now() - vehicleTrack.front().first > 0.5) {
+                            const auto [t0, x0] = vehicleTrack.front();
+                            vehicleTrack.pop_front();
+                            if (now() - t0 >= 0.5)
+                                r.vehicleTopSpeed = std::max(r.vehicleTopSpeed, static_cast<float>((x - x0) / (now() - t0)));
+                        }
+                    }
                     // The wheelie: how far the nose lifts while it drives off (a vehicle
                     // tumbling in a crash turns much further and says nothing of it).
                     const float turn = std::fmod(vehicleBody->eulerZ() - vehicleStartAngle + 540.0f, 360.0f) - 180.0f;
                     if (std::isfinite(turn) && turn < 90 && now() < kWheelieSeconds) r.vehiclePitch = std::max(r.vehiclePitch, turn);
                 }
+            }
         }
     };
     if (Doll* d = gc->currentDoll.get())
@@ -264,6 +310,8 @@ SimulateResult runSimulation(const SimulateOptions& o) {
                : gc->lastEndReason == EndReason::TimeLimit    ? "time limit"
                : gc->lastEndReason == EndReason::OutOfLevel ? "out of the level"
                                                             : "countdown";
+    for (size_t k = 0; k < o.props.size(); ++k)
+        if (touched[k]) r.propActed[k] = true;
     r.physicsSteps = World::get().physicsStepCount() - stepsBefore;
     // A slot the doll never came near reads as far away, not as infinity (results travel as JSON).
     for (float& d : r.slotNearest)

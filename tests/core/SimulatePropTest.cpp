@@ -31,10 +31,11 @@ TEST(SimulatePropTest, BadPropSlotsAreRefused) {
 }
 
 TEST(SimulatePropTest, APropForASlotTheLevelDroppedIsAnErrorNotEchoedAsPlaced) {
-    // Level 0 with its fourth slot moved far outside its ground: the level drops that slot
-    // when it starts, so a prop asked for there would never stand anywhere.
+    // Level 0 with its last (third) slot moved far outside its ground: the level drops that
+    // slot when it starts, so a prop asked for there would never stand anywhere.
     std::string level = *Resources::loadText("prefabs/Levels/Level0.json");
-    const std::string slot = "\"name\": \"PropSlot4\",";
+    ASSERT_EQ(level.find("\"name\": \"PropSlot4\","), std::string::npos) << "three slots";
+    const std::string slot = "\"name\": \"PropSlot3\",";
     const size_t at = level.find(slot);
     ASSERT_NE(at, std::string::npos);
     const size_t pos = level.find("\"position\": [", at);
@@ -43,14 +44,14 @@ TEST(SimulatePropTest, APropForASlotTheLevelDroppedIsAnErrorNotEchoedAsPlaced) {
     Resources::setContentRoot(farm.root());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = runSimulateCommand({"--level", "0", "--doll", "0", "--prop", "3=0"});
+    const int status = runSimulateCommand({"--level", "0", "--doll", "0", "--prop", "2=0"});
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
-    const int kept = runSimulateCommand({"--level", "0", "--doll", "0", "--prop", "2=0"});
+    const int kept = runSimulateCommand({"--level", "0", "--doll", "0", "--prop", "1=0"});
     Resources::setContentRoot({});
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(out.find("prop 3=0"), std::string::npos) << out;
-    EXPECT_NE(err.find("simulate: --prop 3=0: level 0 keeps 3 prop slots (0..2); slot 3 is not among them"),
+    EXPECT_EQ(out.find("prop 2=0"), std::string::npos) << out;
+    EXPECT_NE(err.find("simulate: --prop 2=0: level 0 keeps 2 prop slots (0..1); slot 2 is not among them"),
               std::string::npos)
         << err;
     EXPECT_EQ(kept, 0);
@@ -63,14 +64,14 @@ TEST(SimulatePropTest, UsingAKitNeedsAKit) {
     EXPECT_NE(err.find("--use-kit needs a kit (--kit ID)"), std::string::npos) << err;
 }
 
-TEST(SimulatePropTest, AnArrowTurretInTheSecondSlotFiresReplaysAndChangesTheScore) {
+TEST(SimulatePropTest, AnArrowTurretInTheFirstSlotFiresReplaysAndChangesTheScore) {
     SimulateOptions o;
     o.level = 0;
     o.doll = 0;
     o.power = 1;
     o.events = true;
     const SimulateResult none = runSimulation(o);
-    o.props = {{1, 5}};
+    o.props = {{0, 5}};  // on the launch deck, beside the doll's way off it
     const SimulateResult a = runSimulation(o);
     const SimulateResult b = runSimulation(o);
     EXPECT_TRUE(a.finite);

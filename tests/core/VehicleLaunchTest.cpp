@@ -1,6 +1,7 @@
-// Whole launches of every vehicle and kit of the catalogue into the first level: the
-// vehicle breaks up and scores, everything stays finite and ends in time, each kit
-// used in the air changes the outcome, and a blast shakes the camera.
+// Whole launches of every vehicle and kit of the catalogue: every vehicle breaks up and
+// scores going over the Canyon Drop's cliff, everything stays finite and ends in time,
+// each kit used in the air in the first level changes the outcome, and a blast shakes the
+// camera.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,9 +14,9 @@
 namespace td {
 namespace {
 
-SimulateOptions launch(int vehicle, int kit, double useKitAt = -1) {
+SimulateOptions launch(int vehicle, int kit, double useKitAt = -1, int level = 0) {
     SimulateOptions o;
-    o.level = 0;
+    o.level = level;
     o.doll = 0;
     o.vehicle = vehicle;
     o.kit = kit;
@@ -27,9 +28,11 @@ SimulateOptions launch(int vehicle, int kit, double useKitAt = -1) {
 }
 
 TEST(VehicleLaunchTest, EveryVehicleBreaksUpScoresAndEndsInTime) {
+    // The Canyon Drop: a cliff every vehicle goes over at full power (in the Training Yard
+    // a car may land its jump whole).
     for (int v = 0; v <= 10; ++v) {
-        const SimulateResult r = runSimulation(launch(v, -1));
-        if (std::getenv("TD_TEST_LOG")) std::printf("vehicle %d: %s", v, formatSimulateResult(launch(v, -1), r).c_str());
+        const SimulateResult r = runSimulation(launch(v, -1, -1, 3));
+        if (std::getenv("TD_TEST_LOG")) std::printf("vehicle %d: %s", v, formatSimulateResult(launch(v, -1, -1, 3), r).c_str());
         EXPECT_GT(r.vehicle, 0) << "vehicle " << v;
         EXPECT_TRUE(r.finite) << "vehicle " << v;
         EXPECT_LE(r.endTime, 90.1) << "vehicle " << v;

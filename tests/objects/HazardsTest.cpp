@@ -533,5 +533,34 @@ TEST(BounceTest, ABumperThrowsADollPartBackAndOtherBodiesJustHitIt) {
     EXPECT_LT(crate->getComponent<Rigidbody>()->velocity().y, 4.5f) << "not bounced";
 }
 
+TEST(BounceTest, APartBouncedAgainSoonAfterIsThrownBackHalfAsHardEachTime) {
+    EXPECT_FLOAT_EQ(BounceWhenHit::chainShare(0), 1.0f);
+    EXPECT_FLOAT_EQ(BounceWhenHit::chainShare(1), 0.5f);
+    EXPECT_FLOAT_EQ(BounceWhenHit::chainShare(3), 0.125f);
+}
+
+TEST(BounceTest, APartWedgedBetweenABumperAndARoofComesToRest) {
+    // In a shaft under a roof 0.4 above the bumper the part used to be thrown up,
+    // stopped by the roof, fall back and be thrown up again for ever: its launch could
+    // not end.
+    HazardScene s({{"Hip", 0, 0.9f}});
+    Physics::gravity = {0, -20, 0};
+    GameObject* bumper = box("Bumper", {0, 0, 0}, {1, 1}, 0);
+    bumper->addComponent<BounceWhenHit>()->force = 12;
+    box("Roof", {0, 1.5f, 0}, {3, 0.4f}, 0);
+    box("WallLeft", {-0.5f, 0.9f, 0}, {0.5f, 0.8f}, 0);
+    box("WallRight", {0.5f, 0.9f, 0}, {0.5f, 0.8f}, 0);
+    Rigidbody* hip = s.part("Hip")->rigidbody.get();
+    run(4);
+    float fastest = 0;
+    for (int i = 0; i < 60; ++i) {
+        step();
+        fastest = std::max(fastest, glm::length(hip->velocity()));
+    }
+    EXPECT_LT(fastest, 1.0f) << "at rest on the bumper";
+    EXPECT_GT(hip->position().y, 0.5f) << "still in the wedge";
+    EXPECT_LT(hip->position().y, 1.3f);
+}
+
 }  // namespace
 }  // namespace td

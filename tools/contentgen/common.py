@@ -368,7 +368,9 @@ def kicker(name, x0, top, length, angle, color, strip="plank", bottom=None, piec
     (a straight ramp's corner stops a bike dead at speed). Returns the pieces."""
     bottom = top - 1.2 if bottom is None else bottom
     out = []
-    x, y = x0, top
+    # It starts a hair below the surface it rises from: a corner flush with that surface
+    # is one a wheel catches on (Box2D meets the two shapes' edges separately).
+    x, y = x0 - 0.1, top - 0.03
     step = length / pieces
     for i in range(pieces):
         a = math.radians(angle * (i + 1) / pieces)

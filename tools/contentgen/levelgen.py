@@ -15,6 +15,7 @@ Run from anywhere: python3 tools/contentgen/levelgen.py
 """
 import copy
 import json
+import math
 import os
 import random
 
@@ -222,10 +223,19 @@ def deck(x0, x1, top, look="ground", bottom=-6):
     return box("Deck", (x0 + x1) / 2, (top + bottom) / 2, x1 - x0, top - bottom, look=look)
 
 
-def runway(name, x0, top, x1, color, strip, bottom=-6):
-    """A slope from a deck's edge (x0, top) down to the floor at x1, so a vehicle rolls off
-    the deck without a drop and gathers speed."""
-    return polygon(name, [(x0, top), (x0, bottom), (x1, bottom)], color, strips=[(strip, 0, 2, 0.5)])
+def runway(name, x0, top, x1, color, strip, bottom=-6, pieces=8):
+    """A slope from a deck's edge (x0, top) down to the floor at x1 that bends in and out
+    smoothly (a cosine, in convex pieces), so a vehicle rolls off the deck without a drop
+    and meets no kink at either end (a sharp one breaks a wheel at speed). Returns the pieces."""
+    out = []
+    def y(x):
+        u = (x - x0) / (x1 - x0)
+        return bottom + (top - bottom) * (1 + math.cos(math.pi * u)) / 2
+    for i in range(pieces):
+        xa, xb = x0 + (x1 - x0) * i / pieces, x0 + (x1 - x0) * (i + 1) / pieces
+        pts = [(xa, y(xa)), (xa, bottom - 0.4), (xb, bottom - 0.4), (xb, y(xb))]
+        out.append(polygon("%s%d" % (name, i), pts, color, strips=[(strip, 0, 3, 0.4)]))
+    return out
 
 
 def clouds(lv, spots, sprite="cloud", color=None, order=-40):
@@ -235,6 +245,10 @@ def clouds(lv, spots, sprite="cloud", color=None, order=-40):
 
 # ---------------- the nine levels ----------------
 
+# Every level's obstacles float above the vehicles' way (its floor plus about 7): strewn in
+# it they stopped the rides dead at random, a launch one seed and not the next.
+
+
 def level0():
     """Training Yard: grass, a launch tower, a ramp, a post, a beam, bumpers, the wall at
     x = 58 and past it crates, a hill, barrels and a step. The tower is tall enough that a
@@ -242,7 +256,7 @@ def level0():
     lv = Level(0)
     lv.obstacles(*THEMES["yard"])
     lv.spawns((-44, 17.62), (-57, 18.5))
-    lv.bounds((10, 120), (-2, 14))
+    lv.bounds((10, 120), (1.5, 15))
     lv.add(decor("Sun", "sun", -20, 24, 5, 5, order=-45))
     clouds(lv, [(-40, 18, 7), (2, 21, 9), (34, 16, 6), (62, 23, 10), (92, 17, 7), (118, 22, 8), (140, 15, 6)])
     lv.hills("HillFar", "hill_far", "#b3dcc0", -6.6, (14, 24), (2.0, 3.2), -34)
@@ -282,14 +296,15 @@ def level0():
     lv.piece(box("Spike", 108, -3.6, 0.8, 4, rot=35, look="hazard"))
     lv.piece(box("Step", 128, -4.5, 10, 3))
     lv.hazard("Hazards/Bumper", "Bumper1", 40, 7, scale=1.3)
-    lv.hazard("Hazards/Bumper", "Bumper2", 4, 10, scale=1.3)
+    lv.hazard("Hazards/Bumper", "Bumper2", -4, 10, scale=1.3)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", 26, -5.1, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 63, -5.1, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel3", 80, -5.1, scale=1.2)
-    lv.slot(11, -4)
-    lv.slot(40, -4)
-    lv.slot(66, -4)
-    lv.slot(94, 1)
+    # Where launches go (simulate --balance --reach-map): on the bridge the vehicles cross,
+    # and under the kicker where they land.
+    lv.slot(-33, 18.2)
+    lv.slot(-9, -4)
+    lv.slot(4, -4)
     return lv
 
 
@@ -314,13 +329,16 @@ def level1():
     lv.replace("Floor", box("Floor", 40, -11, 210, 10, look="paving"))
     lv.walls("paving")
     lv.spawns((-44, 25.62), (-50, 26.5))
-    lv.bounds((-20, 60), (10, 28))
+    lv.bounds((-20, 60), (16, 30))
     lv.add(decor("Sun", "sun", 100, 16, 5, 5, "#ffc48a", -45))
     clouds(lv, [(-30, 34, 8), (20, 38, 10), (70, 33, 7), (120, 36, 9)], color="#ffd9c4")
     lv.hills("City", "skyline", "#8a7fb8", -6.5, (18, 26), (5, 9), -34)
     lv.hills("Hill", "hill_far", "#6e76a8", -6.6, (14, 22), (1.5, 2.6), -32)
     # The terrace and the steps: each step a stone block from the floor to its tread.
     lv.piece(box("Terrace", -50, 9, 32, 30, look="paving"))
+    # A kerb of a kicker at the terrace's edge: a fast vehicle clears the first steps.
+    for k in kicker("Lip", -40, 24, 5, 18, "#d9c7a2", strip="paving_top", bottom=22.8):
+        lv.piece(k)
     top, x = 24, -34
     for i in range(STEPS):
         top -= 2
@@ -333,7 +351,7 @@ def level1():
         lv.add(decor("Lamp%d" % i, "lantern", x, stair_top(x) + 2.6, 1.2, 1.2, order=-5))
     for i, x in enumerate([70, 100, 112, 140]):
         lv.add(decor("Tree%d" % i, "tree", x, -6.2, 1.8, 1.6, order=-30))
-    lv.hazard("Hazards/Bumper", "Bumper1", -16, stair_top(-16) + 3)
+    lv.hazard("Hazards/Bumper", "Bumper1", -26, stair_top(-26) + 3.5)
     lv.hazard("Hazards/Bumper", "Bumper2", 2, stair_top(2) + 3)
     if lv.hazard("Hazards/Piston", "Piston", 40, -0.5):
         lv.add(decor("Chain", "square", 40, 14, 0.15, 29, LINE, -3))
@@ -341,10 +359,10 @@ def level1():
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 20, -5.1, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel3", 30, -5.1, scale=1.2)
     lv.hazard("Hazards/Saw", "Saw", 50, -3.5, scale=1.6)
-    lv.slot(-24, stair_top(-24) + 2)
-    lv.slot(-7, stair_top(-7) + 2)
-    lv.slot(24, -4)
-    lv.slot(68, -4)
+    # On the upper steps, where vehicles and tumbling dolls come down.
+    lv.slot(-30, stair_top(-30) + 2)
+    lv.slot(-21.5, stair_top(-21.5) + 2)
+    lv.slot(-14, stair_top(-14) + 2)
     return lv
 
 
@@ -359,7 +377,7 @@ def level2():
     lv.walls("concrete")
     carve_floor(lv, [(52, 68)], "concrete")
     lv.spawns((-44, 10.12), (-30, -3.5))
-    lv.bounds((0, 110), (0, 16))
+    lv.bounds((0, 110), (2, 16))
     lv.add(decor("Crane", "crane", 20, -6, 4.5, 5.5, order=-35))
     lv.add(decor("Crane2", "crane", 110, -6, 3.2, 3.8, "#e8d9b0", -36))
     lv.add(decor("PitBack", "square", 60, -10, 16, 8, "#5a554e", -3))
@@ -394,10 +412,10 @@ def level2():
     lv.hazard("Hazards/Piston", "Piston", 18, 7.6)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel", 44, -5.1, scale=1.2)
     lv.hazard("Hazards/Bumper", "Bumper", -6, 8, scale=1.3)
-    lv.slot(2, -4.5)
-    lv.slot(40, 3.5)
-    lv.slot(78, -4.5)
-    lv.slot(108, -4.5)
+    # Before the girder ramp, where its vehicles land, and at the TNT.
+    lv.slot(-25, -4)
+    lv.slot(-7, -4)
+    lv.slot(-1, -4)
     return lv
 
 
@@ -446,16 +464,17 @@ def level3():
         lv.add(decor("Cactus%d" % i, "cactus", x, (19 if x < 0 else 0), 1.2, 1.9, order=-5))
     for i, x in enumerate([10, 44, 80]):
         lv.add(decor("CactusLow%d" % i, "cactus", x, -36, 1, 1.55, order=-5))
-    lv.hazard("Hazards/Bumper", "Bumper1", 20, -13)
+    lv.hazard("Hazards/Bumper", "Bumper1", 20, -8)
     lv.hazard("Hazards/Bumper", "Bumper2", 52, -19)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", 30, -35.1, scale=1.2)
-    lv.hazard("Hazards/ExplosiveBarrel", "Barrel0", 10, -35.1, scale=1.2)
+    lv.hazard("Hazards/ExplosiveBarrel", "Barrel0", 40, -35.1, scale=1.2)
     lv.hazard("Hazards/Bumper", "Bumper0", -6, -4, scale=1.3)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 62, -35.25)
     lv.hazard("Hazards/TNT", "TNT", 78, -35.4)
-    lv.slot(-4, -34)
-    lv.slot(36, -34)
-    lv.slot(104, 1.5)
+    # On the cliff before its edge, and on the first pillar below.
+    lv.slot(-31, 21)
+    lv.slot(-21, 21)
+    lv.slot(14, -34)
     return lv
 
 
@@ -469,7 +488,7 @@ def level4():
     lv.replace("Floor", box("Floor", 40, -11, 210, 10, look="planks"))
     lv.walls("planks")
     lv.spawns((-44, 6.22), (-48, 7.1))
-    lv.bounds((0, 110), (-2, 12))
+    lv.bounds((0, 110), (3, 12))
     lv.hills("Hill", "hill_far", "#9fcf9a", -6.6, (16, 26), (2, 3.4), -36)
     lv.scatter("Pine", "pine", -62, 144, -6.2, 6, (2.5, 2.5), order=-30)
     lv.scatter("PineFar", "pine", -60, 144, -6.4, 4, (1.8, 1.8), "#7fb58a", -33)
@@ -477,31 +496,40 @@ def level4():
     # The log pile deck: logs seen end-on, a plank top.
     lv.piece(box("Deck", -46, -1, 16, 10, look="planks"))
     lv.piece(box("DeckTop", -46, 4.2, 17, 0.8, look="plank"))
-    lv.piece(runway("Runway", -37.5, 4.6, -16, "#c98a4b", "plank"))
+    for k in runway("Runway", -37.5, 4.6, -6, "#c98a4b", "plank", pieces=10):
+        lv.piece(k)
     for i, (x, y) in enumerate([(-52, -4.2), (-48, -4.2), (-44, -4.2), (-40, -4.2), (-50, -0.6), (-46, -0.6),
                                 (-42, -0.6), (-48, 2.8)]):
         lv.add(decor("LogEnd%d" % i, "log_end", x, y, 1.9, 1.9, order=3))
     # The saw line: a conveyor bed with saws standing in it, a shed roof over it.
     lv.piece(box("Bed", 30, -5, 40, 2, look="girder"))
     lv.piece(box("ShedRoof", 30, 14, 44, 1, rot=0, look="planks"))
+    # The shed's posts stand behind the line (as pieces they were walls that stopped every
+    # vehicle dead at the bed); a kicker lifts wheels onto the bed.
     for i, x in enumerate([10, 50]):
-        lv.piece(box("ShedPost%d" % i, x, 4, 1, 19, look="planks"))
+        lv.add(decor("ShedPost%d" % i, "planks", x, 4, 1, 19, "#8a5a32", -6))
+    for k in kicker("BedRamp", 3, -6, 7, 28, "#c98a4b", bottom=-6.4):
+        lv.piece(k)
     lv.piece(box("LogStack1", 82, -4.5, 8, 3, look="planks"))
     lv.piece(box("LogStack2", 82, -1.5, 5, 3, look="planks"))
     for i, (x, y) in enumerate([(79, -4.5), (82, -4.5), (85, -4.5), (80.5, -1.5), (83.5, -1.5)]):
         lv.add(decor("StackEnd%d" % i, "log_end", x, y, 2.8, 2.8, order=3))
     lv.piece(polygon("Chute", [(100, -6), (120, -6), (120, 2)], "#c98a4b", strips=[("plank", 2, 0, 0.45)]))
-    lv.hazard("Hazards/Saw", "Saw0", -8, -3, scale=1.8)
+    # The first saw hangs over the runway's foot: a vehicle drives under it, its rider
+    # ducks or not.
+    if lv.hazard("Hazards/Saw", "Saw0", 4, 1.0, scale=1.6):
+        lv.add(decor("Saw0Hanger", "square", 4, 7.8, 0.4, 13.4, LINE, -1))
     lv.hazard("Hazards/Saw", "Saw1", 18, -2.5, scale=2)
     lv.hazard("Hazards/Saw", "Saw2", 30, -2.5, scale=2)
     lv.hazard("Hazards/Saw", "Saw3", 42, -2.5, scale=2)
     if lv.hazard("Hazards/Saw", "SawHigh", 30, 10.5, scale=1.6):
         lv.add(decor("SawHanger", "square", 30, 12.6, 0.5, 2.4, LINE, -1))
     lv.hazard("Hazards/Saw", "SawLone", 62, -2.8, scale=1.8)
-    lv.hazard("Hazards/ExplosiveBarrel", "Barrel", 4, -5.1, scale=1.2)
-    lv.slot(0, -4.5)
-    lv.slot(60, -4.5)
-    lv.slot(94, -4.5)
+    lv.hazard("Hazards/ExplosiveBarrel", "Barrel", 54, -5.1, scale=1.2)
+    # At the log pile's edge, at the runway's foot and before the ramp onto the saw bed.
+    lv.slot(-40, 7.2)
+    lv.slot(-5, -4)
+    lv.slot(0, -4)
     return lv
 
 
@@ -517,7 +545,7 @@ def level5():
     lv.replace("WallRight", box("WallRight", 146, 22, 4, 110, look="facade"))
     lv.under("#1d2438", -31)
     lv.spawns((-44, 9.62), (-48, 10.5))
-    lv.bounds((-10, 120), (6, 20))
+    lv.bounds((-10, 120), (10, 22))
     lv.stars(-10, 50)
     lv.add(decor("Moon", "moon", 100, 24, 3, 3, order=-45))
     lv.hills("Skyline", "skyline", "#2c3a66", -31, (20, 30), (10, 18), -36)
@@ -535,12 +563,15 @@ def level5():
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 8, 3.9, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel3", -8, 3.9, scale=1.2)
     lv.hazard("Props/Prop2", "Vent", 44, 6)
-    lv.hazard("Hazards/Bumper", "Bumper1", 19, 0, scale=1.3)
-    lv.hazard("Hazards/Bumper", "Bumper2", 55, 2, scale=1.3)
-    lv.hazard("Hazards/Bumper", "Bumper0", -20, -2, scale=1.3)
-    lv.slot(-4, 4.5)
-    lv.slot(46, 7.5)
-    lv.slot(88, 1.5)
+    # Bumpers over the gaps, above the roofs: in a gap a doll could come to rest on one
+    # and be bounced for ever between its walls.
+    lv.hazard("Hazards/Bumper", "Bumper1", 19, 10, scale=1.3)
+    lv.hazard("Hazards/Bumper", "Bumper2", 55, 11, scale=1.3)
+    lv.hazard("Hazards/Bumper", "Bumper0", -20, 12, scale=1.3)
+    # On the first roof and across the first gap.
+    lv.slot(-36, 10)
+    lv.slot(-27, 10)
+    lv.slot(-12, 5)
     return lv
 
 
@@ -556,7 +587,7 @@ def level6():
     lv.replace("WallRight", box("WallRight", 146, 22, 4, 110, look="coal"))
     lv.under("#2a2018", -31)
     lv.spawns((-44, -4.38), (-48, -3.5))
-    lv.bounds((-20, 110), (-3, 14))
+    lv.bounds((-20, 110), (3, 14))
     # The rock above the tunnel, the tunnel floor in two parts around the shaft.
     lv.piece(box("Ceiling", 40, 28, 210, 20, look="coal"))
     lv.piece(box("FloorLeft", -27, -18.5, 78, 25, look="coal"))
@@ -578,18 +609,21 @@ def level6():
     # The minecart stands on a siding behind the rails: a vehicle drives on past it.
     lv.add(sprite_node("CartLook", "minecart", (-14, -4.3), (2.7, 2.7), -6))
     lv.piece(box("Beam", 46, 9, 1.2, 18, look="planks"))
-    lv.piece(box("Ramp", 7, -5.3, 6, 0.8, rot=12, look="plank"))
+    # A ramp of planks before the shaft: a vehicle leaves it flying into the shaft.
+    for k in kicker("Ramp", 3, -6, 7, 16, "#c98a4b", bottom=-6.4):
+        lv.piece(k)
     lv.piece(box("OreHeap", 90, -5, 6, 2, look="coal"))
     lv.hazard("Hazards/TNT", "TNT1", 17, -30.28, scale=1.2)
     lv.hazard("Hazards/TNT", "TNT2", 21, -30.28, scale=1.2)
     lv.hazard("Hazards/TNT", "TNT3", 25, -30.28, scale=1.2)
     lv.hazard("Hazards/TNT", "TNT4", 21, -28.84, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", 40, -5.1, scale=1.2)
-    lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", -2, -5.1, scale=1.2)
+    lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 60, -5.1, scale=1.2)
     lv.hazard("Hazards/Piston", "Piston", 30, 17)
-    lv.slot(-24, -4)
-    lv.slot(22, -20)
-    lv.slot(110, -4.5)
+    # Along the tunnel the vehicles drive.
+    lv.slot(-30, -4)
+    lv.slot(-16, -4)
+    lv.slot(-2, -4)
     return lv
 
 
@@ -603,7 +637,7 @@ def level7():
     carve_floor(lv, [(44, 96)], "rock", color="#6a4a44")
     lv.walls("rock", "#4a3a3a")
     lv.spawns((-44, 1.62), (-48, 2.5))
-    lv.bounds((10, 120), (2, 18))
+    lv.bounds((10, 120), (7, 18))
     lv.add(decor("Volcano", "volcano", 60, -6, 15, 9, "#5a2a26", -36))
     lv.add(decor("VolcanoFar", "volcano", -20, -6, 10, 5, "#7a3a30", -38))
     for i in range(24):
@@ -611,8 +645,11 @@ def level7():
                      1, 1, order=-30))
     clouds(lv, [(-40, 26, 9), (20, 30, 11), (90, 28, 10), (140, 25, 8)], color="#5a4048")
     lv.piece(box("Deck", -46, -3, 16, 6, look="rock", color="#6a4a44"))
-    lv.piece(runway("Runway", -38, 0, -26, "#4a2a26", "rock_top"))
-    lv.piece(polygon("Slope", [(-4, -6), (34, -6), (34, 1)], "#4a2a26", strips=[("rock_top", 2, 0, 0.5)]))
+    for k in runway("Runway", -38, 0, -16, "#4a2a26", "rock_top"):
+        lv.piece(k)
+    # Up to the rim, bending in gently from the flat (a sharp kink breaks a wheel at speed).
+    for k in kicker("Slope", -4, -6, 38.2, 17, "#4a2a26", strip="rock_top", bottom=-6.4):
+        lv.piece(k)
     lv.piece(box("Rim", 38, -2.5, 8, 7, look="rock", color="#6a4a44"))
     # The lava lake fills a gap in the floor; basalt columns stand in it.
     lv.piece(box("Lava", 70, -13, 52, 8, look="lava", bounce=0.5, friction=0.2, dust=30))
@@ -621,14 +658,15 @@ def level7():
     for i, (x, top) in enumerate([(56, -4), (72, -2), (88, -5)]):
         lv.piece(box("Basalt%d" % i, x, (top - 9) / 2, 3, top + 9, look="rock", color="#4a3a3a"))
     lv.piece(box("FarBank", 122, -4, 40, 4, look="rock", color="#6a4a44"))
-    lv.hazard("Hazards/MeteorShower", "MeteorShower", 14, 34)
+    lv.hazard("Hazards/MeteorShower", "MeteorShower", 40, 34)
     lv.hazard("Hazards/MeteorShower", "MeteorShower2", 66, 34)
-    lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", -16, -5.1, scale=1.2)
-    lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 10, -1.6, scale=1.2)
-    lv.hazard("Hazards/Bumper", "Bumper", 20, 10, scale=1.3)
-    lv.slot(12, 0)
-    lv.slot(64, -6.5)
-    lv.slot(100, -0.5)
+    lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", 40, 1.9, scale=1.2)
+    lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 118, -1.1, scale=1.2)
+    lv.hazard("Hazards/Bumper", "Bumper", 12, 9, scale=1.3)
+    # On the flat before the slope and on the crater's rim.
+    lv.slot(-13, -4)
+    lv.slot(-6.5, -4)
+    lv.slot(37, 3)
     return lv
 
 
@@ -650,7 +688,8 @@ def level8():
         lv.add(decor("Porthole%d" % i, "porthole", -60 + i * 20, -2.5, 1.25, 1.25, order=-39))
         lv.add(sprite_node("Pipe%d" % i, "pipe", (-55 + i * 20, 0.8), (10.2, 1.5), -38))
     lv.piece(box("Deck", -46, -1, 16, 10, look="hull"))
-    lv.piece(runway("Runway", -38, 4, -22, "#717d8a", "metal_top"))
+    for k in runway("Runway", -38, 4, -8, "#717d8a", "metal_top"):
+        lv.piece(k)
     lv.piece(box("Gantry", 10, 9, 14, 1, look="girder"))
     lv.piece(box("Platform", 62, 4, 10, 1, look="hull"))
     lv.piece(box("Dock", 120, -3, 20, 6, look="hull"))
@@ -667,10 +706,10 @@ def level8():
     lv.hazard("Props/Prop2", "Vent2", 12, -6)
     lv.hazard("Props/Prop2", "Vent3", 34, -6)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel", 26, -5.1, scale=1.2)
-    lv.slot(-20, -4.5)
-    lv.slot(30, -4.5)
-    lv.slot(62, 6)
-    lv.slot(104, -4.5)
+    # On the floor below the runway, where the vehicles and the pads are.
+    lv.slot(-12, -4)
+    lv.slot(4, -4)
+    lv.slot(26, -4)
     return lv
 
 

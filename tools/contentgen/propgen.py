@@ -77,7 +77,8 @@ def boxing_glove():
     glove["children"] = [sprite("Spring", "boxing_spring", pos=(1.0, 0), order=BACK)]
     return {"name": "Boxing Glove", "components": [
         {"type": "Boxing", **prop(1), "punchForce": 90, "glove": "Glove", "punchClip": "punch"},
-        {"type": "BoxCollider", "size": [2.3, 1.4], "offset": [-0.45, GROUND + 0.7]}],
+        # Taller than the box: a rider's body meets it, not only the wheels under him.
+        {"type": "BoxCollider", "size": [2.3, 3.0], "offset": [-0.45, GROUND + 1.5]}],
         "children": [sprite("Box", "boxing_box", pos=(0.35, GROUND + 0.7), order=PROP), glove]}
 
 
@@ -228,7 +229,7 @@ def main():
         write(path, whole)
     write_variant("Props/Prop0", "Hazards/ExplosiveBarrel", barrel("Explosive Barrel", False), barrel("Explosive Barrel", True))
     write_variant("Props/Prop3", "Hazards/Saw", saw("Saw", False), saw("Saw", True))
-    write_variant("Props/Prop4", "Hazards/Bumper", bumper("Bumper", False), bumper("Bumper", True))
+    write_variant("Props/Prop4", "Hazards/Bumper", bumper("Bumper", False), bumper("Bumper", True, radius=1.4))
     write("Props/Prop1", boxing_glove())
     write("Props/Prop2", steam_vent())
     write("Props/Prop7", arrow_shower())

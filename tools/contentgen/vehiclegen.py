@@ -256,40 +256,40 @@ def bike(i, *, wheelbase, r, color, accent, prefix, fields, mass, sprite="wheel"
 def vehicles():
     v = {}
     common = {"holdMultiple": 1, "minDamageToSound": 14}
-    v[0] = bike(0, wheelbase=2.5, r=0.72, color="#e23b3b", accent="#c32a2a", prefix="Bicycle", mass=3.0,
+    v[0] = bike(0, wheelbase=2.5, r=0.7, color="#e23b3b", accent="#c32a2a", prefix="Bicycle", mass=3.0,
                 sprite="wheel_spoked", engine="bike_chain", basket=True, seat_color="#5a3b2a",
-                fields=dict(common, breakForce=1500, breakTorque=1500, targetVelocity=-1320, force=90))
-    v[1] = car(1, "Old Car", length=4, front=2.0, rear=1.9, r=0.62, color="#7a9a5a", dark="#4e6636",
+                fields=dict(common, breakForce=2500, breakTorque=2000, targetVelocity=-1100, force=90))
+    v[1] = car(1, "Old Car", length=4, front=2.0, rear=1.9, r=0.8, color="#7a9a5a", dark="#4e6636",
                cabin_color="#8cae69", glass=True, prefix="OldCar", mass=7.0, engine="engine_loop", enclosed=True,
                roof_rear=-1.2,
                extra_trim=[trim("SpareTyre", (-2.05, -0.55), 0.8, (0.5, 0.5), "#ffffff", 13, sprite="wheel")],
-               fields=dict(common, breakForce=3500, breakTorque=2600, targetVelocity=-1500, force=150))
-    v[3] = bike(3, wheelbase=3.1, r=0.95, color="#2b59c3", accent="#1d3f8f", prefix="SportBike", mass=4.5,
+               fields=dict(common, breakForce=3500, breakTorque=2600, targetVelocity=-1900, force=150))
+    v[3] = bike(3, wheelbase=3.2, r=1.0, color="#2b59c3", accent="#1d3f8f", prefix="SportBike", mass=4.5,
                 fairing=True, engine="engine_loop",
-                fields=dict(common, breakForce=2200, breakTorque=1800, targetVelocity=-1100, force=170))
-    v[4] = bike(4, wheelbase=3.0, r=0.85, color="#2b2b2b", accent="#5d6670", prefix="Motorbike", mass=5.5,
+                fields=dict(common, breakForce=3400, breakTorque=2600, targetVelocity=-1250, force=150))
+    v[4] = bike(4, wheelbase=3.0, r=0.8, color="#2b2b2b", accent="#5d6670", prefix="Motorbike", mass=5.5,
                 chopper=True, engine="engine_loop", seat_color="#6e3a1e",
-                fields=dict(common, breakForce=2600, breakTorque=2000, targetVelocity=-1100, force=330))
-    v[5] = car(5, "Fashion Car", length=4.2, front=2.3, rear=1.9, r=0.68, color="#ff5fa2", dark="#c23c78",
+                fields=dict(common, breakForce=3800, breakTorque=2800, targetVelocity=-1100, force=330))
+    v[5] = car(5, "Fashion Car", length=4.2, front=2.3, rear=1.9, r=0.9, color="#ff5fa2", dark="#c23c78",
                cabin_color="#ff86bb", glass=True, prefix="FashionCar", mass=6.5, roof=False, hood_h=0.4,
                extra_trim=[trim("Spoiler", (-1.85, -0.2), 0.6, (0.8, 0.12), "#2b2b2b", 13,
                                 more=[Shape("rounded", (-1.75, -0.42), (0.1, 0.4), "#2b2b2b", 12)])],
-               fields=dict(common, breakForce=3200, breakTorque=2400, targetVelocity=-1380, force=170))
+               fields=dict(common, breakForce=4000, breakTorque=3000, targetVelocity=-1900, force=170))
     bus_windows = [trim("Pillar%d" % k, (-2.65 + 0.95 * k, 0.6), 0.7, (0.16, 1.6), "#f7c325", 11) for k in range(4)]
-    v[6] = car(6, "School Bus", length=6.5, front=2.4, rear=3.6, r=0.72, color="#f7c325", dark="#c28f0a",
+    v[6] = car(6, "School Bus", length=6.5, front=2.4, rear=3.6, r=0.85, color="#f7c325", dark="#c28f0a",
                cabin_color="#f9d350", glass=True, prefix="SchoolBus", mass=12.0, tall=0.5, wheel_mass=2.2, enclosed=True,
                wheels=[1.45, -2.6], extra_trim=bus_windows + [
                    trim("StopSign", (-0.6, -0.1), 0.4, (0.4, 0.4), "#e23b3b", 19, sprite="circle"),
                    trim("Stripe", (-0.6, -0.98), 1.0, (5.6, 0.12), LINE, 19)],
-               fields=dict(common, breakForce=5000, breakTorque=3800, targetVelocity=-1320, force=600))
+               fields=dict(common, breakForce=5000, breakTorque=3800, targetVelocity=-1250, force=450))
     barrel = trim("GunBarrel", (0.6, 2.05), 1.6, (1.9, 0.22), "#4a5a32", 12, rot=8,
                   more=[Shape("rounded", (-0.3, 1.95), (1.3, 0.6), "#56683a", 13)])
-    v[8] = car(8, "Armored Car", length=5, front=2.4, rear=2.4, r=0.8, color="#56683a", dark="#3b4a26",
+    v[8] = car(8, "Armored Car", length=5, front=2.4, rear=2.4, r=0.95, color="#56683a", dark="#3b4a26",
                cabin_color="#6b8048", glass=False, prefix="ArmoredCar", mass=14.0, tall=0.3, wheel_mass=2.6, enclosed=True,
                wheels=[1.4, 0.0, -1.6], extra_trim=[barrel,
                    trim("ArmorPlate", (1.7, -0.2), 1.2, (0.3, 0.9), "#3b4a26", 18, rot=-15),
                    trim("Hatch", (-1.4, 1.8), 0.8, (0.8, 0.16), "#3b4a26", 12)],
-               fields=dict(common, breakForce=6000, breakTorque=4500, targetVelocity=-1200, force=300, holdMultiple=2))
+               fields=dict(common, breakForce=6000, breakTorque=4500, targetVelocity=-1250, force=300, holdMultiple=2))
     v[2] = bouncy_ball()
     v[7] = cannon()
     v[9] = firework()
@@ -315,7 +315,7 @@ def bouncy_ball():
     cabin.add(trim("Tassel", (-0.9, c[1] + 0.75), 0.3, (0.3, 0.12), "#3d8bfd", 14, rot=30))
     return vehicle_root(2, "BouncyBall", dict(prefix="Ball", vehicleEngine="bounce", holdMultiple=2,
                                               minDamageToSound=14, breakForce=2500, breakTorque=2000,
-                                              bounceForce=260), body)
+                                              bounceForce=500), body)
 
 
 def cannon():
@@ -361,7 +361,7 @@ def cannon():
                 joint=("FixedJoint", "Body", (-1.9, -1.5)), layer=TRIM_LAYER, kinematic=False)
     body.add(flag)
     node = vehicle_root(7, "Canon", dict(prefix="Cannon", vehicleEngine="", holdMultiple=1, minDamageToSound=14,
-                                         breakForce=60, breakTorque=200, shootForce=540,
+                                         breakForce=60, breakTorque=200, shootForce=560,
                                          shootAudio="Shot"), body)
     # First among the children: the rider's grips meet the static barrel before the
     # carriage, so they take hold of nothing and the shot throws the rider free.
