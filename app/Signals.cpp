@@ -23,6 +23,8 @@ void onSignal(int sig) {
     ::alarm(2);
 }
 
+void onLateSignal(int sig) { ::_exit(128 + sig); }
+
 }  // namespace
 
 void install() {
@@ -51,6 +53,17 @@ void uninstall() {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGALRM, &sa, nullptr);
+}
+
+void leaving() {
+    ::alarm(0);
+    struct sigaction sa {};
+    sa.sa_handler = onLateSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sa.sa_handler = SIG_DFL;
     sigaction(SIGALRM, &sa, nullptr);
 }
 

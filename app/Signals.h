@@ -12,5 +12,9 @@ void install();
 int received();
 // Back to the default actions (the watchdog is disarmed).
 void uninstall();
+// The run has written everything and is leaving: a signal from now on ends the process at
+// once with 128 + its number (the default action would report death by the signal, as if
+// the run had not ended cleanly). The watchdog is disarmed.
+void leaving();
 
 }  // namespace td::app::signals
