@@ -128,7 +128,7 @@ int runGame(const Options& o) {
     closeStore();
     stats.reset();  // its overlay belongs to the host's renderer
     host.reset();
-    signals::leaving();
+    signals::uninstall();
     return sig ? 128 + sig : status;
 }
 
@@ -221,7 +221,7 @@ int run(int argc, char** argv) {
         return 0;
     }
     const int status = runGame(parsed.options);
-    signals::leaving();
+    signals::uninstall();
     if (const int sig = signals::received(); sig && status != 128 + sig) return 128 + sig;
     return status;
 }
