@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -159,11 +160,14 @@ int catalogueCommand(const std::vector<std::string>& argsIn) {
 struct Command {
     const char* name;
     int (*run)(const std::vector<std::string>&);
+    // Keeps nothing (its store lives in memory): once its report is out, a process of its own
+    // ends without taking the world and its caches down piece by piece.
+    bool leavesWithoutTeardown = false;
 };
 
 constexpr Command kCommands[] = {{"prefs", runPrefs},
                                  {"catalogue", catalogueCommand},
-                                 {"simulate", runSimulate},
+                                 {"simulate", runSimulate, true},
                                  {"analytics", runAnalytics},
                                  {"maps", runMaps}};
 
@@ -193,6 +197,10 @@ int runCommand(const Command& cmd, const std::vector<std::string>& globals, std:
 
 }  // namespace
 
+namespace {
+bool g_ownsProcess = false;
+}
+
 int run(int argc, char** argv) {
     // Before anything else: a SIGTERM in the first moments of start-up ends the run cleanly
     // (with 128 + 15) instead of by the default action. The commands below take the default
@@ -206,8 +214,16 @@ int run(int argc, char** argv) {
         for (const Command& cmd : kCommands) {
             if (args[i] != cmd.name) continue;
             signals::uninstall();
-            return runCommand(cmd, std::vector<std::string>(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(i)),
-                              std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end()));
+            const int status =
+                runCommand(cmd, std::vector<std::string>(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(i)),
+                           std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end()));
+            if (g_ownsProcess && cmd.leavesWithoutTeardown) {
+                std::cout.flush();
+                std::cerr.flush();
+                std::fflush(nullptr);
+                std::_Exit(status);
+            }
+            return status;
         }
     }
 
@@ -221,9 +237,17 @@ int run(int argc, char** argv) {
         return 0;
     }
     const int status = runGame(parsed.options);
-    signals::uninstall();
+    if (g_ownsProcess)
+        signals::finishing();
+    else
+        signals::uninstall();
     if (const int sig = signals::received(); sig && status != 128 + sig) return 128 + sig;
     return status;
+}
+
+int runProcess(int argc, char** argv) {
+    g_ownsProcess = true;
+    return run(argc, argv);
 }
 
 }  // namespace td::app

@@ -23,7 +23,7 @@ void onSignal(int sig) {
     ::alarm(2);
 }
 
-void onLateSignal(int sig) { ::_exit(128 + sig); }
+void onSignalWhenFinished(int sig) { ::_exit(128 + (g_received != 0 ? static_cast<int>(g_received) : sig)); }
 
 }  // namespace
 
@@ -56,15 +56,13 @@ void uninstall() {
     sigaction(SIGALRM, &sa, nullptr);
 }
 
-void leaving() {
-    ::alarm(0);
+void finishing() {
+    // A watchdog armed by an earlier signal stays: an exit that hangs still ends.
     struct sigaction sa {};
-    sa.sa_handler = onLateSignal;
+    sa.sa_handler = onSignalWhenFinished;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
-    sa.sa_handler = SIG_DFL;
-    sigaction(SIGALRM, &sa, nullptr);
 }
 
 }  // namespace td::app::signals

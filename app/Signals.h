@@ -12,9 +12,9 @@ void install();
 int received();
 // Back to the default actions (the watchdog is disarmed).
 void uninstall();
-// The run has written everything and is leaving: a signal from now on ends the process at
-// once with 128 + its number (the default action would report death by the signal, as if
-// the run had not ended cleanly). The watchdog is disarmed.
-void leaving();
+// The run is over and everything is written: a signal from now until the process is gone
+// (destructors, the sanitizer's leak check) ends it at once with 128 + the signal, not by
+// the default action.
+void finishing();
 
 }  // namespace td::app::signals

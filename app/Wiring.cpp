@@ -40,15 +40,7 @@ int runPrefs(const std::vector<std::string>& args) { return runPrefsCommand(args
 
 int runCatalogue(const std::vector<std::string>& args) { return runCatalogueCommand(args); }
 
-int runSimulate(const std::vector<std::string>& args) {
-    // A simulation keeps nothing (its store lives in memory): once its report is out the
-    // process ends without taking the world and its caches down piece by piece.
-    const int status = runSimulateCommand(args);
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
-    std::_Exit(status);
-}
+int runSimulate(const std::vector<std::string>& args) { return runSimulateCommand(args); }
 
 int runAnalytics(const std::vector<std::string>& args) { return runAnalyticsCommand(args); }
 
@@ -64,10 +56,8 @@ void installServices(const Options& o) {
         side.replace_extension(".services.json");
         std::error_code ec;
         if (std::filesystem::exists(side, ec)) {
-            std::ifstream in(side, std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
-            settings = ServiceSettings::parse(text.str(), side.string());
+            settings = ServiceSettings::readFile(side);
+            settings.applyEnvironment();
             // A remote-settings file named relative to the scenario.
             const std::string& url = settings.remote.url;
             if (!url.empty() && url.find("://") == std::string::npos)

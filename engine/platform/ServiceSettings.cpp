@@ -1,6 +1,7 @@
 #include "engine/platform/ServiceSettings.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -49,6 +50,8 @@ ServiceSettings ServiceSettings::parse(const std::string& text, const std::strin
     std::string why;
     const std::optional<Json> parsed = json_read::parseOrdered(text, why, kLimits);
     if (!parsed) {
+        // The parser quotes the token it stopped in, which may be the SDK key: only where.
+        if (const size_t token = why.find("; last read:"); token != std::string::npos) why = why.substr(0, token) + ")";
         log::error("Service settings " + source + " " + why + "; the defaults are used");
         return s;
     }
@@ -93,7 +96,8 @@ ServiceSettings ServiceSettings::parse(const std::string& text, const std::strin
 
 std::string ServiceSettings::toJson() const {
     Json j;
-    j["ads"] = {{"sdkKey", ads.sdkKey},
+    // The secret never reaches a file the game writes.
+    j["ads"] = {{"sdkKey", ""},
                 {"interstitialUnit", ads.interstitialUnit},
                 {"rewardedUnit", ads.rewardedUnit},
                 {"bannerUnit", ads.bannerUnit},
@@ -111,12 +115,36 @@ std::string ServiceSettings::toJson() const {
     return j.dump(2) + "\n";
 }
 
+void ServiceSettings::applyEnvironment() {
+    if (const char* key = std::getenv(kSdkKeyVariable); key && *key) ads.sdkKey = key;
+}
+
+ServiceSettings ServiceSettings::readFile(const std::filesystem::path& file) {
+    std::string text, why;
+    if (!json_read::readText(file, text, why, kLimits.maxBytes)) {
+        log::error("Service settings " + file.string() + " " + why + "; the defaults are used");
+        return ServiceSettings{};
+    }
+    ServiceSettings s = parse(text, file.string());
+    if (!s.ads.sdkKey.empty()) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const fs::perms p = fs::status(file, ec).permissions();
+        if (!ec && (p & (fs::perms::group_read | fs::perms::others_read)) != fs::perms::none)
+            log::error("Service settings " + file.string() +
+                           " hold the advert SDK key and other users can read the file; let only its owner read it"
+                           " (chmod 600) or give the key in " + kSdkKeyVariable + " instead");
+    }
+    return s;
+}
+
 ServiceSettings ServiceSettings::load(const std::filesystem::path& dir) {
     const std::filesystem::path file = dir / kFileName;
     std::error_code exists;
+    ServiceSettings s;
     if (!std::filesystem::exists(file, exists)) {
-        ServiceSettings s;
-        // Written whole under a temporary name, so a half-written file is never left.
+        // Written whole under a temporary name, so a half-written file is never left; only
+        // its owner may read it, since a player may put the SDK key into it.
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         const std::filesystem::path tmp = file.string() + ".tmp";
@@ -124,16 +152,15 @@ ServiceSettings ServiceSettings::load(const std::filesystem::path& dir) {
             std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
             out << s.toJson();
         }
+        std::filesystem::permissions(tmp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::replace, ec);
         std::filesystem::rename(tmp, file, ec);
         if (ec) std::filesystem::remove(tmp, ec);
-        return s;
+    } else {
+        s = readFile(file);
     }
-    std::string text, why;
-    if (!json_read::readText(file, text, why, kLimits.maxBytes)) {
-        log::error("Service settings " + file.string() + " " + why + "; the defaults are used");
-        return ServiceSettings{};
-    }
-    return parse(text, file.string());
+    s.applyEnvironment();
+    return s;
 }
 
 }  // namespace td

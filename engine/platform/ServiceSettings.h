@@ -4,6 +4,11 @@
 // player or a test can edit it). A file that is not JSON is left as it is and the
 // defaults are used; a field of the wrong kind or out of range keeps its default. Each
 // fault is one log line.
+//
+// The advert SDK key is a secret. The game never writes it (the defaults it writes have
+// it empty) and never logs it; it may come from the environment instead of the file
+// (TUMBLEDOLL_ADS_SDK_KEY, which wins over the file), and a settings file that holds a
+// key while other users may read it gets one warning line (without the key).
 #include <filesystem>
 #include <string>
 
@@ -38,10 +43,18 @@ struct ServiceSettings {
     std::string storeUrl;
 
     static constexpr const char* kFileName = "services.json";
-    // Reads the file in `dir` (creating it with the defaults when missing).
+    static constexpr const char* kSdkKeyVariable = "TUMBLEDOLL_ADS_SDK_KEY";
+    // Reads the file in `dir` (creating it with the defaults, readable by its owner only,
+    // when missing), then takes the SDK key from the environment when it is set there.
     static ServiceSettings load(const std::filesystem::path& dir);
+    // Reads one settings file as it is (faults logged, nothing written; a file holding an
+    // SDK key that other users may read is warned about).
+    static ServiceSettings readFile(const std::filesystem::path& file);
     // Parses a document's text; faults are logged with `source`.
     static ServiceSettings parse(const std::string& text, const std::string& source);
+    // A non-empty TUMBLEDOLL_ADS_SDK_KEY replaces the SDK key.
+    void applyEnvironment();
+    // Every setting as the file holds it, except the SDK key, which is always written empty.
     std::string toJson() const;
 };
 

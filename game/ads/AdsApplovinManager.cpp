@@ -323,9 +323,12 @@ void AdsApplovinManager::processRewardClosed() {
     const bool completed = rewardCompletedFlag;
     rewardCompletedFlag = false;
     if (completed) {
-        // A rewarded advert watched to its end counts toward "videos watched".
+        // A rewarded advert watched to its end counts toward "videos watched"; the count and
+        // what the reward stores (coins doubled, a spin, a bonus) are committed together.
+        Prefs::Transaction tx;
         if (GameFlowData* flow = GameFlowData::instance()) flow->UpdateAchievement(ACHIEVEMENT::VIDEOS, 1);
         if (done) done();
+        tx.commit();
     } else if (failed) {
         failed();
     }

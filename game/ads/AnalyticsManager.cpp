@@ -119,6 +119,8 @@ void AnalyticsManager::ApplyValues() {
                   "; no remote value applied");
         return;
     }
+    // One update, one commit: a kill never leaves the stored values half from this fetch.
+    Prefs::Transaction tx;
     // Only the dialog's two forms: any other number would promise a reward nobody pays.
     if (*rateType < kRateTypeMin || *rateType > kRateTypeMax)
         log::info("Remote setting \"game_rate_dialog\" = " + std::to_string(*rateType) + " is outside " +
@@ -154,6 +156,7 @@ void AnalyticsManager::ApplyValues() {
     if (spamTime) ApplovinBridge::setTimeShowAdsSpam(static_cast<float>(*spamTime));
     if (spamEditor) ApplovinBridge::setTimeShowAdsSpamEditor(static_cast<float>(*spamEditor));
     if (settingSpam) VelmaroBridge::setSettingCheckSpam(static_cast<float>(*settingSpam));
+    tx.commit();
 }
 
 }  // namespace td

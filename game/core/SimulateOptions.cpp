@@ -128,6 +128,8 @@ std::string checkSimulateOptions(const SimulateOptions& o) {
                    templateLoadError(prop->prefab);
     }
     if (o.useKitAt >= 0 && o.kit < 0) return "simulate: --use-kit needs a kit (--kit ID): there is none to use";
+    if (o.ejectAt >= 0 && o.vehicle < 0)
+        return "simulate: --eject needs a vehicle (--vehicle ID): on foot there is nothing to eject from";
     std::string prefix = "NoVehicle";
     if (o.vehicle >= 0)
         if (GameObject* v = g->getPrefab(SHOP_TYPE::VEHICLE, o.vehicle))
@@ -145,7 +147,8 @@ const char* simulateUsage() {
     return "usage: tumbledoll simulate --level ID --doll ID [--vehicle ID] [--kit ID] [--power P]\n"
            "                           [--pose K] [--seed N] [--prop SLOT=ID ...] [--json] [--events]\n"
            "                           [--data-dir DIR] [--use-kit T] [--eject T] [--stop T]\n"
-           "--use-kit T and --eject T use the kit / eject T game seconds after the launch;\n"
+           "--use-kit T and --eject T use the kit / eject T game seconds after the launch\n"
+           "(--use-kit needs --kit, --eject needs --vehicle);\n"
            "--stop T stops the run T game seconds after the launch (how far things got by then);\n"
            "--prop SLOT=ID (repeatable) puts a prop into the level's slot SLOT (from 0);\n"
            "--events lists awards, breaks, torn parts, vehicle part breaks, kit uses,\n"

@@ -203,6 +203,10 @@ std::string fromJson(const EditorJson& j, ObjectMapInfo& out) {
     r.integer("sawRotate", v.sawRotate);
     r.integer("quatRotate", v.quatRotate);
     if (!v.isExist && !j.contains("scaleObject")) v.scaleObject = Vec3(0, 0, 0);
+    // Likewise its saw side and fan direction are its template's (every template turns the
+    // first way): a saw or fan left without them would stand still in play.
+    if (v.isExist && !j.contains("sawRotate")) v.sawRotate = 1;
+    if (v.isExist && !j.contains("quatRotate")) v.quatRotate = 1;
     if (err.empty()) out = v;
     return err;
 }

@@ -82,7 +82,8 @@ EditorJson toJson(const ObjectMapInfo& r);
 EditorJson toJson(const ItemPlus& r);
 
 // JSON objects to records. A key left out keeps the record's default (a hand-written
-// object record without "scaleObject" is at scale 1); unknown keys are ignored. Returns
+// existing object without "scaleObject" is at scale 1, without "sawRotate" or
+// "quatRotate" turns the first way, 1, as every template does); unknown keys are ignored. Returns
 // "" or what makes the value no record of that kind (not an object, a key of the wrong
 // type, a number that is no 32-bit integer): the shape.
 std::string fromJson(const EditorJson& j, LevelEditor& out);

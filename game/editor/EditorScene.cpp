@@ -25,7 +25,7 @@ void runObjects() {
     ensureAdObjects();
     LoadUIAsync::ensure();
     UiSounds::ensure();
-    ShopCoinUI::ensure();
+    ShopCoinUI::useInScene(false);  // the gallery shows it, editing hides it
     if (!AdsControllerEditor::instance) buildAdsCountdownEditor();
 }
 

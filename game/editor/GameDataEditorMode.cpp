@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
@@ -42,28 +43,6 @@ void ensureRecovered() {
 // every launch).
 void logOnce(const std::string& line) {
     if (loggedSkips().insert(line).second) log::error(line);
-}
-
-// Deeper nesting than the format has is refused before parsing, so no input can make
-// the parser or the value's destruction run deep.
-bool nestingWithin(const std::string& text, int maxDepth) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '{' || c == '[') {
-            if (++depth > maxDepth) return false;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return true;
 }
 
 enum class Kind { MapList, Objects, ItemPlus };
@@ -105,7 +84,7 @@ std::optional<std::vector<EditorJson>> readItems(const fs::path& path, Kind kind
     switch (safe_file::read(path, GameDataEditorMode::kMaxFileBytes, text, &why)) {
         case safe_file::ReadStatus::Missing: return std::nullopt;
         case safe_file::ReadStatus::TooLarge:
-            setAside(path, "too large: " + why);
+            setAside(path, "it is too large: " + why);
             return std::nullopt;
         case safe_file::ReadStatus::Error:
             // Unreadable for now (permissions, a folder in its place): never set aside what
@@ -114,17 +93,14 @@ std::optional<std::vector<EditorJson>> readItems(const fs::path& path, Kind kind
             return std::nullopt;
         case safe_file::ReadStatus::Ok: break;
     }
-    if (!nestingWithin(text, GameDataEditorMode::kMaxDepth)) {
-        setAside(path, "nested deeper than " + std::to_string(GameDataEditorMode::kMaxDepth));
+    std::optional<EditorJson> parsed = json_read::parseOrdered(text, why, GameDataEditorMode::kLimits);
+    if (!parsed) {
+        setAside(path, "it " + why);
         return std::nullopt;
     }
-    EditorJson doc = EditorJson::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        setAside(path, "not JSON");
-        return std::nullopt;
-    }
+    EditorJson& doc = *parsed;
     if (!doc.is_object() || !doc.contains("Items") || !doc["Items"].is_array()) {
-        setAside(path, "no {\"Items\":[...]} list");
+        setAside(path, "it holds no {\"Items\":[...]} list");
         return std::nullopt;
     }
     std::vector<EditorJson> items;
@@ -414,10 +390,11 @@ void GameDataEditorMode::recoverInterruptedSave() {
     if (fs::exists(markPath, ec)) {
         std::string text;
         safe_file::read(markPath, 1 << 16, text);
-        EditorJson mark = EditorJson::parse(text, nullptr, false);
+        std::string why;
+        const std::optional<EditorJson> mark = json_read::parseOrdered(text, why, {1 << 16, 2});
         int finished = 0;
-        if (mark.is_array()) {
-            for (const EditorJson& n : mark) {
+        if (mark && mark->is_array()) {
+            for (const EditorJson& n : *mark) {
                 if (!n.is_string() || !stageableName(n.get<std::string>())) continue;
                 const fs::path target = dir / n.get<std::string>();
                 const fs::path staged = target.string() + kStaged;

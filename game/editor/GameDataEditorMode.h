@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/JsonRead.h"
 #include "game/editor/EditorRecords.h"
 #include "game/shared/GameData.h"
 
@@ -115,9 +116,12 @@ struct GameDataEditorMode {
     // Forgets which skipped records were logged and that recovery ran (tests).
     static void resetForTests();
 
-    // Bounds of every file read.
+    // Bounds of every file read (and of an imported map), through the engine's reader of
+    // outside JSON: a map file is {"Items":[{..."posObject":{...}}]}, 4 deep; 16 leaves room
+    // for later versions. 32 MB holds some 80 000 object records.
     static constexpr size_t kMaxFileBytes = 32u << 20;
     static constexpr int kMaxDepth = 16;
+    static constexpr json_read::Limits kLimits{kMaxFileBytes, kMaxDepth};
 };
 
 }  // namespace td

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <set>
 
 #include "engine/assets/Prefab.h"
+#include "engine/base/JsonRead.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/SafeFile.h"
@@ -103,25 +105,6 @@ std::string checkThumbnailPng(const std::string& png) {
 
 namespace {
 
-bool nestingWithin(const std::string& text, int maxDepth) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > maxDepth) return false;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 std::string readThumbnail(int32_t id) {
     std::string png;
     if (safe_file::read(GameDataEditorMode::thumbnailPath(id), 8u << 20, png) != safe_file::ReadStatus::Ok) return {};
@@ -149,8 +132,14 @@ std::vector<MapSummary> listMaps() {
         MapSummary s;
         s.record = m;
         const MapObjects objs = GameDataEditorMode::ReadLevelEditorMap(m.id);
-        for (const ObjectMapInfo& r : objs.records) s.objects += r.isExist ? 1 : 0;
         s.skipped = objs.fileRecords - static_cast<int32_t>(objs.records.size());
+        // An item this version has no gameplay resource for is skipped in play, so it is
+        // counted as the player will find it.
+        for (const ObjectMapInfo& r : objs.records) {
+            if (!r.isExist) continue;
+            if (r.idClassified >= 0 && Resources::exists(PrefabMap::resourcePath(r.idClassified))) ++s.objects;
+            else ++s.skipped;
+        }
         s.nextObjectId = objs.nextObjectId;
         std::error_code ec;
         s.thumbnail = fs::exists(GameDataEditorMode::thumbnailPath(m.id), ec);
@@ -173,22 +162,32 @@ std::string exportMap(int32_t id, std::string& error) {
     doc["version"] = kVersion;
     doc["map"] = editor_json::toJson(*m);
     doc["objects"] = EditorJson::array();
-    for (const ObjectMapInfo& r : GameDataEditorMode::GetLevelEditorMap(id)) doc["objects"].push_back(editor_json::toJson(r));
+    // What the game plays of the map: records it skips (an item this version does not have)
+    // are left out with a line naming them, so every exported file imports again.
+    for (const ObjectMapInfo& r : GameDataEditorMode::GetLevelEditorMap(id)) {
+        if (r.isExist && (r.idClassified < 0 || !Resources::exists(PrefabMap::resourcePath(r.idClassified)))) {
+            log::error("Map " + std::to_string(id) + ": object " + std::to_string(r.idObject) +
+                       " left out of the export: item id " + std::to_string(r.idClassified) + " is unknown");
+            continue;
+        }
+        doc["objects"].push_back(editor_json::toJson(r));
+    }
     if (std::string png = readThumbnail(id); !png.empty()) doc["thumbnail"] = base64(png);
     return doc.dump(1);
 }
 
 int32_t importMap(const std::string& text, std::string& error) {
-    if (text.size() > kMaxShareBytes) {
-        error = "the file is larger than " + std::to_string(kMaxShareBytes) + " bytes";
+    // The same reader and bounds as the map files themselves (a shared file is a map file's
+    // records with a thumbnail beside them).
+    std::string why;
+    const std::optional<EditorJson> parsed =
+        json_read::parseOrdered(text, why, {kMaxShareBytes, GameDataEditorMode::kMaxDepth});
+    if (!parsed) {
+        error = "the file " + why;
         return 0;
     }
-    if (!nestingWithin(text, GameDataEditorMode::kMaxDepth)) {
-        error = "the file is nested deeper than " + std::to_string(GameDataEditorMode::kMaxDepth);
-        return 0;
-    }
-    const EditorJson doc = EditorJson::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    const EditorJson& doc = *parsed;
+    if (!doc.is_object()) {
         error = "the file is not a JSON object";
         return 0;
     }

@@ -84,11 +84,10 @@ void defineFrontendSteps() {
     SceneFile::defineStep("Loader", [] { LoadUIAsync::ensure(); });
     SceneFile::defineStep("OnlineBonus", [] { OnlineBonusController::ensure(); });
     SceneFile::defineStep("UiSounds", [] { UiSounds::ensure(); });
-    SceneFile::defineStep("CoinDisplay", [] { ShopCoinUI::ensure(); });
-    // The whole-run coin display shows over the menu (the splash goes without it).
-    SceneFile::defineStep("CoinDisplayShown", [] {
-        if (ShopCoinUI* coins = ShopCoinUI::ensure()) coins->SetCoin(true);
-    });
+    // The whole-run coin display shows in the scenes that name one of these and in no other:
+    // "CoinDisplay" where the scene's own code shows it, "CoinDisplayShown" (the menu) at once.
+    SceneFile::defineStep("CoinDisplay", [] { ShopCoinUI::useInScene(false); });
+    SceneFile::defineStep("CoinDisplayShown", [] { ShopCoinUI::useInScene(true); });
 }
 
 bool buildStartup(Scene& scene) {

@@ -15,6 +15,7 @@ void ShopCoinUI::reflect(TypeBuilder<ShopCoinUI>& t) {
     t.field("lbCoin", &ShopCoinUI::lbCoin).field("coin", &ShopCoinUI::coin).field("icon", &ShopCoinUI::icon);
 }
 TD_REGISTER_COMPONENT(ShopCoinUI)
+TD_REGISTER_COMPONENT(ShopCoinUse)
 
 ShopCoinUI* ShopCoinUI::ensure() {
     if (instance) return instance;
@@ -27,6 +28,23 @@ ShopCoinUI* ShopCoinUI::ensure() {
         return nullptr;
     }
     return instance;
+}
+
+ShopCoinUI* ShopCoinUI::useInScene(bool show) {
+    ShopCoinUI* display = ensure();
+    if (!display) return nullptr;
+    Scene* scene = World::get().activeScene();
+    bool marked = false;
+    if (scene)
+        for (ShopCoinUse* mark : findObjectsOfType<ShopCoinUse>(true))
+            marked = marked || mark->gameObject()->scene() == scene;
+    if (!marked) createObject("CoinDisplayUse")->addComponent<ShopCoinUse>();
+    display->SetCoin(show);
+    return display;
+}
+
+void ShopCoinUse::onDestroy() {
+    if (ShopCoinUI* display = ShopCoinUI::instance) display->SetCoin(false);
 }
 
 void ShopCoinUI::awake() {

@@ -166,8 +166,11 @@ TEST_F(RemoteTest, RemoteValuesApplyInTheirOrderAndBadOnesAreRefusedOneByOne) {
         AnalyticsManager::setRateType(stored.rateType);
         remote->values = c.values;
         LogCapture log;
+        const uint64_t writes = Prefs::fileWrites();
         analyticsManager()->ApplyValues();
         EXPECT_EQ(pacing(), c.expected);
+        // Whatever applies is stored in one commit: a kill never leaves half an update.
+        EXPECT_LE(Prefs::fileWrites() - writes, 1u);
         if (*c.log) {
             EXPECT_TRUE(log.contains(c.log)) << c.log;
         }

@@ -4,6 +4,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Automation.h"
 #include "game/progress/GameFlowData.h"
+#include "game/progress/PlayerPersistentData.h"
 
 namespace td::test {
 namespace {
@@ -133,11 +134,19 @@ TEST_F(WiringTest, ARewardedAdvertPaysOnlyWhenWatchedToItsEnd) {
         int completed = 0, failed = 0;
         AdAction onFailed;
         if (c.withFailed) onFailed = [&] { ++failed; };
-        ASSERT_TRUE(bridge()->ShowRewarAdsApplovin([&] { ++completed; }, onFailed));
+        // The reward pays coins; it is stored with the count of videos watched, in one commit.
+        ASSERT_TRUE(bridge()->ShowRewarAdsApplovin(
+            [&] {
+                ++completed;
+                PlayerPersistentData::ensure()->addCoin(50);
+            },
+            onFailed));
         const int loads = net->count("load", AdFormat::Rewarded);
         if (c.rewarded) net->reward();
         EXPECT_EQ(completed, 0);
+        const uint64_t writes = Prefs::fileWrites();
         net->hidden(AdFormat::Rewarded);  // acted upon at once
+        EXPECT_EQ(Prefs::fileWrites() - writes, c.completed ? 1u : 0u);
         EXPECT_EQ(completed, c.completed);
         EXPECT_EQ(failed, c.failed);
         frame();

@@ -98,4 +98,21 @@ TEST_F(CommandLineTest, ASigtermPendingAtStartEndsTheRunCleanlyBeforeItsFirstFra
     EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
+TEST_F(CommandLineTest, ASigtermWhileTheProcessExitsStillEndsItWith143) {
+    // The run ended on its own and the process is on its way out (destructors, the leak
+    // check) when the signal comes: the status still says it was asked to stop.
+    fs::create_directories(dir);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<std::string> args{"tumbledoll", "--headless", "--data-dir", dir.string(), "--frames", "1"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    EXPECT_EXIT(
+        {
+            const int status = td::app::runProcess(static_cast<int>(argv.size()), argv.data());
+            ::raise(SIGTERM);
+            std::exit(status);
+        },
+        testing::ExitedWithCode(128 + SIGTERM), "");
+}
+
 }  // namespace

@@ -407,8 +407,10 @@ TEST_F(ControllerTest, TheRateDialogShowsEveryFifthEndUntilAnswered) {
         EXPECT_EQ(ui_link::text(scene.rateText),
                   rateType == 0 ? "Like our game? Please let us know" : "Hast du Spaß?\nBewerte uns für 20000 Münzen");
         const int32_t coins = progress_link::coin();
+        const uint64_t writes = Prefs::fileWrites();
         scene.rate->RateNow();
         EXPECT_EQ(progress_link::coin() - coins, rateType == 1 ? 20000 : 0);
+        EXPECT_EQ(Prefs::fileWrites() - writes, 1u) << "the answer and its coins are one commit";
         EXPECT_EQ(VelmaroBridge::instance->rateRequests, rateType == 1 ? 1 : 0);
         shownAt.clear();
         for (int n = 1; n <= 10; ++n) launchAndEnd(n);

@@ -22,6 +22,7 @@
 #include "game/core/IngameMultilang.h"
 #include "game/core/IngameUIController.h"
 #include "game/objects/Level.h"
+#include "game/objects/Prop.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/PlayerPersistentData.h"
 #include "game/progress/ShopCoinUI.h"
@@ -371,6 +372,47 @@ TEST_F(ShopTest, OwnedRowsSayUseOrOwnedAndTheListOpensAtTheItemInUse) {
     GameplayScene::frame();
     shop->showList(SHOP_TYPE::VEHICLE, nullptr);
     EXPECT_EQ(view->contentPosition(), view->startPosition());
+}
+
+// In every list, as a player goes through it: a locked item is bought (one tap up to 500
+// coins, two above), the list stays open with the row now saying "Use", and the next tap
+// puts it to use and closes the list.
+TEST_F(ShopTest, BuyingThenUsingAnItemClosesEveryListWithTheItemInUse) {
+    PropPlacer* slot = createObject("Slot")->addComponent<PropPlacer>();
+    struct Case {
+        SHOP_TYPE type;
+        int32_t id;
+        int taps;  // to buy it
+    };
+    const Case cases[] = {
+        {SHOP_TYPE::DOLL, 1, 1},    {SHOP_TYPE::DOLL, 2, 2},    {SHOP_TYPE::VEHICLE, 0, 1},
+        {SHOP_TYPE::VEHICLE, 1, 2}, {SHOP_TYPE::KIT, 0, 1},     {SHOP_TYPE::KIT, 1, 2},
+        {SHOP_TYPE::PROP, 1, 1},    {SHOP_TYPE::PROP, 5, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(shopTypeName(c.type)) + std::to_string(c.id));
+        data->setCoin(20000);
+        shop->showList(c.type, c.type == SHOP_TYPE::PROP ? slot : nullptr);
+        ShopItemUI* r = row(c.id);
+        ASSERT_NE(r, nullptr);
+        ASSERT_FALSE(r->owned());
+        EXPECT_EQ(r->price > 500, c.taps == 2);
+        for (int i = 0; i < c.taps; ++i) r->clickItem();
+        EXPECT_EQ(data->Coin(), 20000 - r->price);
+        EXPECT_TRUE(shop->isShown()) << "buying does not use";
+        EXPECT_EQ(findLabel(r->ownedTag.get())->text, "Use");
+        const int price = r->price;
+        r->clickItem();
+        GameplayScene::frame();  // the closed list's rows are gone from here on
+        EXPECT_FALSE(shop->isShown());
+        EXPECT_EQ(data->Coin(), 20000 - price) << "using pays nothing";
+        if (c.type == SHOP_TYPE::PROP) {
+            ASSERT_TRUE(slot->currentProp);
+            EXPECT_EQ(slot->currentProp->id, c.id);
+        } else {
+            EXPECT_EQ(shop->currentId(c.type), c.id);
+        }
+    }
 }
 
 TEST_F(ShopTest, AnExpensiveItemIsBoughtOnlyByASecondTapOnTheSameRow) {

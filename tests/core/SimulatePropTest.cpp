@@ -57,11 +57,30 @@ TEST(SimulatePropTest, APropForASlotTheLevelDroppedIsAnErrorNotEchoedAsPlaced) {
     EXPECT_EQ(kept, 0);
 }
 
-TEST(SimulatePropTest, UsingAKitNeedsAKit) {
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(runSimulateCommand({"--level", "0", "--doll", "0", "--use-kit", "1"}), 2);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("--use-kit needs a kit (--kit ID)"), std::string::npos) << err;
+// A timed action needs what it acts on: a kit to use, a vehicle to eject from.
+TEST(SimulatePropTest, UsingAKitNeedsAKitAndEjectingNeedsAVehicle) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--use-kit", "1"}, "--use-kit needs a kit (--kit ID)"},
+        {{"--eject", "1"}, "--eject needs a vehicle (--vehicle ID)"},
+        {{"--kit", "0", "--eject", "1"}, "--eject needs a vehicle (--vehicle ID)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--level", "0", "--doll", "0"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args.front());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runSimulateCommand(args), 2);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.error), std::string::npos) << err;
+    }
+    testing::internal::CaptureStdout();
+    const int rode = runSimulateCommand({"--level", "0", "--doll", "0", "--vehicle", "0", "--eject", "0.5"});
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rode, 0);
 }
 
 TEST(SimulatePropTest, AnArrowTurretInTheFirstSlotFiresReplaysAndChangesTheScore) {

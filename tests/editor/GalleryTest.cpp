@@ -301,13 +301,31 @@ TEST_F(Sharing, AnExportedMapImportsAsANewMapWithItsObjectsAndThumbnail) {
     EXPECT_EQ(summaries[1].galleryY, 320);
 }
 
+TEST_F(Sharing, AnItemThisVersionLacksCountsAsSkippedAndStaysOutOfTheExport) {
+    // As a map from a later version (or written by hand) would hold it: the game skips the
+    // unknown item in play, so the list counts it as skipped and the export leaves it out.
+    GameDataEditorMode::WriteLevelEditor(map(1, "Later"));
+    write("LevelEditorMap1.json", R"({"Items":[{"idObject":1,"idClassified":2,"isExist":true},
+        {"idObject":2,"idClassified":99,"isExist":true},{"idObject":3,"isExist":false}]})");
+    const auto summaries = listMaps();
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(summaries[0].objects, 1);
+    EXPECT_EQ(summaries[0].skipped, 1);
+    EXPECT_EQ(summaries[0].nextObjectId, 4);
+    std::string error;
+    const std::string doc = exportMap(1, error);
+    EXPECT_EQ(doc.find("\"idClassified\":99"), std::string::npos);
+    EXPECT_EQ(importMap(doc, error), 2) << error;
+}
+
 TEST_F(Sharing, ABadFileIsRefusedNamingWhatIsWrongAndWritesNothing) {
     const std::string good = R"({"format":"tumbledoll map","version":1,"map":{"name":"x"},"objects":[]})";
     std::string error;
     struct Case {
         std::string text, says;
     } cases[] = {
-        {"not json", "not a JSON object"},
+        {"not json", "the file is not JSON"},
+        {"[1]", "not a JSON object"},
         {R"({"format":"other","version":1})", "not a shared map"},
         {R"({"format":"tumbledoll map","version":9,"map":{},"objects":[]})", "version"},
         {R"({"format":"tumbledoll map","version":1,"map":{"name":7},"objects":[]})", "\"name\" is not a text"},

@@ -114,7 +114,9 @@ TEST_F(Storage, HandWrittenFilesInTheFormatRead) {
     ASSERT_EQ(objs.size(), 2u);
     EXPECT_EQ(objs[0].scaleObject, Vec3(1, 1, 1));
     EXPECT_EQ(objs[0].sawRotate, -1);
+    EXPECT_EQ(objs[0].quatRotate, 1);  // left out: the first way, as every template turns
     EXPECT_EQ(objs[1].scaleObject, Vec3(2.5f, 1, 1));
+    EXPECT_EQ(objs[1].sawRotate, 1);
 }
 
 struct DamagedCase {

@@ -1,6 +1,7 @@
 // The local advert network, analytics files and service settings.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -316,6 +317,62 @@ TEST(ServiceSettingsTest, AMissingFileIsWrittenWithTheDefaults) {
     EXPECT_TRUE(s.ads.interstitialUnit.empty());
     ServiceSettings again = ServiceSettings::load(dir);
     EXPECT_EQ(again.toJson(), s.toJson());
+    fs::remove_all(dir);
+}
+
+// The SDK key is a secret: it comes from the file or, winning over it, from the
+// environment; the game writes it nowhere and logs it nowhere; a file that holds one and
+// that other users can read gets one warning.
+TEST(ServiceSettingsTest, TheSdkKeyIsTakenFromTheFileOrTheEnvironmentAndNeverWrittenOrLogged) {
+    const fs::path dir = scratch("secret");
+    const fs::path file = dir / ServiceSettings::kFileName;
+    const std::string key = "k3y-0f-the-adverts-7b21";
+    ::unsetenv(ServiceSettings::kSdkKeyVariable);
+    {
+        // The defaults the game writes hold no key and only the owner may read them.
+        ServiceSettings::load(dir);
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    auto write = [&](const std::string& text, fs::perms mode) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        fs::permissions(file, mode, fs::perm_options::replace);
+    };
+    const std::string withKey = R"({"ads": {"sdkKey": ")" + key + R"("}})";
+    const fs::perms owner = fs::perms::owner_read | fs::perms::owner_write;
+    struct Case {
+        const char* label;
+        std::string text;
+        fs::perms mode;
+        const char* environment;  // TUMBLEDOLL_ADS_SDK_KEY, or nullptr: unset
+        std::string expected;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"in a file only its owner reads", withKey, owner, nullptr, key, false},
+        {"in a file others read", withKey, owner | fs::perms::others_read, nullptr, key, true},
+        {"in a file the group reads", withKey, owner | fs::perms::group_read, nullptr, key, true},
+        {"in the environment", R"({"ads": {}})", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+         key.c_str(), key, false},
+        {"in both", R"({"ads": {"sdkKey": "old"}})", owner, key.c_str(), key, false},
+        {"an empty environment value", withKey, owner, "", key, false},
+        {"in a file cut off inside the key", R"({"ads": {"sdkKey": ")" + key, owner, nullptr, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        write(c.text, c.mode);
+        if (c.environment) ::setenv(ServiceSettings::kSdkKeyVariable, c.environment, 1);
+        else ::unsetenv(ServiceSettings::kSdkKeyVariable);
+        LogCapture log;
+        const ServiceSettings s = ServiceSettings::load(dir);
+        EXPECT_EQ(s.ads.sdkKey, c.expected);
+        EXPECT_EQ(log.contains("other users can read the file"), c.warned);
+        for (const auto& line : log.lines()) EXPECT_EQ(line.text.find(key.substr(0, 8)), std::string::npos) << line.text;
+        EXPECT_EQ(s.toJson().find(key), std::string::npos);
+        // Reading never rewrites the file.
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.text);
+    }
+    ::unsetenv(ServiceSettings::kSdkKeyVariable);
     fs::remove_all(dir);
 }
 

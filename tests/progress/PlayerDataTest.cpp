@@ -3,9 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <limits>
 
 #include "engine/base/Log.h"
+#include "game/progress/GameAchievement.h"
+#include "game/progress/UnlockMission.h"
 #include "tests/progress/ProgressFixture.h"
 
 namespace td::testing_progress {
@@ -231,39 +234,101 @@ TEST_F(ProgressTest, BuyingPaysOnceAndOnlyWithEnoughCoins) {
     EXPECT_EQ(p->Coin(), 500);
 }
 
-// A purchase is one commit: a process killed right after the coins are written (before
-// the item is) keeps its coins and owns nothing new; one that runs on has both.
-TEST_F(ProgressTest, KillAfterThePurchasesCoinsAreWrittenKeepsCoinsAndItemTogether) {
-    store()->setCoin(1000);
-    Prefs::close();
-    for (const bool kill : {true, false}) {
-        SCOPED_TRACE(kill ? "killed after the coins" : "not killed");
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            Prefs::open(dir);
-            if (kill)
-                Prefs::setWriteHook([](std::string_view key) {
-                    if (key == prefkey::Coin) ::raise(SIGKILL);
-                });
-            const bool bought = store()->buyItem("VEHICLE3", 3, 300) == PlayerPersistentData::Purchase::Bought;
-            ::_exit(bought ? 0 : 1);
+// Every write of several keys is one commit, so a kill keeps all of it or none. A child is
+// killed right after the coins are stored (when the balance is announced) or right after
+// the first key is written; either way no coins are paid without their item or collected
+// tier, and no mission count is stored without its reward.
+TEST_F(ProgressTest, AKillInsideAWriteOfSeveralKeysKeepsAllOfItOrNone) {
+    struct Case {
+        const char* label;
+        const char* killAt;  // the first key's write; nullptr: when the coins are stored
+        bool keepsAll;       // what the killed child leaves: all of it (true) or none
+        std::function<void()> before;  // the stored state, written here first
+        std::function<void()> write;   // what the child does
+        std::function<void(bool all)> check;
+    };
+    const GameAchievement reward{achievementId(ACHIEVEMENT::BONE_BREAKS), 5, 100, "Ach:kill"};
+    const UnlockMission item = [] {
+        UnlockMission m;
+        m.missionType = MissionType::Score;
+        m.requireTime = 3;
+        m.unlockType = SHOP_TYPE::VEHICLE;
+        m.unlockSID = 4;
+        return m;
+    }();
+    UnlockMission coins = item;
+    coins.unlockType = SHOP_TYPE::COIN;
+    coins.unlockSID = 2000;
+    const std::string itemCount = item.prefKey(), coinsCount = coins.prefKey();
+    const Case cases[] = {
+        {"a purchase", nullptr, true, [&] { store()->setCoin(1000); },
+         [&] { store()->buyItem("VEHICLE3", 3, 300); },
+         [&](bool all) {
+             EXPECT_EQ(store()->Coin(), all ? 700 : 1000);
+             EXPECT_EQ(store()->hasShopItem("VEHICLE3", 3), all);
+         }},
+        {"an achievement's reward", nullptr, true,
+         [&] {
+             store()->setCoin(50);
+             GameAchievement(reward).UpdateAchievement(7);
+         },
+         [&] { GameAchievement(reward).TakeReward(); },
+         [&](bool all) {
+             GameAchievement a = reward;
+             EXPECT_EQ(store()->Coin(), all ? 150 : 50);
+             EXPECT_EQ(a.currentState(), all ? GameAchievement::Collected : GameAchievement::Reached);
+             // Paid once, whatever happened.
+             EXPECT_EQ(a.TakeReward(), !all);
+             EXPECT_EQ(store()->Coin(), 150);
+         }},
+        {"a mission's item", itemCount.c_str(), false, [&] { Prefs::setInt(item.prefKey(), 2); },
+         [&] { UnlockMission(item).Unlock(); },
+         [&](bool all) {
+             EXPECT_EQ(item.count(), all ? 3 : 2);
+             EXPECT_EQ(item.hasItemUnlocked(), all);
+         }},
+        {"a mission's coins", coinsCount.c_str(), false, [&] { Prefs::setInt(coins.prefKey(), 2); },
+         [&] { UnlockMission(coins).Unlock(); },
+         [&](bool all) {
+             EXPECT_EQ(coins.count(), all ? 3 : 2);
+             EXPECT_EQ(store()->Coin(), all ? 2000 : 0);
+         }},
+    };
+    static std::string killKey;
+    for (const Case& c : cases) {
+        for (const bool kill : {true, false}) {
+            SCOPED_TRACE(std::string(c.label) + (kill ? ", killed inside" : ", not killed"));
+            ASSERT_TRUE(Prefs::deleteAll());
+            c.before();
+            Prefs::close();
+            killKey = c.killAt ? c.killAt : "";
+            pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                Prefs::open(dir);
+                Subscription paid;
+                if (kill && c.killAt)
+                    Prefs::setWriteHook([](std::string_view key) {
+                        if (key == killKey) ::raise(SIGKILL);
+                    });
+                else if (kill)
+                    paid = store()->OnCoinChange.subscribe([](int32_t) { ::raise(SIGKILL); });
+                c.write();
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            if (kill) {
+                ASSERT_TRUE(WIFSIGNALED(status));
+                EXPECT_EQ(WTERMSIG(status), SIGKILL);
+            } else {
+                ASSERT_TRUE(WIFEXITED(status));
+                EXPECT_EQ(WEXITSTATUS(status), 0);
+            }
+            ASSERT_TRUE(Prefs::open(dir));
+            c.check(!kill || c.keepsAll);
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        if (kill) {
-            ASSERT_TRUE(WIFSIGNALED(status));
-            EXPECT_EQ(WTERMSIG(status), SIGKILL);
-        } else {
-            ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), 0);
-        }
-        ASSERT_TRUE(Prefs::open(dir));
-        EXPECT_EQ(store()->Coin(), kill ? 1000 : 700);
-        EXPECT_EQ(store()->hasShopItem("VEHICLE3", 3), !kill);
-        Prefs::close();
     }
-    ASSERT_TRUE(Prefs::open(dir));
 }
 
 TEST_F(ProgressTest, CountsStoredWithTheWrongKindReadForTheirNumberWithALogLine) {
