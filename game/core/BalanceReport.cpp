@@ -13,6 +13,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/core/IngameCamera.h"
 #include "game/core/SimulateParallel.h"
 #include "game/core/SimulateRun.h"
 #include "game/objects/Level.h"
@@ -25,6 +26,8 @@ namespace {
 
 // The powers every kind is launched at: a weak, a middling and a full launch.
 constexpr float kPowers[] = {0.25f, 0.6f, 1.0f};
+// The props view of old framed every level at 20 units (half its height) or more.
+constexpr double kOldPropsView = 40;
 // A launch "reaches" a slot when some part of the doll comes this near its centre (a slot
 // is 4 units across; a prop in it stands about as tall).
 constexpr float kSlotReach = 5;
@@ -220,9 +223,10 @@ std::vector<BalanceLaunch> planBalance(const BalanceFacts& f, uint64_t seed, int
                     plan.push_back(b);
                 }
             }
-            // Props: in every slot, once on foot at full power and twice on a vehicle (at 0.6
-            // and at full power; each seed, slot and prop other vehicles), against those same
-            // launches without the prop: the launches that reach slots.
+            // Props: in every slot, once on foot at full power and three times on a vehicle (at
+            // 0.6 and twice at full power; each seed, slot and prop other vehicles), against
+            // those same launches without the prop: the launches that reach slots. Three rides
+            // a seed, so a slot's share of a few seeds is not one launch's luck.
             const auto& slots = f.levels[li].slots;
             for (size_t si = 0; si < slots.size(); ++si)
                 for (size_t pi = 0; pi < f.props.size(); ++pi) {
@@ -231,7 +235,7 @@ std::vector<BalanceLaunch> planBalance(const BalanceFacts& f, uint64_t seed, int
                     foot.options.props = {{static_cast<int32_t>(si), prop}};
                     plan.push_back(foot);
                     if (f.vehicles.empty()) continue;
-                    for (int ride = 0; ride < 2; ++ride) {
+                    for (int ride = 0; ride < 3; ++ride) {
                         const size_t vi = (static_cast<size_t>(k) * 2 + si + pi * 3 + static_cast<size_t>(ride) * 5) % f.vehicles.size();
                         BalanceLaunch b = launch(Group::Prop, li, prop, static_cast<int32_t>(si), freeDoll, f.vehicles[vi].id,
                                                  -1, ride == 0 ? 0.6f : 1.0f, s);
@@ -507,7 +511,7 @@ BalanceReport analyseBalance(const BalanceFacts& f, const std::vector<BalanceLau
 
     // ---- props ----
     {
-        out << "PROPS (in every slot, on foot at full power and on vehicles at 0.6 and 1; without: the empty slot)\n";
+        out << "PROPS (in every slot, on foot at full power and on vehicles at 0.6 and twice at 1; without: the empty slot)\n";
         Table t({"prop", "price", "median", "without", "effect", "acted", "worst slot", "[>= 25% in every slot]"});
         std::vector<double> prices, effects;
         std::string detail;
@@ -542,11 +546,13 @@ BalanceReport analyseBalance(const BalanceFacts& f, const std::vector<BalanceLau
         const double rho = rankCorrelation(prices, effects);
         out << "  effect rises with price: rank correlation " << fmt("%.2f", rho) << "  [target >= 0.6] "
             << check(rho >= 0.6, "props: effect rises with price (rank correlation >= 0.6)") << "\n";
-        // Per slot: how often each prop acted there.
-        Table d({"level", "slot", "at", "acted by prop (in catalogue order)"});
+        // Per slot: how often each prop acted there, and what the props there did to the
+        // score (a slot where rides arrive slow stops them dead whatever stands in it).
+        Table d({"level", "slot", "at", "effect", "acted by prop (in catalogue order)"});
         for (size_t li = 0; li < f.levels.size(); ++li)
             for (size_t si = 0; si < f.levels[li].slots.size(); ++si) {
                 std::string cells;
+                std::vector<double> with, without_;
                 for (const auto& p : f.props) {
                     int hits = 0, n = 0;
                     for (size_t i = 0; i < plan.size(); ++i) {
@@ -554,11 +560,14 @@ BalanceReport analyseBalance(const BalanceFacts& f, const std::vector<BalanceLau
                         if (b.group != Group::Prop || b.item != p.id || b.level != li || b.slot != static_cast<int32_t>(si)) continue;
                         ++n;
                         hits += !results[i].propActed.empty() && results[i].propActed[0];
+                        with.push_back(static_cast<double>(results[i].total));
+                        if (const SimulateResult* base = without(b)) without_.push_back(static_cast<double>(base->total));
                     }
                     cells += fmt("%4.0f", share(hits, n) * 100) + "%";
                 }
                 const Vec2 at = f.levels[li].slots[si];
-                d.row({"L" + std::to_string(f.levels[li].id), std::to_string(si), fmt("(%.0f,", at.x) + fmt(" %.0f)", at.y), cells});
+                d.row({"L" + std::to_string(f.levels[li].id), std::to_string(si), fmt("(%.0f,", at.x) + fmt(" %.0f)", at.y),
+                       fmt("%+.0f", median(with) - median(without_)), cells});
             }
         std::istringstream in(d.text());
         for (std::string l; std::getline(in, l);) out << "    " << l << "\n";
@@ -585,6 +594,23 @@ BalanceReport analyseBalance(const BalanceFacts& f, const std::vector<BalanceLau
                 t.row({f.levels[li].name, std::to_string(si), fmt("(%.0f,", at.x) + fmt(" %.0f)", at.y), pct(share(hits, n)),
                        check(share(hits, n) >= 0.25, f.levels[li].name + " slot " + std::to_string(si) + " is reached")});
             }
+        out << t.text() << "\n";
+    }
+
+    // ---- the props view: the slots framed close enough to show props twice as large ----
+    {
+        out << "PROPS VIEW (the slots framed at 16:9; props drawn this many times as large as in a view "
+            << fmt("%.0f", kOldPropsView) << " units high, the old one)\n";
+        Table t({"level", "view", "props", "[x2]"});
+        for (const auto& l : f.levels) {
+            if (l.slots.empty()) continue;
+            std::vector<Vec3> at;
+            for (const Vec2& p : l.slots) at.emplace_back(p.x, p.y, 0);
+            const float size = IngameCamera::fitPlacers(at, 16.0f / 9.0f, IngameCamera::kPropsFill, 9).size;
+            const double times = kOldPropsView / 2 / size;
+            t.row({l.name, fmt("%.1f", 2 * size), fmt("x%.1f", times),
+                   check(times >= 2 - 1e-6, l.name + ": the props view shows props twice as large")});
+        }
         out << t.text() << "\n";
     }
 

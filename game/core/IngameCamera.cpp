@@ -95,21 +95,18 @@ PropsFrame IngameCamera::fitPlacers(const std::vector<Vec3>& placers, float aspe
         yMin = std::min(yMin, p.y);
         yMax = std::max(yMax, p.y);
     }
-    // A slot is 4 units wide and the prop in it stands about as tall: the margin keeps
-    // every prop whole in the frame.
-    constexpr float kMargin = 4;
-    xMin -= kMargin;
-    xMax += kMargin;
-    yMin -= kMargin;
-    yMax += kMargin;
+    // A prop stands about 3 units wide and tall around its slot's centre, its slot's mark
+    // above it: the margin keeps them whole in the frame.
+    constexpr float kMargin = 3;
     if (!(aspect > 0) || !std::isfinite(aspect)) aspect = 16.0f / 9.0f;
-    if (!(fill > 0.1f) || !std::isfinite(fill)) fill = 0.8f;
+    if (!(fill > 0.1f) || !std::isfinite(fill)) fill = 0.9f;
     fill = std::min(fill, 1.0f);
-    const float half = std::max((yMax - yMin) / 2, (xMax - xMin) / (2 * aspect)) / fill;
-    f.size = std::max(half, minSize);
-    // The view sits a little low, so the slots ride clear of the buttons along its bottom
-    // edge (Clear props, Ready) and the score along its top, which is shorter.
-    f.position = {(xMin + xMax) / 2, (yMin + yMax) / 2 - 0.1f * f.size, -10};
+    // Across, the slots fill `fill` of the width; up and down they keep out of the bands
+    // the score and coins (top) and the Clear props and Ready buttons (bottom) cover.
+    const float halfX = ((xMax - xMin) / 2 + kMargin) / (aspect * fill);
+    const float halfY = ((yMax - yMin) / 2 + kMargin) / (1 - 2 * kPropsHudBand);
+    f.size = std::max(std::max(halfX, halfY), minSize);
+    f.position = {(xMin + xMax) / 2, (yMin + yMax) / 2, -10};
     return f;
 }
 

@@ -62,8 +62,11 @@ public:
     float shrinkTime = 0.9f;
     // The flight's widest view: wider, the doll shrinks to a speck.
     float maxFlight = 26;
-    // The props view: the slots fill this share of the view's width or height.
-    float propsFill = 0.8f;
+    // The props view: the slots fill this share of the view's width, or its height less
+    // the bands the HUD covers (kPropsHudBand of the height at the top and at the bottom).
+    static constexpr float kPropsFill = 0.92f;
+    static constexpr float kPropsHudBand = 0.14f;
+    float propsFill = kPropsFill;
 
     float TimeZoom() const { return _time; }
     void setTimeZoom(float t) { _time = t; }
@@ -87,7 +90,7 @@ public:
     };
     FlightFrame flightFrame(Vec2 doll, Vec2 velocity, float groundBelow, float aspect) const;
     // The frame of prop slots at `aspect`: the box around them with a margin, fitted whole
-    // into `propsFill` of the view, never closer than `minSize`.
+    // into `fill` of the view's width and between its HUD bands, never closer than `minSize`.
     static PropsFrame fitPlacers(const std::vector<Vec3>& placers, float aspect, float fill, float minSize);
 
     void Shake(float duration, float strength);

@@ -94,7 +94,7 @@ TEST(BalanceReportTest, EveryLaunchWithAnItemHasItsTwinWithoutIt) {
     EXPECT_EQ(groups[BalanceLaunch::Group::Foot], 2 * 3);
     EXPECT_EQ(groups[BalanceLaunch::Group::Vehicle], 2 * 3 * 2);
     EXPECT_EQ(groups[BalanceLaunch::Group::AtRest], 1) << "only the wheeled vehicle stands at rest";
-    EXPECT_EQ(groups[BalanceLaunch::Group::Prop], 2 * 3) << "on foot and twice on a vehicle, each seed";
+    EXPECT_EQ(groups[BalanceLaunch::Group::Prop], 2 * 4) << "on foot and three times on a vehicle, each seed";
 }
 
 // Results for a plan: what `make` says for each launch, scores from `score`.

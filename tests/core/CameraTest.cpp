@@ -76,28 +76,31 @@ TEST(CameraTest, PropsViewFitsEverySlotWholeAndNoLooser) {
         {{{0, -30, 0}, {4, 10, 0}}, 16.0f / 9.0f},                // slots one above another
         {{{12, 4, 0}}, 16.0f / 9.0f},                             // one slot: close, never a pin-hole
     };
+    const float band = IngameCamera::kPropsHudBand;
     for (const Case& c : cases) {
-        const PropsFrame f = IngameCamera::fitPlacers(c.slots, c.aspect, 0.85f, 9);
+        const PropsFrame f = IngameCamera::fitPlacers(c.slots, c.aspect, 0.9f, 9);
         const float halfW = f.size * c.aspect;
-        bool fills = false;
+        const float halfH = f.size * (1 - 2 * band);  // clear of the HUD along the top and bottom
         for (const Vec3& p : c.slots) {
-            // Every slot (4 units wide, its prop as tall) lies inside the view with room to spare.
-            EXPECT_LE(std::abs(p.x - f.position.x) + 4, halfW) << p.x;
-            EXPECT_LE(std::abs(p.y - f.position.y) + 4, f.size) << p.y;
+            // Every slot's prop (3 units about its centre) lies inside the view, clear of the HUD.
+            EXPECT_LE(std::abs(p.x - f.position.x) + 3, halfW + 1e-4f) << p.x;
+            EXPECT_LE(std::abs(p.y - f.position.y) + 3, halfH + 1e-4f) << p.y;
         }
         float xMin = 1e9f, xMax = -1e9f, yMin = 1e9f, yMax = -1e9f;
         for (const Vec3& p : c.slots) {
             xMin = std::min(xMin, p.x), xMax = std::max(xMax, p.x);
             yMin = std::min(yMin, p.y), yMax = std::max(yMax, p.y);
         }
-        // ... and the slots' box fills the view's width or height to the share asked for.
-        fills = std::abs((xMax - xMin + 8) / (2 * halfW) - 0.85f) < 0.01f || std::abs((yMax - yMin + 8) / (2 * f.size) - 0.85f) < 0.01f;
+        // ... and the slots' box fills the view's width to the share asked for, or the height
+        // between the bands.
+        const bool fills = std::abs((xMax - xMin + 6) / (2 * halfW) - 0.9f) < 0.01f ||
+                           std::abs((yMax - yMin + 6) / (2 * halfH) - 1.0f) < 0.01f;
         EXPECT_TRUE(fills || f.size == 9) << f.size;
         EXPECT_FLOAT_EQ(f.position.z, -10);
     }
     // Three slots along 60 units of floor are seen at less than half the size the old
     // rule (width x 0.85 x 0.65) gave for slots spread over 83, so props show twice as large.
-    const PropsFrame level = IngameCamera::fitPlacers({{-20, -4, 0}, {5, -4, 0}, {40, 1, 0}}, 16.0f / 9.0f, 0.85f, 9);
+    const PropsFrame level = IngameCamera::fitPlacers({{-20, -4, 0}, {5, -4, 0}, {40, 1, 0}}, 16.0f / 9.0f, 0.9f, 9);
     EXPECT_LT(level.size * 2, IngameCamera::framePlacers({{11, -4, 0}, {94, 1, 0}}, 3, 0.65f, 0.5f).size);
 }
 

@@ -301,10 +301,14 @@ def level0():
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 63, -5.1, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel3", 80, -5.1, scale=1.2)
     # Where launches go (simulate --balance --reach-map): on the bridge the vehicles cross,
-    # and under the kicker where they land.
+    # on a girder shelf on a scaffold mast past the kicker, where the rides off it fly, and
+    # on the grass short of the post, where they come down.
     lv.slot(-33, 18.2)
-    lv.slot(-9, -4)
-    lv.slot(4, -4)
+    sx, sy = -14, 19
+    lv.piece(box("Shelf", sx, sy - 1.8, 3.4, 0.6, look="girder"))
+    lv.add(decor("ShelfMast", "square", sx, (sy - 2.1 - 6) / 2, 0.5, sy - 2.1 + 6, "#7a6a58", -6))
+    lv.slot(sx, sy)
+    lv.slot(12, -4)
     return lv
 
 
@@ -355,14 +359,18 @@ def level1():
     lv.hazard("Hazards/Bumper", "Bumper2", 2, stair_top(2) + 3)
     if lv.hazard("Hazards/Piston", "Piston", 40, -0.5):
         lv.add(decor("Chain", "square", 40, 14, 0.15, 29, LINE, -3))
-    lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", -10.5, stair_top(-10.5) + 0.9, scale=1.2)
+    lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", -8.5, stair_top(-8.5) + 0.9, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 20, -5.1, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel3", 30, -5.1, scale=1.2)
     lv.hazard("Hazards/Saw", "Saw", 50, -3.5, scale=1.6)
-    # On the upper steps, where vehicles and tumbling dolls come down.
+    # Where launches go: on the terrace before its kerb, where every ride sets off and a weak
+    # launch on foot lands; on a tread of the upper steps; on a stone plinth over the next
+    # ones, up where the flights off the kerb pass.
+    lv.slot(-41, 25.5)
     lv.slot(-30, stair_top(-30) + 2)
-    lv.slot(-21.5, stair_top(-21.5) + 2)
-    lv.slot(-14, stair_top(-14) + 2)
+    x, h = -22.5, 4
+    lv.piece(box("Plinth", x, stair_top(x) + h / 2, 2.4, h, look="paving"))
+    lv.slot(x, stair_top(x) + h + 2)
     return lv
 
 
@@ -412,10 +420,11 @@ def level2():
     lv.hazard("Hazards/Piston", "Piston", 18, 7.6)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel", 44, -5.1, scale=1.2)
     lv.hazard("Hazards/Bumper", "Bumper", -6, 8, scale=1.3)
-    # Before the girder ramp, where its vehicles land, and at the TNT.
-    lv.slot(-25, -4)
-    lv.slot(-7, -4)
-    lv.slot(-1, -4)
+    # Over the foot of the girder ramp and short of the TNT, where its rides come down (a slot
+    # before the ramp, where they set off slow, stopped them dead).
+    lv.slot(-9, -4)
+    lv.slot(-3, -4)
+    lv.slot(5, -4)
     return lv
 
 
@@ -620,10 +629,12 @@ def level6():
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", 40, -5.1, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 60, -5.1, scale=1.2)
     lv.hazard("Hazards/Piston", "Piston", 30, 17)
-    # Along the tunnel the vehicles drive.
-    lv.slot(-30, -4)
-    lv.slot(-16, -4)
+    # Where launches go: at the foot of the ramp, where the rides arrive at speed, and in the
+    # shaft they fly into: on a timber ledge on its far wall and on its floor past the TNT.
     lv.slot(-2, -4)
+    lv.piece(box("Ledge", 29.5, -14.8, 5, 0.6, look="planks"))
+    lv.slot(29.5, -13)
+    lv.slot(29, -29.5)
     return lv
 
 

@@ -16,8 +16,8 @@ BACK, PROP, FRONT, PROJECTILE = 6, 8, 9, 16
 GROUND = -1.5
 
 # The catalogue's props (content/catalogue/items.json): id, price, name.
-CATALOGUE = {0: (150, "Explosive Barrel"), 1: (400, "Boxing Glove"), 2: (700, "Steam Vent"), 3: (1000, "Saw"),
-             4: (1400, "Bumper"), 5: (2200, "Arrow Turret"), 6: (3200, "Blade Turret"), 7: (4500, "Arrow Shower")}
+CATALOGUE = {0: (1000, "Explosive Barrel"), 1: (150, "Boxing Glove"), 2: (1400, "Steam Vent"), 3: (400, "Saw"),
+             4: (700, "Bumper"), 5: (2200, "Arrow Turret"), 6: (3200, "Blade Turret"), 7: (4500, "Arrow Shower")}
 
 
 def sprite(name, sprite_name, pos=(0, 0), scale=1, order=PROP, rotation=0, color=None, **extra):
@@ -76,7 +76,7 @@ def boxing_glove():
                                 "to": [-2.0, GROUND + 0.8], "duration": 0.12, "curve": 5})
     glove["children"] = [sprite("Spring", "boxing_spring", pos=(1.0, 0), order=BACK)]
     return {"name": "Boxing Glove", "components": [
-        {"type": "Boxing", **prop(1), "punchForce": 90, "glove": "Glove", "punchClip": "punch"},
+        {"type": "Boxing", **prop(1), "punchForce": 150, "glove": "Glove", "punchClip": "punch"},
         # Taller than the box: a rider's body meets it, not only the wheels under him.
         {"type": "BoxCollider", "size": [2.3, 3.0], "offset": [-0.45, GROUND + 1.5]}],
         "children": [sprite("Box", "boxing_box", pos=(0.35, GROUND + 0.7), order=PROP), glove]}
@@ -87,22 +87,22 @@ def boxing_glove():
 def steam_vent():
     plume = {"name": "Plume", "position": [0, -1.0], "components": [{
         "type": "ParticleSystem", "looping": True, "playOnAwake": True, "duration": 1, "rateOverTime": 38,
-        "lifetime": [0.7, 1.1], "speed": [7, 10], "size": [0.7, 1.1], "direction": [0, 1], "spread": 14,
-        "radius": 0.35, "gravity": 0, "drag": 1.2, "rotation": [0, 360], "angularVelocity": [-90, 90],
+        "lifetime": [0.8, 1.2], "speed": [8.5, 12], "size": [0.8, 1.3], "direction": [0, 1], "spread": 14,
+        "radius": 0.6, "gravity": 0, "drag": 1.2, "rotation": [0, 360], "angularVelocity": [-90, 90],
         "sprite": "puff", "simulationSpace": 1, "maxParticles": 80, "sortingOrder": FRONT,
         "startColors": ["#ffffff", "#eef6fb", "#dfeaf2"], "sizeOverLife": [0.5, 1.4, 2.2],
         "colorOverLife": ["#ffffffee", "#ffffffaa", "#ffffff00"]}]}
     return {"name": "Steam Vent", "components": [
         {"type": "Steam", **prop(2), "windForce": 48, "hissClip": "steam_hiss"},
-        {"type": "BoxCollider", "isTrigger": True, "size": [1.7, 9], "offset": [0, 3.3]}],
-        "children": [sprite("Column", "steam_column", pos=(0, -1.1), scale=[1.0, 1.3], order=BACK), sprite("Vent", "steam_vent", pos=(0, -1.3), order=PROP), plume,
+        {"type": "BoxCollider", "isTrigger": True, "size": [2.6, 12], "offset": [0, 4.8]}],
+        "children": [sprite("Column", "steam_column", pos=(0, -1.1), scale=[1.5, 1.75], order=BACK), sprite("Vent", "steam_vent", pos=(0, -1.3), order=PROP), plume,
                      {"name": "Base", "position": [0, -1.25], "components": [{"type": "BoxCollider", "size": [1.8, 0.5]}]}]}
 
 
 # ---------------- saw ----------------
 
-def saw(name, with_prop, radius=1.2):
-    comps = [{"type": "Saw", "rotator": "Blade", "rotateSide": 0, "rotateSpeed": 540, "torqueHit": 90},
+def saw(name, with_prop, radius=1.2, torque=90):
+    comps = [{"type": "Saw", "rotator": "Blade", "rotateSide": 0, "rotateSpeed": 540, "torqueHit": torque},
              {"type": "CircleCollider", "radius": radius}]
     if with_prop:
         comps.append({"type": "Prop", **prop(3)})
@@ -113,8 +113,8 @@ def saw(name, with_prop, radius=1.2):
 
 # ---------------- bumper ----------------
 
-def bumper(name, with_prop, radius=1.0):
-    comps = [{"type": "BounceWhenHit", "force": 28},
+def bumper(name, with_prop, radius=1.0, force=28):
+    comps = [{"type": "BounceWhenHit", "force": force},
              {"type": "CircleCollider", "radius": radius, "material": {"bounciness": 0.3}}]
     if with_prop:
         comps.append({"type": "Prop", **prop(4)})
@@ -140,8 +140,8 @@ def turret(kind):
     comps = [{"type": "CircleCollider", "isTrigger": True, "radius": 16}]
     if kind:
         comps.append({"type": kind, **prop(pid), "arrowPrefab": {"prefab": "Hazards/Arrow" if arrow else "Hazards/Blade"},
-                      "aimer": "Aimer", "barrel": "Aimer/Barrel", "arrowCount": 10 if arrow else 3,
-                      "delayShoot": 0.22 if arrow else 0.7})
+                      "aimer": "Aimer", "barrel": "Aimer/Barrel", "arrowCount": 10 if arrow else 5,
+                      "delayShoot": 0.22 if arrow else 0.45})
     name = "Turret Stand" if not kind else ("Arrow Turret" if arrow else "Blade Turret")
     return {"name": name, "components": comps, "children": [base, aimer]}
 
@@ -175,7 +175,7 @@ def blade():
     return {"name": "Blade", "components": [
         {"type": "Rigidbody", "isKinematic": True, "mass": 0.2, "useGravity": False},
         {"type": "CircleCollider", "isTrigger": True, "radius": 0.3},
-        {"type": "ExplodingBlade", "speed": 24, "triggerForce": 40, "blowForce": 45, "blowRadius": 3.5,
+        {"type": "ExplodingBlade", "speed": 24, "triggerForce": 40, "blowForce": 55, "blowRadius": 3.5,
          "shakeDuration": 0.4, "explosionClip": "explosion"}],
         "children": [{"name": "Spin", "components": [{"type": "SpriteRenderer", "sprite": "blade_proj", "sortingOrder": PROJECTILE},
                                                      {"type": "HazardSpinner", "degreesPerSecond": -900}]}]}
@@ -228,8 +228,8 @@ def main():
                         ("Hazards/Bumper", bumper("Bumper", False))):
         write(path, whole)
     write_variant("Props/Prop0", "Hazards/ExplosiveBarrel", barrel("Explosive Barrel", False), barrel("Explosive Barrel", True))
-    write_variant("Props/Prop3", "Hazards/Saw", saw("Saw", False), saw("Saw", True))
-    write_variant("Props/Prop4", "Hazards/Bumper", bumper("Bumper", False), bumper("Bumper", True, radius=1.4))
+    write_variant("Props/Prop3", "Hazards/Saw", saw("Saw", False), saw("Saw", True, radius=1.5, torque=160))
+    write_variant("Props/Prop4", "Hazards/Bumper", bumper("Bumper", False), bumper("Bumper", True, radius=1.5, force=48))
     write("Props/Prop1", boxing_glove())
     write("Props/Prop2", steam_vent())
     write("Props/Prop7", arrow_shower())
