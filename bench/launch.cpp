@@ -14,8 +14,8 @@
 // wrote the store (the countdown's periodic save, the launch's results) is a change of
 // state and counted apart from the steady ones. Effects are copied ahead as many as earlier
 // launches of the run needed, so the first repetition warms that up, as a player's first
-// launch does. TD_BENCH_TRACE=N prints the N commonest places the C++ ones come from (from
-// the second repetition on).
+// launch does. TD_BENCH_TRACE=N prints the N commonest places the steady frames' C++ ones
+// come from (from the second repetition on).
 //
 // Prints each figure beside its target and exits 1 when one is missed.
 #include <box2d/box2d.h>
@@ -51,6 +51,8 @@ std::atomic<int64_t> g_news{0}, g_mallocs{0};
 bool g_trace = false;
 thread_local bool t_inTrace = false;
 std::map<std::string, int64_t>* g_sites = nullptr;
+// The sites of the frame being run: added to g_sites once it is known to be a steady one.
+std::map<std::string, int64_t> g_frameSites;
 
 void noteNew() {
     if (!g_counting.load(std::memory_order_relaxed)) return;
@@ -68,7 +70,7 @@ void noteNew() {
         std::snprintf(buf, sizeof buf, "%#lx ", static_cast<unsigned long>(off));
         site += buf;
     }
-    if (g_sites) ++(*g_sites)[site];
+    if (g_sites) ++g_frameSites[site];
     t_inTrace = false;
 }
 }  // namespace
@@ -225,7 +227,10 @@ Figures runOnce(const Scenario& s, bool probed) {
             } else {
                 steadyNews += news;
                 ++steadyFrames;
+                if (g_sites)
+                    for (const auto& [site, n] : g_frameSites) (*g_sites)[site] += n;
             }
+            g_frameSites.clear();
         }
         ++frame;
     };
