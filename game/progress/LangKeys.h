@@ -38,6 +38,7 @@ inline constexpr std::string_view vehiclebreakingscore = "vehiclebreakingscore";
 // Menu captions.
 inline constexpr std::string_view taptostart = "taptostart";
 inline constexpr std::string_view dailyloginreward = "dailyloginreward";
+inline constexpr std::string_view mapeditor = "mapeditor";
 inline constexpr std::string_view achievements = "achievements";
 inline constexpr std::string_view achievementsearned = "achievementsearned";
 inline constexpr std::string_view selectlevel = "selectlevel";
@@ -168,7 +169,7 @@ inline constexpr std::string_view all[] = {
     again, airtimescore, best, bonebreakingscore, clearprop, coinearned, damagescore,
     dismemberscore, skeddle, skeddlecomplete, doll, eject, flipscore, kit, nextpose, pause,
     prop, ready, reset, resume, score, tolevels, tomenu, usekit, vehicle, vehiclebreakingscore,
-    taptostart, dailyloginreward, achievements, achievementsearned, selectlevel, day, today,
+    taptostart, dailyloginreward, mapeditor, achievements, achievementsearned, selectlevel, day, today,
     selectdoll, selectvehicle, selectkit, selectprop, none, rewardtext, coinamount,
     unlockmissionscore, unlockmissionscorewithvehicle, collect, completed, completeskeddle,
     scorepoints, breakbonetimes, dismemberparts, onairfor, doflips, breakvehicleparts,

@@ -562,6 +562,10 @@ def level5():
     roofs = [(-64, -24, 8), (-16, 14, 3), (24, 50, 6), (60, 92, 0), (102, 144, 4)]
     for i, (x0, x1, top) in enumerate(roofs):
         lv.piece(box("Building%d" % i, (x0 + x1) / 2, (top - 31) / 2, x1 - x0, top + 31, look="facade"))
+    # A low kerb at the first roof's edge: the rides clear the gap and land among the second
+    # roof's barrels (off the flat edge they came down short and rolled to a stop).
+    for k in kicker("Lip", -28, 8, 4, 8, "#8a8f99", strip="paving_top", bottom=7.4):
+        lv.piece(k)
     lv.piece(box("Chimney1", 2, 4.5, 1.6, 3, look="bricks"))
     lv.piece(box("Chimney2", 82, 1.5, 1.6, 3, look="bricks"))
     lv.piece(box("Billboard", 37, 9.5, 8, 3, look="metal"))
@@ -580,7 +584,7 @@ def level5():
     # On the first roof and across the first gap.
     lv.slot(-36, 10)
     lv.slot(-27, 10)
-    lv.slot(-12, 5)
+    lv.slot(-14, 5)
     return lv
 
 
@@ -632,8 +636,8 @@ def level6():
     # Where launches go: at the foot of the ramp, where the rides arrive at speed, and in the
     # shaft they fly into: on a timber ledge on its far wall and on its floor past the TNT.
     lv.slot(-2, -4)
-    lv.piece(box("Ledge", 29.5, -14.8, 5, 0.6, look="planks"))
-    lv.slot(29.5, -13)
+    lv.piece(box("Ledge", 30.3, -21.8, 3.4, 0.6, look="planks"))
+    lv.slot(30.3, -20)
     lv.slot(29, -29.5)
     return lv
 
