@@ -76,6 +76,7 @@ private:
     size_t probe(uint64_t key) const;
     void grow();
     std::vector<Slot> slots_;
+    std::vector<Slot> spare_;  // the storage of the rehash before, reused by the next one
     size_t count_ = 0, dead_ = 0;
 };
 

@@ -13,8 +13,9 @@ TD_REGISTER_COMPONENT(TrailRenderer)
 void TrailRenderer::onEnable() {
     Drawable::onEnable();
     points_.clear();
-    // Room for a point a frame over the trail's life at up to 90 frames a second, made once.
-    const size_t want = static_cast<size_t>(std::clamp(finiteOr(time, 0) * 90.0f + 8.0f, 8.0f, 4097.0f));
+    // Room for a point a frame over the trail's life at up to 90 frames a second, made once;
+    // the life is game time, so slow motion (a tenth) keeps points ten times as many frames.
+    const size_t want = static_cast<size_t>(std::clamp(finiteOr(time, 0) * 900.0f + 8.0f, 8.0f, 4097.0f));
     if (points_.capacity() < want) points_.reserve(want);
 }
 

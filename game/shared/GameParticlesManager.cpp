@@ -30,6 +30,7 @@ void GameParticlesManager::awake() {
     if (!claimInstance(this, instance, false)) return;
     instantiatedPaticles.clear();
     instantiatedPaticles.reserve(static_cast<size_t>(std::clamp(maxLiveEffects, 0, 4096)));
+    live_.reserve(32);  // one entry per effect template shown
 }
 
 void GameParticlesManager::onDestroy() { releaseInstance(this, instance); }
