@@ -36,6 +36,7 @@ void Component::setEnabled(bool on) {
     if (on && !enabledCalled_) {
         enabledCalled_ = true;
         onEnable();
+        World::get().queueStart(this);
     } else if (!on && enabledCalled_) {
         enabledCalled_ = false;
         onDisable();
@@ -120,6 +121,7 @@ void GameObject::activate() {
             if (c->enabled_ && !c->enabledCalled_ && !c->destroyPending()) {
                 c->enabledCalled_ = true;
                 c->onEnable();
+                World::get().queueStart(c);
             }
         }
         const auto& kids = g->transform_->children();
@@ -155,6 +157,7 @@ Component* GameObject::addComponent(std::unique_ptr<Component> c) {
         if (raw->enabled_ && !raw->enabledCalled_ && !raw->destroyPending() && activeInHierarchy()) {
             raw->enabledCalled_ = true;
             raw->onEnable();
+            World::get().queueStart(raw);
         }
     }
     return raw;

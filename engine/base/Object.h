@@ -156,6 +156,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable delivered and onDisable not yet
     bool inUpdateList_ = false;
+    bool startQueued_ = false;  // in the world's list of components waiting for start()
 };
 
 }  // namespace td

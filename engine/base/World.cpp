@@ -222,8 +222,14 @@ void World::addSystem(EngineSystem* s) {
 }
 void World::removeSystem(EngineSystem* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
 
-void World::registerAwakened(Component* c) {
+void World::queueStart(Component* c) {
+    if (c->started_ || c->startQueued_) return;
+    c->startQueued_ = true;
     pendingStart_.push_back(c);
+}
+
+void World::registerAwakened(Component* c) {
+    queueStart(c);
     if (dynamic_cast<Transform*>(c)) return;
     const uint8_t calls = c->typeInfo().frameCalls;
     for (int k = 0; k < kFrameCalls; ++k)
@@ -239,8 +245,16 @@ void World::runPendingStarts() {
         c->started_ = true;
         c->start();
     }
+    // One not enabled yet (a copy put away inactive, an effect waiting in its pool) leaves
+    // the list until it is enabled (queueStart), so the pass does not walk it every frame.
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                       [](Component* c) { return !c || c->started_; }),
+                                       [](Component* c) {
+                                           if (!c) return true;
+                                           if (c->started_) return true;
+                                           if (c->enabledCalled_ || c->destroyPending()) return false;
+                                           c->startQueued_ = false;
+                                           return true;
+                                       }),
                         pendingStart_.end());
 }
 
