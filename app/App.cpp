@@ -71,6 +71,7 @@ int runGame(const Options& o) {
         ~JoinWorkers() { Worker::joinAll(); }  // on every way out, early ones too
     } joinWorkers;
     if (!prepareData(o)) return 2;
+    keepReplaysIn(o.replayDir);
     installServices(o);
     applyLanguage(o.lang);
 
@@ -169,7 +170,8 @@ constexpr Command kCommands[] = {{"prefs", runPrefs},
                                  {"catalogue", catalogueCommand},
                                  {"simulate", runSimulate, true},
                                  {"analytics", runAnalytics},
-                                 {"maps", runMaps}};
+                                 {"maps", runMaps},
+                                 {"replay", runReplay}};
 
 // Runs a subcommand; `globals` are the options written before its name.
 int runCommand(const Command& cmd, const std::vector<std::string>& globals, std::vector<std::string> rest) {

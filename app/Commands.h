@@ -9,4 +9,5 @@ int runCatalogue(const std::vector<std::string>& args);
 int runSimulate(const std::vector<std::string>& args);
 int runAnalytics(const std::vector<std::string>& args);
 int runMaps(const std::vector<std::string>& args);
+int runReplay(const std::vector<std::string>& args);
 }  // namespace td::app

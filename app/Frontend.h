@@ -34,6 +34,8 @@ void applyLanguage(const std::string& code);
 // The local advert, analytics and remote-settings services, from the data folder's settings
 // (a scenario's own "<script>.services.json" when it has one).
 void installServices(const Options& o);
+// --replay-dir: every finished launch's replay is written into the folder (none when empty).
+void keepReplaysIn(const std::string& dir);
 // The objects that live for the whole run (player data, catalogue), made once at start-up.
 void createRunObjects();
 // Registers every scene of the game with the engine.

@@ -16,7 +16,7 @@ bool parseNumber(const std::string& s, T& out) {
 
 bool optionTakesValue(const std::string& option) {
     static const std::set<std::string> valued = {"--frames", "--seed",   "--window",     "--data-dir",      "--lang",
-                                                 "--scene",  "--script", "--screenshot", "--screenshot-dir"};
+                                                 "--scene",  "--script", "--screenshot", "--screenshot-dir", "--replay-dir"};
     return valued.count(option) != 0;
 }
 
@@ -31,6 +31,7 @@ std::string usage() {
            "           [--seed N] [--prop SLOT=ID ...] [--json] [--events] [--use-kit T] [--eject T]\n"
            "  simulate --level ID --sweep [--seeds N] [--seed N] [--vehicles A,B,..]   (one level's spread)\n"
            "  simulate --balance [--seeds N] [--level ID] [--reach-map]   (the balance report, its targets)\n"
+           "  replay FILE [--verify] [--clip OUT.webp] [--size WxH] [--fps N]   (a launch's replay)\n"
            "\n"
            "Options:\n"
            "  --help               show this text\n"
@@ -47,6 +48,7 @@ std::string usage() {
            "  --screenshot FILE    write the last frame as PNG when the game stops\n"
            "  --screenshot-dir DIR where scenario screenshots go (default: the working folder)\n"
            "  --mute               no sound\n"
+           "  --replay-dir DIR     write every finished launch's replay into DIR (launch-1.json, ...)\n"
            "  --stats              show the frame-time overlay (frame and physics time, draw calls,\n"
            "                       bodies); F3 shows and hides it\n"
            "\n"
@@ -109,6 +111,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             need(i, a, o.screenshot);
         } else if (a == "--screenshot-dir") {
             need(i, a, o.screenshotDir);
+        } else if (a == "--replay-dir") {
+            need(i, a, o.replayDir);
         } else {
             r.error = "Unknown option \"" + a + "\" (see --help)";
         }

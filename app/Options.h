@@ -23,6 +23,7 @@ struct Options {
     std::string screenshotDir;
     bool mute = false;
     bool stats = false;  // --stats: the frame-time overlay from the start (F3 toggles it)
+    std::string replayDir;  // --replay-dir: every finished launch's replay is written there
     bool help = false;
 };
 

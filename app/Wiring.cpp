@@ -21,6 +21,8 @@
 #include "game/ads/AnalyticsCommand.h"
 #include "game/ads/HouseAdPresenter.h"
 #include "game/core/GameplayScene.h"
+#include "game/core/ReplayCommand.h"
+#include "game/core/ReplayShelf.h"
 #include "game/core/SaveNotice.h"
 #include "game/core/SimulateCommand.h"
 #include "game/editor/EditorScene.h"
@@ -45,6 +47,17 @@ int runSimulate(const std::vector<std::string>& args) { return runSimulateComman
 int runAnalytics(const std::vector<std::string>& args) { return runAnalyticsCommand(args); }
 
 int runMaps(const std::vector<std::string>& args) { return runMapsCommand(args); }
+
+int runReplay(const std::vector<std::string>& args) {
+    // Like a simulation, a replay keeps nothing: the process ends once its answer is out.
+    const int status = runReplayCommand(args);
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+void keepReplaysIn(const std::string& dir) { replay_shelf::keepEvery(dir); }
 
 void installServices(const Options& o) {
     const std::filesystem::path data = Paths::dataDir();

@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   libopenal-dev libbox2d-dev libsqlite3-dev
   nlohmann-json3-dev libglm-dev libcurl4-openssl-dev
+  libwebp-dev  # launch clips: animated WebP (libwebpmux's animation encoder)
   libre2-dev  # scenario "matches" patterns
   fonts-dejavu-core fonts-wqy-microhei
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <unordered_set>
 
@@ -568,9 +569,68 @@ void World::runCall(int list, Call call) {
     }
 }
 
+int World::addFrameHook(const Object& owner, std::function<void()> fn) {
+    frameHooks_.push_back({nextHookId_, owner.lifeline(), std::move(fn)});
+    return nextHookId_++;
+}
+
+void World::removeFrameHook(int id) {
+    std::erase_if(frameHooks_, [id](const FrameHook& h) { return h.id == id; });
+}
+
+void World::setFastForward(int subFrames, double wallSeconds) {
+    fastForward_ = std::max(0, subFrames);
+    fastForwardWall_ = std::isfinite(wallSeconds) && wallSeconds > 0 ? wallSeconds : 0.03;
+}
+
+void World::runFrameHooks() {
+    if (frameHooks_.empty()) return;
+    std::erase_if(frameHooks_, [](const FrameHook& h) { return !h.owner || !h.owner->alive; });
+    // By index: a hook may add or remove hooks.
+    for (size_t i = 0; i < frameHooks_.size(); ++i) {
+        if (!frameHooks_[i].owner->alive) continue;
+        auto fn = frameHooks_[i].fn;
+        fn();
+    }
+}
+
+void World::fixedStep(double step) {
+    Time::inFixedStep_ = true;
+    Time::fixedTime_ += step;
+    runCall(0, [](Component* c) { c->fixedUpdate(); });
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->physicsStep(static_cast<float>(step));
+    ++stepCount_;
+    tickRoutines(Phase::Physics);
+    Time::inFixedStep_ = false;
+}
+
+void World::framePhases(bool draw) {
+    runCall(1, [](Component* c) { c->update(); });
+    tickRoutines(Phase::Frame);
+    runCall(2, [](Component* c) { c->lateUpdate(); });
+    if (draw) {
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
+        runCall(3, [](Component* c) { c->onGUI(); });
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterGUI();
+    }
+
+    processDestroyQueue();
+    processSceneLoad();
+    compactBehaviours();
+    ++Time::frameCount_;
+}
+
 void World::frame(double realDt) {
     if (!std::isfinite(realDt) || realDt < 0) realDt = 0;
     drainMainThreadQueue();
+    if (active_ && active_->steppedFrames) {
+        steppedFrame(realDt);
+        return;
+    }
+    steppedReal_ = -1;
+    fastForward_ = 0;
+    holdStep_ = false;
+    runFrameHooks();
 
     Time::unscaledDeltaTime_ = static_cast<float>(realDt);
     Time::unscaledTime_ += realDt;
@@ -591,29 +651,90 @@ void World::frame(double realDt) {
     accumulator_ += dt;
     int steps = 0;
     while (accumulator_ + 1e-7 >= step && steps < maxStepsPerFrame) {
-        Time::inFixedStep_ = true;
-        Time::fixedTime_ += step;
-        runCall(0, [](Component* c) { c->fixedUpdate(); });
-        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->physicsStep(static_cast<float>(step));
-        ++stepCount_;
-        tickRoutines(Phase::Physics);
-        Time::inFixedStep_ = false;
+        fixedStep(step);
         accumulator_ -= step;
         ++steps;
         runPendingStarts();
     }
+    framePhases(true);
+}
 
-    runCall(1, [](Component* c) { c->update(); });
-    tickRoutines(Phase::Frame);
-    runCall(2, [](Component* c) { c->lateUpdate(); });
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
-    runCall(3, [](Component* c) { c->onGUI(); });
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterGUI();
+void World::subFrame(double real, bool doStep, bool draw) {
+    Time::unscaledDeltaTime_ = static_cast<float>(real);
+    Time::unscaledTime_ += real;
+    // Game time moves with the steps alone: until this frame's step, everything (the hooks,
+    // the input, starting components) sees the time the last step reached.
+    Time::time_ = Time::fixedTime_;
+    Time::deltaTime_ = 0;
+    runFrameHooks();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->frameBegin();
+    runPendingStarts();
+    if (holdStep_) doStep = false;
+    holdStep_ = false;
+    if (doStep) {
+        // The step as the hooks left it (a new game sets normal time).
+        const double step = Time::fixedDeltaTime_;
+        fixedStep(step);
+        runPendingStarts();
+        Time::deltaTime_ = static_cast<float>(step);
+    }
+    Time::time_ = Time::fixedTime_;
+    framePhases(draw);
+}
 
-    processDestroyQueue();
-    processSceneLoad();
-    compactBehaviours();
-    ++Time::frameCount_;
+void World::steppedFrame(double realDt) {
+    Scene* scene = active_;
+    if (steppedReal_ < 0) {
+        // Entering a stepped scene: frames start on a step.
+        steppedReal_ = 0;
+        accumulator_ = 0;
+        Time::time_ = Time::fixedTime_;
+    }
+    steppedReal_ += std::min(realDt, static_cast<double>(Time::maximumDeltaTime_));
+    const auto wallStart = std::chrono::steady_clock::now();
+    int steps = 0;
+    for (int sub = 0;; ++sub) {
+        // Whether this sub-frame steps is settled before its hooks run: work they apply
+        // (a launch's inputs) takes effect from the next step on, the same in every run.
+        const bool skipping = fastForward_ > 0;
+        const double step = Time::fixedDeltaTime_;
+        const float scale = Time::timeScale();
+        const double period = scale > 0 ? step / scale : 0;
+        bool doStep = false;
+        double real = realDt;
+        bool last = true;
+        if (skipping) {
+            doStep = scale > 0;
+            real = period > 0 ? period : 1.0 / 60.0;
+            steppedReal_ = 0;
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+            last = sub + 1 >= fastForward_ || wall >= fastForwardWall_;
+        } else {
+            // Steps are owed in whole periods (a step's worth of real time at this scale);
+            // owing half a period already runs one, so a steady display frame of one step's
+            // length runs exactly one whatever its jitter.
+            if (scale > 0) doStep = steppedReal_ >= 0.5 * period && steps < maxStepsPerFrame;
+            else steppedReal_ = 0;
+            // A sub-frame that cannot step after one that did (time stopped meanwhile) is
+            // drawn without one, and takes no real time of its own.
+            if (!doStep && sub > 0) real = 0;
+            if (doStep) {
+                steppedReal_ -= period;
+                real = period;
+                ++steps;
+            }
+            last = !(doStep && steppedReal_ >= 0.5 * period && steps < maxStepsPerFrame);
+        }
+        subFrame(real, doStep, last);
+        if (last || active_ != scene || !scene->steppedFrames) break;
+    }
+    // A stall is not made up beyond one frame's worth of steps (the rest is dropped, as a
+    // slow frame).
+    const double cap = maxStepsPerFrame * std::max(static_cast<double>(Time::fixedDeltaTime_), 1e-4);
+    if (steppedReal_ > cap) {
+        steppedReal_ = cap;
+        ++slowFrames_;
+    }
 }
 
 void World::reset() {
@@ -631,6 +752,9 @@ void World::reset() {
     pendingStart_.clear();
     behavioursDirty_ = false;
     accumulator_ = 0;
+    steppedReal_ = -1;
+    fastForward_ = 0;
+    frameHooks_.clear();
     stepCount_ = 0;
     slowFrames_ = 0;
     quit_ = false;

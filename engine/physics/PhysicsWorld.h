@@ -160,6 +160,13 @@ public:
     Bounds boundsOf(const Collider* c);
     // Forgets every body, collider and joint and starts a fresh Box2D world (World::reset).
     void resetState();
+    // A fresh Box2D world with every live body, collider and joint made again in scene
+    // hierarchy order (collider serials renumbered in that order): from here it steps as a
+    // world that never held anything else would. Contacts start anew (touching pairs report
+    // an enter again). Not from inside a step.
+    void restart();
+    // A fingerprint of every moving body's place and motion (exact bits, body order).
+    uint64_t stateHash();
 
     // ---- queries ----
     struct TriggerRayCollector;

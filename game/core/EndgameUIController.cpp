@@ -14,6 +14,10 @@
 #include "game/ads/ApplovinBridge.h"
 #include "game/core/CoinFlight.h"
 #include "game/core/GameController.h"
+#include "game/progress/LangKeys.h"
+#include "game/progress/LangText.h"
+#include "game/core/LaunchRecorder.h"
+#include "game/core/ReplayShelf.h"
 #include "game/core/SceneNavigator.h"
 #include "game/objects/Level.h"
 #include "game/progress/GameFlowData.h"
@@ -51,7 +55,11 @@ void EndgameUIController::reflect(TypeBuilder<EndgameUIController>& t) {
         .field("tomenuButton", &EndgameUIController::tomenuButton)
         .field("toEditroButton", &EndgameUIController::toEditroButton)
         .field("grdButton", &EndgameUIController::grdButton)
-        .field("total", &EndgameUIController::total);
+        .field("total", &EndgameUIController::total)
+        .field("replayButtons", &EndgameUIController::replayButtons)
+        .field("clipNote", &EndgameUIController::clipNote)
+        .field("clipNotePath", &EndgameUIController::clipNotePath)
+        .field("clipNoteCaption", &EndgameUIController::clipNoteCaption);
 }
 TD_REGISTER_COMPONENT(EndgameUIController)
 
@@ -102,6 +110,8 @@ void EndgameUIController::show(int64_t totalscore, int64_t damagescore, int64_t 
     showObj(toEditroButton, false);
     showObj(buttonUnlock, false);
     showObj(buttonAdsTryMore, false);
+    showObj(replayButtons, false);
+    showObj(clipNote, false);
     if (Label* l = lbLevelPrice.get()) l->setText(std::to_string(lv ? lv->price : 0));
     showObj(x2Group, false);
     if (TweenAlpha* banner = highScoreBonus.get()) banner->gameObject()->setActive(false);
@@ -116,6 +126,11 @@ void EndgameUIController::show(int64_t totalscore, int64_t damagescore, int64_t 
         // below only shows them.
         Prefs::Transaction tx;
         bestScore = source && source->recordScore(totalscore);
+        // A new best keeps the launch's replay, to watch from the level list.
+        if (bestScore)
+            if (GameController* gc = GameController::instance)
+                if (LaunchRecorder* rec = gc->recorder())
+                    if (const ReplayRecord* r = rec->endedLaunch()) replay_shelf::keepBest(*r);
         c = coinsFor(totalscore, bestScore, coinExchangeRate, highScoreExchangeRate, scoreCeilValue,
                      Random::range(11, 1000));
         if (!rules.paysCoins) c = 0;
@@ -193,6 +208,10 @@ Routine EndgameUIController::countUp() {
         }
     }
     co_await seconds(0.1f);
+    showNextButtons();
+}
+
+void EndgameUIController::showNextButtons() {
     const LevelSource* source = sceneLink<LevelSource>(*this);
     const LevelSource::Rules rules = source ? source->rules() : LevelSource::Rules{};
     showObj(tomenuButton, !rules.backToEditor);
@@ -207,8 +226,42 @@ Routine EndgameUIController::countUp() {
     showObj(buttonAgain, owned);
     if (grdButton)
         if (auto* g = grdButton->getComponent<Grid>()) g->relayout();
+    // The launch can be watched again or saved as a clip once its replay is at hand.
+    GameController* gc = GameController::instance;
+    LaunchRecorder* rec = gc ? gc->recorder() : nullptr;
+    showObj(replayButtons, rec && rec->lastRecord());
     counting = false;
     cRunAnimated = 0;
+}
+
+void EndgameUIController::reopen(const Score& replayed) {
+    if (cRunAnimated) stopRoutine(cRunAnimated);
+    cRunAnimated = 0;
+    const std::array<int64_t, 6> parts = {replayed.damageScore, replayed.airScore, replayed.flipScore,
+                                          replayed.boneBreakScore, replayed.vehicleScore, replayed.dismemberScore};
+    const bool same = std::equal(parts.begin(), parts.end(), targets_.begin());
+    if (!same) {
+        // Another launch than the one these results were for: its score, and no offer.
+        std::copy(parts.begin(), parts.end(), targets_.begin());
+        targets_[6] = 0;
+        coinEarnedAmount = 0;
+        bestScore = false;
+    }
+    const Ref<Label>* labels[] = {&damage, &air, &flip, &bone, &vehicle, &dismember, &coin};
+    for (size_t i = 0; i < 7; ++i) setNumber(*labels[i], targets_[i]);
+    setNumber(total, replayed.totalScore);
+    showObj(x2Group, coinEarnedAmount > 100 && !doubled_);
+    if (TweenAlpha* banner = highScoreBonus.get()) banner->gameObject()->setActive(bestScore);
+    showNextButtons();
+}
+
+void EndgameUIController::showClipNote(const std::string& path, bool saved) {
+    showObj(clipNote, true);
+    if (LangText* text = clipNoteCaption.get()) {
+        text->key = std::string(saved ? langkey::clipsaved : langkey::clipfailed);
+        text->refresh();
+    }
+    if (Label* l = clipNotePath.get()) l->setText(saved ? path : std::string());
 }
 
 void EndgameUIController::releaseCoinDisplay() {

@@ -20,6 +20,8 @@ namespace td {
 class Label;
 class TweenScale;
 class TweenAlpha;
+class Score;
+class LangText;
 
 class EndgameUIController : public Component, public UiScreenController {
     TD_COMPONENT(EndgameUIController, Component)
@@ -41,6 +43,11 @@ public:
     Ref<GameObject> grdButton;
     // The launch's total, shown at once above the breakdown.
     Ref<Label> total;
+    // Watch again and Save clip (beside the panel), and the note where the clip went.
+    Ref<GameObject> replayButtons;
+    Ref<GameObject> clipNote;
+    Ref<Label> clipNotePath;
+    Ref<LangText> clipNoteCaption;
     // Shown while the count-up runs and hidden when it ends (a tap skips nothing).
     bool counting = false;
 
@@ -48,6 +55,13 @@ public:
 
     void show(int64_t totalscore, int64_t damagescore, int64_t airscore, int64_t flipscore, int64_t bonescore,
               int64_t vehiclescore, int64_t dismemberscore);
+    // The panel again after a replay, nothing paid or recorded again: as the count-up left
+    // it when the replay was of the launch it showed, else with the replayed launch's score
+    // (the level list's best launch).
+    void reopen(const Score& replayed);
+    // Where the clip of the launch went (or that it could not be saved), over the results'
+    // replay buttons.
+    void showClipNote(const std::string& path, bool saved);
     void X2Coin();
     void UnlockLevel();
     void WatchAdTryOnceMore();
@@ -60,6 +74,8 @@ public:
 
 private:
     Routine countUp();
+    // What comes next: again or unlock, the level list or the editor.
+    void showNextButtons();
     // The coin display counts the launch's coins again.
     void releaseCoinDisplay();
     std::array<int64_t, 7> targets_{};

@@ -8,7 +8,11 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/base/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Dialog.h"
@@ -18,10 +22,14 @@
 #include "game/core/IngameShopUI.h"
 #include "game/progress/ShopCoinUI.h"
 #include "game/core/LaunchBookkeeping.h"
+#include "game/core/LaunchRecorder.h"
 #include "game/core/RatePrompt.h"
 #include "game/core/SceneNavigator.h"
 #include "game/core/UiLink.h"
 #include "game/editor/PrefabMap.h"
+#include "game/editor/SavedMapSource.h"
+#include "game/objects/Arrow.h"
+#include "game/objects/ExplodingBlade.h"
 #include "game/objects/Kit.h"
 #include "game/objects/Level.h"
 #include "game/objects/LevelSource.h"
@@ -107,10 +115,156 @@ void GameController::awake() {
 }
 
 void GameController::start() {
-    spawnLevel();
-    restoreChoice();
-    startNewGame();
+    // What the scene file made stands for every game; what games make comes and goes.
+    sceneRoots_.clear();
+    for (GameObject* root : gameObject()->scene()->rootObjects()) sceneRoots_.emplace_back(root);
+    newGame();
     Time::setTargetFrameRate(60);
+}
+
+LaunchRecorder* GameController::recorder() const {
+    auto* r = getComponent<LaunchRecorder>();
+    return r && r->isActiveAndEnabled() ? r : nullptr;
+}
+
+bool GameController::routed(const ReplayInput& in) {
+    LaunchRecorder* r = recorder();
+    if (!r || r->applying()) return false;
+    r->queue(in);
+    return true;
+}
+
+void GameController::applyInput(const ReplayInput& in) {
+    using K = ReplayInput::Kind;
+    switch (in.kind) {
+        case K::Launch: startSimulate(in.power); break;
+        case K::UseKit: UseKit(); break;
+        case K::Eject: Eject(); break;
+        case K::Slow: setSlowSwitch(in.on); break;
+        case K::Pause: pauseGame(); break;
+        case K::Resume: resumeGame(); break;
+        case K::Doll: useItem(SHOP_TYPE::DOLL, in.id); break;
+        case K::Vehicle: useItem(SHOP_TYPE::VEHICLE, in.id); break;
+        case K::Kit: useItem(SHOP_TYPE::KIT, in.id); break;
+        case K::Prop:
+            if (currentLevel && in.slot >= 0 && static_cast<size_t>(in.slot) < currentLevel->placers.size())
+                placeProp(in.id, currentLevel->placers[static_cast<size_t>(in.slot)].get());
+            break;
+        case K::ClearProps: ClearProps(); break;
+        case K::NextPose: nextPose(); break;
+        case K::PrevPose: prevPose(); break;
+        case K::PropsMode: selectProps(); break;
+        case K::Ready: readySimulate(); break;
+    }
+}
+
+void GameController::setSlowSwitch(bool on) {
+    ReplayInput in;
+    in.kind = ReplayInput::Kind::Slow;
+    in.on = on;
+    if (routed(in)) return;
+    slowSwitch = on;
+}
+
+void GameController::clearLastGame(LevelSource* source) {
+    // The doll, vehicle and kit, the level (or what a map built in it), and whatever the last
+    // launch left in the scene with a body or a collider (props, meteors, arrows) go now, so
+    // the new game's physics world holds the scene's own things and the new game's alone.
+    for (GameObject* g : {currentDoll ? currentDoll->gameObject() : nullptr,
+                          currentVehicle ? currentVehicle->gameObject() : nullptr,
+                          currentKit ? currentKit->gameObject() : nullptr})
+        if (g) destroy(g);
+    currentDoll.reset();
+    currentVehicle.reset();
+    currentKit.reset();
+    if (iCamera) iCamera->doll.reset();
+    if (source && currentLevel) source->clearLevel(currentLevel.get());
+    for (Arrow* a : findObjectsOfType<Arrow>(true)) destroy(a->gameObject());
+    for (ExplodingBlade* b : findObjectsOfType<ExplodingBlade>(true)) destroy(b->gameObject());
+    if (Scene* scene = gameObject()->scene()) {
+        GameObject* levelRoot = currentLevel ? currentLevel->gameObject() : nullptr;
+        while (levelRoot && levelRoot->transform()->parent()) levelRoot = levelRoot->transform()->parent()->gameObject();
+        for (GameObject* root : scene->rootObjects()) {
+            if (root == levelRoot || root->destroyPending()) continue;
+            if (std::any_of(sceneRoots_.begin(), sceneRoots_.end(), [root](const Ref<GameObject>& r) { return r.get() == root; }))
+                continue;
+            if (root->getComponentInChildren<Collider>(true) || root->getComponentInChildren<Rigidbody>(true)) destroy(root);
+        }
+    }
+    if (GameTimeManager::instance) GameTimeManager::instance->resetForNewGame();
+    World::get().flushDestroyed();
+}
+
+void GameController::newGame() {
+    LevelSource* source = levelSource();
+    LaunchRecorder* rec = recorder();
+    const ReplayRecord* replay = rec ? rec->playing() : nullptr;
+    const bool first = !currentLevel && !currentDoll;
+    if (!first && AdsController::instance) AdsController::instance->ResetCountTime();
+    // The player's props stay in their slots, and the pose the doll stood in.
+    std::vector<int32_t> kept;
+    if (currentLevel) kept = currentLevel->keptProps();
+    if (currentDoll) lastSelectedPose = currentDoll->currentPose;
+    stopCountEndgame();
+    clearLastGame(source);
+
+    replaying = replay != nullptr;
+    if (replay) {
+        // The game the record began with.
+        lastDollID = replay->doll;
+        lastVehicleID = replay->vehicle;
+        lastKitID = replay->kit;
+        lastSelectedPose = replay->pose;
+        kept = replay->props;
+        slowSwitch = replay->slowMotion;
+        if (replay->map)
+            if (auto* map = dynamic_cast<SavedMapSource*>(source))
+                map->playCarried(SavedMapSource::Carried{replay->map->record, replay->map->objects});
+    } else {
+        PlayerPersistentData* data = PlayerPersistentData::instance();
+        slowSwitch = data ? data->Slow() : true;
+    }
+    // Every game has a seed of its own; its replay starts from it.
+    gameSeed = replay ? replay->seed : nextGameSeed ? *nextGameSeed : Random::engine()();
+    nextGameSeed.reset();
+    Random::seed(gameSeed);
+
+    spawnLevel();
+    if (first && !replay) restoreChoice();
+    if (currentLevel && !kept.empty()) currentLevel->keepProps(kept);
+    GameObject* vehicleTemplate = lastVehicleID >= 0 ? getPrefab(SHOP_TYPE::VEHICLE, lastVehicleID) : nullptr;
+    const Vehicle* v = vehicleTemplate ? vehicleTemplate->getComponent<Vehicle>() : nullptr;
+    newGamePrefix_ = v ? v->prefix : std::string("NoVehicle");
+    const int32_t pose = lastSelectedPose;
+    startNewGame();
+    newGamePrefix_.clear();
+    // What the new game replaced (a template's props) goes too; then the physics world starts
+    // afresh with exactly what the game is made of.
+    World::get().flushDestroyed();
+    PhysicsWorld::get().restart();
+    if (iCamera) iCamera->restartFollow();
+
+    if (rec) {
+        ReplayRecord start;
+        if (auto* map = dynamic_cast<SavedMapSource*>(source)) {
+            SavedMapSource::Carried c = map->current();
+            start.map = ReplayRecord::Map{c.record, c.objects};
+        } else {
+            start.level = currentLevel ? currentLevel->levelID : -1;
+        }
+        start.doll = lastDollID;
+        start.vehicle = lastVehicleID;
+        start.kit = lastKitID;
+        if (currentLevel) start.props = currentLevel->keptProps();
+        start.pose = pose;
+        start.slowMotion = slowSwitch;
+        start.seed = gameSeed;
+        rec->gameBegan(start);
+        // The game's objects all start before its first step, however it was made.
+        World::get().holdStep();
+    }
+    // The player left the launch or its results: an owed interstitial may show now.
+    if (!first && !replaying && AdsController::instance) AdsController::instance->ShowDue();
 }
 
 void GameController::onDestroy() {
@@ -146,14 +300,22 @@ int32_t GameController::itemInUse(SHOP_TYPE type) const {
 }
 
 void GameController::useItem(SHOP_TYPE type, int32_t id) {
+    ReplayInput in;
+    in.kind = type == SHOP_TYPE::DOLL ? ReplayInput::Kind::Doll
+              : type == SHOP_TYPE::VEHICLE ? ReplayInput::Kind::Vehicle
+                                           : ReplayInput::Kind::Kit;
+    in.id = id;
+    if ((type == SHOP_TYPE::DOLL || type == SHOP_TYPE::VEHICLE || type == SHOP_TYPE::KIT) && routed(in)) return;
     switch (type) {
         case SHOP_TYPE::DOLL: createDoll(id); break;
         case SHOP_TYPE::VEHICLE: createVehicle(id); break;
         case SHOP_TYPE::KIT: createKit(id); break;
         default: return;
     }
-    rememberChoice();
+    if (!replaying) rememberChoice();
 }
+
+void GameController::useProp(PropPlacer* placer, int32_t id) { placeProp(id, placer); }
 
 // The doll, vehicle and kit the player chose stay chosen for that level, across visits
 // and restarts: "LevelChoice<level id>" holds "doll vehicle kit".
@@ -191,6 +353,11 @@ void GameController::update() {
     // it pauses or resumes, and on the results it leaves them for the level list. An
     // advert on screen takes the back key itself: the pause never changes under one.
     if (!Input::getKeyDown(SDLK_ESCAPE) || HouseAdPresenter::holdsScreen() || Dialog::closeTopmost()) return;
+    // A replay on screen: back skips it.
+    if (LaunchRecorder* r = recorder(); r && r->isPlaying()) {
+        r->skip();
+        return;
+    }
     if (_currentState == GAMESTATE::PAUSE) {
         resumeGame();
     } else if (_currentState == GAMESTATE::POSTGAME) {
@@ -255,7 +422,7 @@ void GameController::createGDLinks(GameObject* root) {
 }
 
 void GameController::createDoll(int32_t id) {
-    std::string prefix;
+    std::string prefix = newGamePrefix_;
     if (currentDoll) {
         lastSelectedPose = currentDoll->currentPose;
         prefix = currentDoll->savedPrefix;
@@ -332,14 +499,38 @@ void GameController::createKit(int32_t id) {
 }
 
 void GameController::placeProp(int32_t id, PropPlacer* propPlacer) {
-    if (propPlacer) propPlacer->placeProp(id);
+    if (!propPlacer) return;
+    if (currentLevel) {
+        const auto& ps = currentLevel->placers;
+        for (size_t i = 0; i < ps.size(); ++i)
+            if (ps[i].get() == propPlacer) {
+                ReplayInput in;
+                in.kind = ReplayInput::Kind::Prop;
+                in.slot = static_cast<int32_t>(i);
+                in.id = id;
+                if (routed(in)) return;
+                break;
+            }
+    }
+    propPlacer->placeProp(id);
 }
+
+namespace {
+ReplayInput action(ReplayInput::Kind k) {
+    ReplayInput in;
+    in.kind = k;
+    return in;
+}
+}  // namespace
 
 // ---------------- the launch ----------------
 
 void GameController::startSimulate(float amount) {
-    if (AdsController::instance) AdsController::instance->countTime = true;
     amount = std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f;
+    ReplayInput in = action(ReplayInput::Kind::Launch);
+    in.power = amount;
+    if (routed(in)) return;
+    if (AdsController::instance && !replaying) AdsController::instance->countTime = true;
     if (currentDoll) currentDoll->StartSimulate(amount, currentVehicle.get());
     if (currentKit) currentKit->StartSimulate(currentDoll.get());
     showObject(useKitButton, static_cast<bool>(currentKit));
@@ -355,32 +546,31 @@ void GameController::ClickResetSimulate() {
 }
 
 void GameController::resetSimulate() {
-    if (AdsController::instance) AdsController::instance->ResetCountTime();
-    // The player's props go into the fresh copy's slots again (as fresh copies).
-    Level* before = currentLevel.get();
-    std::vector<int32_t> kept;
-    if (before) kept = before->keptProps();
-    stopCountEndgame();
-    spawnLevel();
-    if (currentLevel && currentLevel.get() != before && !kept.empty()) currentLevel->keepProps(std::move(kept));
-    startNewGame();
-    // The player left the launch or its results: an owed interstitial may show now.
-    if (AdsController::instance) AdsController::instance->ShowDue();
+    // With a recorder the new game is made at the start of the next frame, as its replay
+    // makes it.
+    if (LaunchRecorder* r = recorder(); r && !r->applying()) {
+        r->queueNewGame();
+        return;
+    }
+    newGame();
 }
 
 void GameController::readySimulate() {
+    if (routed(action(ReplayInput::Kind::Ready))) return;
     if (iCamera) iCamera->propsView = false;
     if (currentLevel) currentLevel->hidePropPlacers();
     setState(GAMESTATE::PREGAME_READY);
 }
 
 void GameController::selectProps() {
+    if (routed(action(ReplayInput::Kind::PropsMode))) return;
     if (iCamera) iCamera->propsView = true;
     if (currentLevel) currentLevel->showPropPlacers();
     setState(GAMESTATE::PREGAME_PROPS);
 }
 
 void GameController::ClearProps() {
+    if (routed(action(ReplayInput::Kind::ClearProps))) return;
     if (currentLevel) currentLevel->clearProps();
 }
 
@@ -395,19 +585,23 @@ void GameController::selectKits() {
 }
 
 void GameController::nextPose() {
+    if (routed(action(ReplayInput::Kind::NextPose))) return;
     if (!currentDoll) return;
     if (LevelSource* source = levelSource()) source->nextPose(*currentDoll);
 }
 
 void GameController::prevPose() {
+    if (routed(action(ReplayInput::Kind::PrevPose))) return;
     if (currentDoll) currentDoll->prevPose();
 }
 
 void GameController::Eject() {
+    if (routed(action(ReplayInput::Kind::Eject))) return;
     if (currentDoll) currentDoll->eject();
 }
 
 void GameController::UseKit() {
+    if (routed(action(ReplayInput::Kind::UseKit))) return;
     if (!currentKit) return;
     showObject(useKitButton, currentKit->useKit() > 0);
 }
@@ -460,6 +654,15 @@ void GameController::endGame(EndReason why) {
     lastEndReason = why;
     endTime = Time::time();
     logEnd(why);
+    // The record is finished (or the replay compared) as the launch stands at its end.
+    if (LaunchRecorder* rec = recorder()) rec->gameEnded(why);
+    if (replaying) {
+        // A replayed launch pays, counts and shows nothing new: the results as they were.
+        showUIs(true);
+        setState(GAMESTATE::POSTGAME);
+        replaying = false;
+        return;
+    }
     if (AdsController::instance) AdsController::instance->ResetCountTime();
     if (auto* rate = getComponent<RatePrompt>()) rate->CheckShowRate();
     showUIs(true);
@@ -500,12 +703,14 @@ void GameController::logEnd(EndReason why) const {
 // ---------------- pause ----------------
 
 void GameController::pauseGame() {
+    if (routed(action(ReplayInput::Kind::Pause))) return;
     prevPause = _currentState;
     if (GameTimeManager::instance) GameTimeManager::instance->StopTime();
     setState(GAMESTATE::PAUSE);
 }
 
 void GameController::resumeGame() {
+    if (routed(action(ReplayInput::Kind::Resume))) return;
     setState(prevPause);
     if (GameTimeManager::instance) GameTimeManager::instance->normalTime();
 }

@@ -12,6 +12,7 @@
 #include "engine/base/Reflect.h"
 #include "engine/base/World.h"
 #include "game/core/IngameShopUI.h"
+#include "game/core/ReplayRecord.h"
 #include "game/objects/Level.h"
 #include "game/shared/GameTypes.h"
 #include "game/shared/Launch.h"
@@ -34,6 +35,7 @@ class GroundDetector;
 class PanelMission;
 class AudioSource;
 class LevelSource;
+class LaunchRecorder;
 
 class GameController : public Component, public Launch, public PropHost, public SelectionHost {
     TD_COMPONENT(GameController, Component)
@@ -66,6 +68,15 @@ public:
     std::string capturedFace;  // sprite name of the face picture; empty: none
     EndReason lastEndReason = EndReason::None;
     double endTime = 0;  // game time of the last end
+    // The launch's own slow-motion switch: the player's as the game began, then as the
+    // player sets it (a replay: as its record says).
+    bool slowSwitch = true;
+    // The random seed the current game began from, and the one the next game takes (none:
+    // a draw of the game's random source).
+    uint64_t gameSeed = 0;
+    std::optional<uint64_t> nextGameSeed;
+    // A replay is playing: its launch pays nothing, counts nothing and shows no advert.
+    bool replaying = false;
 
     GAMESTATE State() const override { return _currentState; }
     void setState(GAMESTATE s);
@@ -75,6 +86,11 @@ public:
     void update() override;
     void onDestroy() override;
 
+    // A game from scratch (the scene's start, every reset): what the last one left goes at
+    // once, the random source is seeded, the level, props, doll, vehicle and kit are made,
+    // and the physics world starts afresh with them, so the game plays the same whenever it
+    // is made (its replay is made this way too). The launch's recorder starts its record.
+    void newGame();
     void startNewGame();
     void spawnLevel();
     void createDoll(int32_t id);
@@ -85,6 +101,16 @@ public:
     void chooseProp(PropPlacer* placer) override;
     int32_t itemInUse(SHOP_TYPE type) const override;
     void useItem(SHOP_TYPE type, int32_t id) override;
+    void useProp(PropPlacer* placer, int32_t id) override;
+    // The player's actions below (launch, eject, kit, pause, choices) are actions on the game:
+    // with the launch's recorder they take effect at the start of the next frame, where it
+    // notes them; without one (tools, tests) at once. applyInput carries one out now.
+    void applyInput(const ReplayInput& in);
+    // The slow-motion switch set by the player during the game.
+    void setSlowSwitch(bool on);
+    std::optional<bool> slowMotionSwitch() const override { return slowSwitch; }
+    // The scene's recorder, when it records or plays (nullptr otherwise).
+    LaunchRecorder* recorder() const;
     static GameObject* getPrefab(SHOP_TYPE pool, int32_t id);
     static void createGDLinks(GameObject* root);
     void startSimulate(float amount);
@@ -120,11 +146,19 @@ public:
 
 private:
     std::optional<Vec3> spawnPoint(bool onVehicle) const;
+    // Hands an action to the recorder (true), unless there is none or it is the recorder
+    // carrying one out.
+    bool routed(const ReplayInput& in);
+    void clearLastGame(LevelSource* source);
     Routine countRoutine();
     void rememberChoice();
     void restoreChoice();
     void logEnd(EndReason why) const;
     void showObject(const Ref<GameObject>& obj, bool on);
+    // The scene's own objects (the file's), which a new game leaves standing.
+    std::vector<Ref<GameObject>> sceneRoots_;
+    // The pose set a new game's doll starts in, so the pose the player had survives.
+    std::string newGamePrefix_;
 };
 
 }  // namespace td

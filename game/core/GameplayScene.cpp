@@ -49,6 +49,9 @@ LevelSource* installLevelSource(GameController& gc) {
 
 GameController* buildGameplay(Scene& scene, const GameplaySetup& setup) {
     defineGameplaySteps();
+    // Every physics step of a launch gets a frame of its own, so a launch replays from its
+    // inputs and their steps alone (World::frame).
+    scene.steppedFrames = true;
     SceneBuildOptions options;
     options.presentation = setup.hud;
     if (!SceneFile::build("Gameplay", scene, options)) return nullptr;

@@ -276,6 +276,25 @@ Routine IngameCamera::shakeRoutine(float duration, float strength) {
     _shakeStrength = 0;
 }
 
+void IngameCamera::restartFollow() {
+    stopAllRoutines();
+    propsView = false;
+    _shakeStrength = 0;
+    kickStrength_ = kickLeft_ = kickDuration_ = 0;
+    _velocity = Vec3(0);
+    _orthoVelocity = 0;
+    flightVelocity_ = 0;
+    targetVelocity_ = Vec2(0);
+    lastTarget_ = Vec2(0);
+    haveLastTarget_ = false;
+    shakeRandom_.seed(20250);
+    setOrthoSize(_originOrtho);
+    if (Transform* target = dollTarget()) {
+        const Vec3 at = target->position();
+        if (isFinite(at)) transform()->setPosition({at.x, at.y, transform()->position().z});
+    }
+}
+
 void IngameCamera::Shake(float duration, float strength) {
     if (!std::isfinite(strength)) return;
     startRoutine(shakeRoutine(duration, strength));

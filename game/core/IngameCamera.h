@@ -94,6 +94,9 @@ public:
     static PropsFrame fitPlacers(const std::vector<Vec3>& placers, float aspect, float fill, float minSize);
 
     void Shake(float duration, float strength);
+    // A new game: the camera stands on the doll at its closest zoom with no motion, shake or
+    // kick left over, so every game's camera (and its replay's) moves the same way.
+    void restartFollow();
     // A short kick (hard landings, broken bones, torn parts): a jitter of `strength` units
     // fading out over `duration` seconds of game time. A weaker kick never cuts a
     // stronger one short.

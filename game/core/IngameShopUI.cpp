@@ -119,7 +119,8 @@ void IngameShopUI::useItem(int32_t id, SHOP_TYPE type) {
     hide();
     // A prop goes into the slot being chosen for, which makes it itself.
     if (type == SHOP_TYPE::PROP) {
-        if (slot) slot->placeProp(id);
+        if (SelectionHost* host = sceneLink<SelectionHost>(*this)) host->useProp(slot, id);
+        else if (slot) slot->placeProp(id);
         return;
     }
     if (SelectionHost* host = sceneLink<SelectionHost>(*this)) host->useItem(type, id);

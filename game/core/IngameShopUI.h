@@ -30,6 +30,8 @@ public:
     virtual int32_t itemInUse(SHOP_TYPE type) const = 0;
     // DOLL, VEHICLE, KIT: swaps the current one (id -1: none).
     virtual void useItem(SHOP_TYPE type, int32_t id) = 0;
+    // PROP: puts prop `id` (-1: none) into the slot.
+    virtual void useProp(PropPlacer* placer, int32_t id) = 0;
 };
 
 class IngameShopUI : public Component, public UiScreenController {

@@ -6,6 +6,8 @@
 #include "game/core/IngameMultilang.h"
 #include "game/objects/LevelSource.h"
 #include "game/core/GameController.h"
+#include "game/core/LaunchClip.h"
+#include "game/core/LaunchRecorder.h"
 #include "game/core/PauseSwitches.h"
 #include "game/core/PowerBar.h"
 #include "game/core/SceneNavigator.h"
@@ -29,7 +31,12 @@ void IngameUIController::reflect(TypeBuilder<IngameUIController>& t) {
         .field("endgameController", &IngameUIController::endgameController)
         .field("lbScore", &IngameUIController::lbScore)
         .field("lbBest", &IngameUIController::lbBest)
-        .field("iMultilang", &IngameUIController::iMultilang);
+        .field("iMultilang", &IngameUIController::iMultilang)
+        .field("barButtons", &IngameUIController::barButtons)
+        .field("pauseButton", &IngameUIController::pauseButton)
+        .field("replayBar", &IngameUIController::replayBar)
+        .field("replayButtons", &IngameUIController::replayButtons)
+        .field("clip", &IngameUIController::clip);
 }
 
 void IngameUIController::uiActions(UiActionTable& t) {
@@ -70,6 +77,28 @@ void IngameUIController::uiActions(UiActionTable& t) {
         };
     };
     t.add("ToggleSound", switches(&PauseSwitches::toggleSound)).add("ToggleSlow", switches(&PauseSwitches::toggleSlow));
+    // The launch just seen, again or as a clip.
+    auto recorder = [] {
+        GameController* c = GameController::instance;
+        return c ? c->recorder() : nullptr;
+    };
+    t.add("WatchAgain",
+          [recorder] {
+              if (LaunchRecorder* r = recorder(); r && r->lastRecord() && !r->isPlaying())
+                  r->play(*r->lastRecord(), LaunchRecorder::Purpose::Watch);
+          })
+        .add("SaveClip",
+             [this, recorder] {
+                 if (LaunchRecorder* r = recorder(); r && r->lastRecord() && !r->isPlaying() && clip)
+                     clip->start(*r->lastRecord());
+             })
+        .add("SkipReplay",
+             [recorder] {
+                 if (LaunchRecorder* r = recorder()) r->skip();
+             })
+        .add("CancelClip", [this] {
+            if (clip) clip->cancel();
+        });
 }
 
 void IngameUIController::show(const Ref<GameObject>& g, bool on) {
@@ -122,7 +151,9 @@ void IngameUIController::OnGameStateChange(GAMESTATE state) {
             show(pause, false);
             if (GameController* gc = gameController.get()) {
                 const Score& s = gc->score;
-                if (endgameController)
+                // A replay's end shows the results of the launch it replayed, as they were.
+                if (endgameController && gc->replaying) endgameController->reopen(gc->score);
+                else if (endgameController)
                     endgameController->show(s.totalScore, s.damageScore, s.airScore, s.flipScore, s.boneBreakScore,
                                             s.vehicleScore, s.dismemberScore);
                 ShowScore(s.totalScore);
@@ -134,6 +165,21 @@ void IngameUIController::OnGameStateChange(GAMESTATE state) {
             show(pause, true);
             break;
         case GAMESTATE::JUST_LOADED: break;
+    }
+    // A replay shows the launch and nothing to press but its skip button (a clip in the
+    // making shows its progress instead); the results' replay buttons wait for the results.
+    GameController* gc = gameController.get();
+    const bool replay = gc && gc->replaying && state != GAMESTATE::POSTGAME;
+    const bool filming = clip && clip->running();
+    show(replayBar, replay && !filming);
+    if (state != GAMESTATE::POSTGAME) show(replayButtons, false);
+    if (replay) {
+        if (pBar) pBar->gameObject()->setActive(false);
+        for (const Ref<GameObject>* g : {&barButtons, &buttonGrid, &groupBottomPropPlacing, &groupBottomSimulating, &pauseButton})
+            show(*g, false);
+    } else if (state != GAMESTATE::PAUSE && state != GAMESTATE::POSTGAME && state != GAMESTATE::JUST_LOADED) {
+        show(barButtons, true);
+        show(pauseButton, true);
     }
 }
 

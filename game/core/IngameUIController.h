@@ -16,6 +16,7 @@ class EndgameUIController;
 class IngameMultilang;
 class GameFlowData;
 class PlayerPersistentData;
+class LaunchClip;
 
 class IngameUIController : public Component, public UiScreenController {
     TD_COMPONENT(IngameUIController, Component)
@@ -35,6 +36,13 @@ public:
     Ref<Label> lbScore;
     Ref<Label> lbBest;
     Ref<IngameMultilang> iMultilang;
+    // A replay on screen hides the launch's controls and shows its tag and skip button; the
+    // results offer to watch the launch again or save it as a clip.
+    Ref<GameObject> barButtons;
+    Ref<GameObject> pauseButton;
+    Ref<GameObject> replayBar;
+    Ref<GameObject> replayButtons;
+    Ref<LaunchClip> clip;
 
     void start() override;
     void OnGameStateChange(GAMESTATE state);

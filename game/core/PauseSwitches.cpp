@@ -1,5 +1,7 @@
 #include "game/core/PauseSwitches.h"
 
+#include "game/core/GameController.h"
+
 #include "engine/ui/UiSprite.h"
 #include "game/core/PlayMusic.h"
 #include "game/progress/PlayerPersistentData.h"
@@ -31,6 +33,8 @@ void PauseSwitches::toggleSound() {
 void PauseSwitches::toggleSlow() {
     PlayerPersistentData* data = PlayerPersistentData::ensure();
     data->setSlow(!data->Slow());
+    // The running launch follows the switch from the next step on (and its replay notes it).
+    if (GameController* gc = GameController::instance) gc->setSlowSwitch(data->Slow());
     refresh();
 }
 

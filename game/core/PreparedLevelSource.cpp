@@ -29,6 +29,11 @@ Level* PreparedLevelSource::spawnLevel(Level* previous) {
     return level_.get();
 }
 
+void PreparedLevelSource::clearLevel(Level* level) {
+    if (level) destroy(level->gameObject());
+    level_.reset();
+}
+
 std::optional<Vec3> PreparedLevelSource::spawnPoint(const Level* level, bool onVehicle) const {
     if (!level) return std::nullopt;
     return onVehicle ? level->vehicleSpawn : level->noVehicleSpawn;

@@ -16,6 +16,7 @@ public:
     void onDestroy() override;
 
     Level* spawnLevel(Level* previous) override;
+    void clearLevel(Level* level) override;
     int32_t dollForNewGame(int32_t lastChosen) override { return lastChosen; }
     std::optional<Vec3> spawnPoint(const Level* level, bool onVehicle) const override;
     void nextPose(Doll& doll) override;

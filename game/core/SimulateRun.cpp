@@ -18,6 +18,7 @@
 #include "game/core/DebugKeys.h"
 #include "game/core/GameController.h"
 #include "game/core/GameplayScene.h"
+#include "game/core/LaunchRecorder.h"
 #include "engine/physics/Joint.h"
 #include "game/editor/GameDataEditorMode.h"
 #include "game/editor/PrefabMap.h"
@@ -85,6 +86,10 @@ SimulateResult runSimulation(const SimulateOptions& o) {
         return r;
     }
     if (auto* keys = gc->getComponent<DebugKeys>()) keys->setEnabled(false);
+    // The run drives the controller itself, at once, and keeps no replay; its game starts
+    // from the run's own seed.
+    if (auto* rec = gc->getComponent<LaunchRecorder>()) rec->setEnabled(false);
+    gc->nextGameSeed = o.seed;
     gc->lastDollID = o.doll;
     gc->lastVehicleID = o.vehicle;
     gc->lastKitID = o.kit;

@@ -57,10 +57,11 @@ GameObject* PrefabMap::build(const ObjectMapInfo& r, int32_t mapId, int recordNo
     return g;
 }
 
-void PrefabMap::LoadPrefabInMap(int32_t mapId) {
+void PrefabMap::LoadPrefabInMap(int32_t mapId) { LoadObjects(mapId, GameDataEditorMode::GetLevelEditorMap(mapId)); }
+
+void PrefabMap::LoadObjects(int32_t mapId, const std::vector<ObjectMapInfo>& records) {
     DeleteMap();
     loadedMap = mapId;
-    const std::vector<ObjectMapInfo> records = GameDataEditorMode::GetLevelEditorMap(mapId);
     int recordNo = 0;
     for (const ObjectMapInfo& r : records) {
         ++recordNo;

@@ -33,6 +33,8 @@ public:
     static constexpr float kFanForce = 30000;
 
     void LoadPrefabInMap(int32_t mapId);
+    // The same from records in memory (a replay's map), in their order.
+    void LoadObjects(int32_t mapId, const std::vector<ObjectMapInfo>& records);
     void DeleteMap();
     // Makes one object from its record under this object; null when the item has no resource.
     GameObject* build(const ObjectMapInfo& r, int32_t mapId, int recordNo);

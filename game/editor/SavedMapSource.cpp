@@ -29,11 +29,32 @@ Level* SavedMapSource::spawnLevel(Level*) {
     if (!builder->level)
         if (GameObject* t = Resources::load("Levels/MapLevel"))
             builder->level.reset(instantiate(t, Vec3(0, 0, 0), Quat(1, 0, 0, 0))->getComponent<Level>());
-    builder->LoadPrefabInMap(GameDataEditorMode::id_level_current);
+    if (carried_) builder->LoadObjects(carried_->record.id, carried_->objects);
+    else builder->LoadPrefabInMap(GameDataEditorMode::id_level_current);
     return builder->level.get();
 }
 
+void SavedMapSource::clearLevel(Level*) {
+    // The map's level stands for every game; what was built in it goes.
+    if (PrefabMap* builder = map.get()) builder->DeleteMap();
+}
+
+SavedMapSource::Carried SavedMapSource::current() const {
+    if (carried_) return *carried_;
+    Carried c;
+    c.record.id = GameDataEditorMode::id_level_current;
+    for (const LevelEditor& e : GameDataEditorMode::GetLevelEditor())
+        if (!e.isDelete && e.id == GameDataEditorMode::id_level_current) c.record = e;
+    for (const ObjectMapInfo& o : GameDataEditorMode::GetLevelEditorMap(GameDataEditorMode::id_level_current))
+        if (o.isExist) c.objects.push_back(o);
+    return c;
+}
+
 int32_t SavedMapSource::mapDoll() {
+    if (carried_) {
+        posDoll = carried_->record.posDoll;
+        return static_cast<int32_t>(carried_->record.doll);
+    }
     for (const LevelEditor& e : GameDataEditorMode::GetLevelEditor()) {
         if (!e.isDelete && e.id == GameDataEditorMode::id_level_current) {
             posDoll = e.posDoll;
@@ -50,12 +71,14 @@ std::optional<Vec3> SavedMapSource::spawnPoint(const Level*, bool) const { retur
 void SavedMapSource::nextPose(Doll& doll) { doll.nextPoseEditor(mapDoll()); }
 
 int64_t SavedMapSource::bestScore() const {
+    if (carried_) return 0;
     for (const LevelEditor& e : GameDataEditorMode::GetLevelEditor())
         if (e.id == GameDataEditorMode::id_level_current) return e.bestScore;
     return 0;
 }
 
 bool SavedMapSource::recordScore(int64_t total) {
+    if (carried_) return false;
     for (LevelEditor entry : GameDataEditorMode::GetLevelEditor()) {
         if (entry.isDelete || entry.id != GameDataEditorMode::id_level_current) continue;
         if (entry.bestScore >= total) return false;

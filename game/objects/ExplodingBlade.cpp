@@ -71,7 +71,7 @@ void ExplodingBlade::attach(Collider* c) {
 }
 
 void ExplodingBlade::SlowEffect() {
-    if (joint && joint->connectedBody && hazard::slowOn() && GameTimeManager::instance)
+    if (joint && joint->connectedBody && hazard::slowOn(*this) && GameTimeManager::instance)
         GameTimeManager::instance->slowTime(0.5f);
 }
 

@@ -22,6 +22,10 @@ public:
     // A source that makes a fresh level destroys `previous`; one that rebuilds its level in
     // place returns it again. nullptr when there is nothing to play.
     virtual Level* spawnLevel(Level* previous) = 0;
+    // Takes away what the last game's level left, before a new game is made: a source that
+    // makes a fresh level destroys `level`, one that builds its level in place takes down
+    // what it built. The caller then flushes the destroys.
+    virtual void clearLevel(Level* /*level*/) {}
     // The doll a new game starts with, given the player's last choice.
     virtual int32_t dollForNewGame(int32_t lastChosen) = 0;
     // Where the doll (and a vehicle under it) stands before the launch; none: where it is.

@@ -11,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/shared/DollPart.h"
+#include "game/shared/Launch.h"
 #include "engine/platform/Prefs.h"
 #include "game/shared/ProgressLink.h"
 #include "game/objects/Arrow.h"
@@ -83,7 +84,9 @@ bool checkPresent(const Component* owner, const char* field, bool present) {
 
 bool soundOn() { return progress_link::soundOn(); }
 
-bool slowOn() {
+bool slowOn(const Component& owner) {
+    if (const Launch* l = launchOf(owner))
+        if (std::optional<bool> on = l->slowMotionSwitch()) return *on;
     if (PlayerPersistentData* p = PlayerPersistentData::instance()) return p->Slow();
     return Prefs::getInt(prefkey::Slow, 1) == 1;
 }

@@ -49,9 +49,10 @@ bool checkFinite(const Component* owner, const char* field, float value);
 // A reference the hazard cannot work without: logs "<hazard>: no <field>; it does nothing".
 bool checkPresent(const Component* owner, const char* field, bool present);
 
-// Whether the player's sound and slow-motion switches are on.
+// Whether the player's sound switch is on, and the slow-motion switch as the launch
+// `owner` belongs to has it (the player's own where no launch runs).
 bool soundOn();
-bool slowOn();
+bool slowOn(const Component& owner);
 
 // Sets off the bomb kit on `obj`, if it carries one; false otherwise.
 bool blowUpBomb(GameObject* obj);

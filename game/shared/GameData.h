@@ -11,6 +11,9 @@ enum class GameMode : int32_t { NORMAL = 0, EDITOR = 1 };
 
 struct GameData {
     static inline GameMode gameMode = GameMode::NORMAL;
+    // A replay file the gameplay scene plays when it opens (the level list's "watch the
+    // best"), instead of a game of the player's; taken (emptied) by the scene.
+    static inline std::string watchReplay;
     // The pose sets a played editor map draws from, in the editor's order. The cannon's
     // set is spelt as the pose library and the cannon's template spell it, "Cannon".
     static inline const std::vector<std::string> prefixPoseNotDefault = {

@@ -48,6 +48,12 @@ void GameTimeManager::slowTime(float time) {
 
 void GameTimeManager::StopTime() { Time::setTimeScale(0); }
 
+void GameTimeManager::resetForNewGame() {
+    stopAllRoutines();
+    cSlow = 0;
+    frozen_ = false;
+}
+
 Routine GameTimeManager::freezeRoutine(float realSeconds, float resumeScale) {
     frozen_ = true;
     Time::setTimeScale(0);

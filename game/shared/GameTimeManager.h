@@ -28,6 +28,8 @@ public:
     void normalTime();
     void slowTime(float time);
     void StopTime();
+    // A new game: no slow motion or hit pause of the last one is still waiting to end.
+    void resetForNewGame();
     // A freeze of `realSeconds` of real time on the hardest blows (a hit-pause): the time
     // scale drops to 0 and comes back to what it was, unless something changed it in the
     // meantime (the player paused, a new game began). Only while a launch runs, never while

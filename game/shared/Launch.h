@@ -6,6 +6,8 @@
 // it, so these parts need not know the controller (it sits above them), and installs it
 // as its scene's link: a part finds it with `launchOf(*this)`, which is nullptr in a scene
 // without one (the menu, a tool) and the part then does nothing.
+#include <optional>
+
 #include "engine/base/World.h"
 #include "game/shared/GameTypes.h"
 #include "game/shared/Score.h"
@@ -42,6 +44,9 @@ public:
     virtual AudioSource* explosionAudio() { return nullptr; }
     // A kit has no uses left: its button goes.
     virtual void hideUseKitButton() {}
+    // The slow-motion switch as this launch has it (the player's when the launch began, as
+    // the player sets it during it); hazards that slow time ask here. None: the player's.
+    virtual std::optional<bool> slowMotionSwitch() const { return std::nullopt; }
 };
 
 // The launch installed in `c`'s scene, or nullptr.

@@ -373,14 +373,16 @@ TEST_F(ControllerTest, AnEditorMapResetKeepsItsLevelAndPlacesAtTheMapsDollPositi
 
 TEST_F(ControllerTest, ANormalResetRebuildsTheLevelAndCountsLaunches) {
     GameplayScene scene;
-    Level* first = scene.gc->currentLevel.get();
+    // Handles, not addresses: the old copy goes before the new one is made, which may
+    // then take its place in memory.
+    Ref<Level> first(scene.gc->currentLevel.get());
     scene.gc->startSimulate(1);
     scene.gc->endGame();
     EXPECT_EQ(progress_link::simulateCount(), 1);
     scene.gc->ClickResetSimulate();
     GameplayScene::frame();
     EXPECT_NE(scene.gc->currentLevel.get(), nullptr);
-    EXPECT_NE(scene.gc->currentLevel.get(), first);
+    EXPECT_FALSE(first) << "the old level copy is gone";
     EXPECT_EQ(findObjectsOfType<Level>().size(), 1u);
 }
 
@@ -424,14 +426,15 @@ TEST_F(ControllerTest, KeysHideTheHudResetTheGameAndPause) {
     GameplayScene scene;
     GameObject* hud = createObject("UIs");
     scene.gc->UIs.reset(hud);
-    Doll* before = scene.gc->currentDoll.get();
+    Ref<Doll> before(scene.gc->currentDoll.get());
     Input::injectKeyDown(SDLK_s);
     GameplayScene::frame();
     EXPECT_FALSE(hud->activeSelf());
     Input::injectKeyUp(SDLK_s);
     Input::injectKeyDown(SDLK_d);
     GameplayScene::frame();
-    EXPECT_NE(scene.gc->currentDoll.get(), before);
+    EXPECT_FALSE(before) << "a new game made a new doll";
+    EXPECT_TRUE(scene.gc->currentDoll);
     EXPECT_TRUE(hud->activeSelf());
     Input::injectKeyUp(SDLK_d);
     Input::injectKeyDown(SDLK_ESCAPE);  // the desktop's pause button

@@ -56,8 +56,8 @@ TEST(PropPlacement, ThePlayersPropsComeBackInTheirSlotsOnTheNextLaunchUntilClear
     registerJson("Props/Prop4", R"({"name": "Prop4", "components": [{"type": "Prop", "id": 4}]})");
     registerLevel(slot("Slot1", -3) + "," + slot("Slot2", 3));
     GameplayScene scene;
-    Level* first = scene.gc->currentLevel.get();
-    ASSERT_NE(first, nullptr);
+    Ref<Level> first(scene.gc->currentLevel.get());
+    ASSERT_TRUE(first);
     scene.gc->selectProps();
     scene.gc->placeProp(4, first->placers[1].get());
     Ref<Prop> placed(first->placers[1]->currentProp.get());
@@ -67,7 +67,7 @@ TEST(PropPlacement, ThePlayersPropsComeBackInTheirSlotsOnTheNextLaunchUntilClear
 
     Level* second = scene.gc->currentLevel.get();
     ASSERT_NE(second, nullptr);
-    ASSERT_NE(second, first);
+    ASSERT_FALSE(first) << "the old level copy is gone";
     EXPECT_FALSE(placed) << "the old copy's prop went with the old level";
     EXPECT_FALSE(second->placers[0]->currentProp);
     ASSERT_TRUE(second->placers[1]->currentProp);

@@ -19,6 +19,10 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     const std::string& name() const { return name_; }
+    // A stepped scene gives every physics step a frame of its own (World::frame): what the
+    // frame does after a step (routines, updates, inputs) never depends on how many steps a
+    // display frame happened to hold, so the same inputs at the same steps replay the same.
+    bool steppedFrames = false;
     // Templates (prefabs) sit in a store scene whose objects never run.
     bool isTemplateStore() const { return templateStore_; }
     std::vector<GameObject*> rootObjects() const;
@@ -131,6 +135,23 @@ public:
     // slower than real time in them), since the last reset.
     int64_t slowFrames() const { return slowFrames_; }
 
+    // Hooks run at the start of every frame (in a stepped scene, of every sub-frame), before
+    // the input systems: where work queued by the last frame takes effect at a set point of
+    // the step sequence. Removed when `owner` is destroyed, or by id.
+    int addFrameHook(const Object& owner, std::function<void()> fn);
+    void removeFrameHook(int id);
+    // In a stepped scene the next frames each run up to `subFrames` sub-frames back to back,
+    // every one with a step, whatever real time passed (for at most `wallSeconds` of wall
+    // time each), drawing only the last; 0 ends it. Real time advances a step's worth per
+    // sub-frame. A replay skips ahead with it.
+    void setFastForward(int subFrames, double wallSeconds = 0.03);
+    int fastForward() const { return fastForward_; }
+    // Destroys now what the destroy queue holds that is due (deferred destroys).
+    void flushDestroyed() { processDestroyQueue(); }
+    // In a stepped scene, the running sub-frame takes no step (asked before its step, by a
+    // hook or a starting component): a new game's objects all start before its first step.
+    void holdStep() { holdStep_ = true; }
+
     // Posts work from another thread; it runs on the main thread at the next frame.
     void postToMainThread(std::function<void()> fn);
     // Runs what other threads posted (the frame does this itself).
@@ -190,6 +211,15 @@ private:
     void processSceneLoad();
     void destroyTree(GameObject* obj);
     void compactBehaviours();
+    void runFrameHooks();
+    void steppedFrame(double realDt);
+    // One frame of a stepped scene: `real` seconds of real time, one step or none, drawn
+    // or not.
+    void subFrame(double real, bool doStep, bool draw);
+    // What every frame does after its steps: update, routines, lateUpdate, drawing, the
+    // destroy queue and scene loads.
+    void framePhases(bool draw);
+    void fixedStep(double step);
 
     std::unique_ptr<Scene> persistent_, templates_;
     std::vector<std::unique_ptr<Scene>> scenes_;
@@ -225,6 +255,18 @@ private:
 
     std::vector<EngineSystem*> systems_;
     double accumulator_ = 0;
+    // Real time owed to a stepped scene, in seconds; negative outside one.
+    double steppedReal_ = -1;
+    int fastForward_ = 0;
+    bool holdStep_ = false;
+    double fastForwardWall_ = 0.03;
+    struct FrameHook {
+        int id;
+        std::shared_ptr<Lifeline> owner;
+        std::function<void()> fn;
+    };
+    std::vector<FrameHook> frameHooks_;
+    int nextHookId_ = 1;
     int64_t stepCount_ = 0;
     bool quit_ = false;
     bool exiting_ = false;
