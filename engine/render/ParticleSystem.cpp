@@ -154,8 +154,12 @@ void ParticleSystem::simulate(float dt) {
     }
     const float keep = std::max(0.0f, 1.0f - std::max(0.0f, finiteOr(drag, 0)) * dt);
     const bool grounded = simulationSpace == World && !floor.empty();
+    // Straight down (or none), gravity keeps a landed particle where it lies: it is left
+    // there rather than pushed into the floor and put back every frame.
+    const bool settles = grounded && g.x == 0 && g.y <= 0;
     for (Particle& p : particles_) {
         p.age += dt;
+        if (p.resting) continue;
         p.vel = (p.vel + g * dt) * keep;
         p.pos += p.vel * dt;
         p.rot += p.spin * dt;
@@ -165,6 +169,7 @@ void ParticleSystem::simulate(float dt) {
                 p.pos.y = y;
                 p.vel = Vec2(0);
                 p.spin = 0;
+                p.resting = settles;
             }
         }
     }
