@@ -121,8 +121,13 @@ Image Renderer::drawOffscreen(int w, int h, Color background, const char* failur
     SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_BLEND);
     const bool wasDrawing = m.drawing;
     m.drawing = true;
+    // A window's frame built only to be compared (the screen holds still) sends nothing to the
+    // GPU; a picture asked for meanwhile is drawn all the same.
+    const bool wasDry = m.dry;
+    m.dry = false;
     draw();
     flush();
+    m.dry = wasDry;
     m.drawing = wasDrawing;
     Image img = readTarget(m.sdl, w, h);
     SDL_SetRenderTarget(m.sdl, prev);

@@ -65,6 +65,9 @@ TD_REGISTER_COMPONENT(EndgameUIController)
 
 namespace {
 
+// A launch that earns more coins than this may double them with a rewarded advert.
+constexpr int32_t kDoublingAbove = 100;
+
 void showObj(const Ref<GameObject>& g, bool on) {
     if (g) g->setActive(on);
 }
@@ -152,7 +155,9 @@ void EndgameUIController::show(int64_t totalscore, int64_t damagescore, int64_t 
         if (GameController* gc = GameController::instance; gc && gc->pMission) gc->pMission->ShowMission(lv->specialUnlock);
     counting = true;
     cRunAnimated = startRoutine(countUp());
-    showObj(x2Group, c != 0);
+    // Only an amount the offer will stand for is offered while the lines count up: a smaller
+    // one would be doubled by a quick tap before the offer is taken back.
+    showObj(x2Group, c > kDoublingAbove);
 }
 
 Routine EndgameUIController::countUp() {
@@ -177,7 +182,7 @@ Routine EndgameUIController::countUp() {
         if (Label* from = coin.get()) CoinFlight::launch(*from, std::min(12, 3 + coinEarnedAmount / 100));
     }
     co_await seconds(0.15f);
-    if (coinEarnedAmount > 100) {
+    if (coinEarnedAmount > kDoublingAbove) {
         if (Label* l = moreCoin.get()) l->setText("+" + std::to_string(coinEarnedAmount));
         showObj(x2Group, true);
         if (TweenScale* tw = x2Button.get()) {

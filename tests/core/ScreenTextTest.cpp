@@ -129,6 +129,16 @@ protected:
         for (const std::string& f : findFaults(root, GetParam().screen)) ADD_FAILURE() << nameOf(GetParam()) << " " << what << ": " << f;
     }
     static void settle() { frames(70); }
+    // A title at the top of a panel stays clear of the coin display in the corner.
+    void expectClearOfCoins(GameObject* title, const std::string& what) {
+        ASSERT_NE(title, nullptr) << what;
+        GameObject* coins = findObject("CoinDisplay");
+        auto* cw = coins ? coins->getComponent<Widget>() : nullptr;
+        if (!cw || !cw->isShown()) return;
+        const Rect a = cw->screenRect(), b = title->getComponent<Widget>()->screenRect();
+        const bool meet = a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+        EXPECT_FALSE(meet) << nameOf(GetParam()) << " the coin display lies on the title of " << what;
+    }
 };
 
 TEST_P(ScreenTextTest, TheMenuAndItsPanels) {
@@ -146,10 +156,12 @@ TEST_P(ScreenTextTest, TheMenuAndItsPanels) {
     menu->ShowLevels();
     settle();
     expectClean(menu->gameObject(), "level list");
+    expectClearOfCoins(menu->gameObject()->find("LevelPanel/Title"), "the level list");
     menu->HideLevels();
     menu->ShowAchie();
     settle();
     expectClean(menu->gameObject(), "achievements");
+    expectClearOfCoins(menu->gameObject()->find("PanelAchie/Title"), "the achievements");
     menu->HideAchie();
     const struct {
         const char* root;

@@ -243,6 +243,9 @@ TEST_F(SpinScreenTest, WithoutSpinsTheSpinButtonIsGreyAndTellsTheTimeUntilTheFre
 // The free spin comes once per rewardDuration of real time: a new visit of the menu (a
 // new screen) or a restart counts on from the stored time of the last one.
 TEST_F(SpinScreenTest, MenuVisitsDoNotReArmTheFreeSpin) {
+    // A set wall clock runs with the frames, not the machine: a slow run (a loaded machine,
+    // the sanitizers) must not add its own seconds to the stored time.
+    FrontClock::setLocal(2027, 1, 2, 12, 0);
     FrontClock::advance(400);
     frames(7);
     spin->FreeSpinNow();
@@ -257,7 +260,7 @@ TEST_F(SpinScreenTest, MenuVisitsDoNotReArmTheFreeSpin) {
         spin->FreeSpinNow();
         EXPECT_FALSE(spin->spinning) << "visit " << visit;
     }
-    // 300 s of the 400 have passed (and the frames' own bit of real time).
+    // 300 s of the 400 have passed (and the frames' own bit of time).
     EXPECT_TRUE(spin->lbTime->text == "01:40" || spin->lbTime->text == "01:39") << spin->lbTime->text;
     FrontClock::advance(100);
     frames(7);

@@ -303,8 +303,10 @@ TEST(AnalyticsTest, TheReadinessAnswerComesFromAnotherThread) {
         answeredOn = std::this_thread::get_id();
         answered = true;
     });
-    for (int i = 0; i < 2000 && !answered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(answered);
+    // Generous: on a loaded machine a new thread may wait a while for a core.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!answered && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(answered);
     EXPECT_NE(answeredOn, std::this_thread::get_id());
     fs::remove_all(dir);
 }

@@ -60,7 +60,9 @@ TEST(WebTest, RequestsEndWithTheBodyOrAnErrorWithinTheirTimeout) {
         web::Request rq;
         rq.url = server.url(c.path);
         rq.maxBytes = 256 * 1024;
-        rq.timeoutSeconds = 1;
+        // The server that never answers shows the timeout holds; the others end on their own
+        // long before theirs (a generous one: a loaded machine is slow to schedule the server).
+        rq.timeoutSeconds = std::string(c.path) == "/silent" ? 1 : 10;
         const auto start = std::chrono::steady_clock::now();
         web::Response r = web::fetch(rq);
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

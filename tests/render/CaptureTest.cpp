@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include <filesystem>
 
 #include "engine/assets/Prefab.h"
@@ -120,6 +122,42 @@ TEST_F(CaptureTest, PictureOfATemplateFramesItsRenderersOnly) {
     ASSERT_TRUE(registerPictureOf("t_item_picture", *item, 100, 60));
     EXPECT_EQ(renderer->spriteNaturalSize("t_item_picture"), Vec2(100, 60));
     SpriteLibrary::get().unregister("t_item_picture");
+}
+
+// A window draws only frames whose picture changed; an off-screen picture asked for while the
+// screen holds still (a list making its item pictures, a map's thumbnail) is drawn all the same.
+TEST(CaptureInAWindowTest, PicturesDrawnWhileTheScreenHoldsStill) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("capture", 0, 0, 80, 60, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        World::get().newScene("CaptureInAWindow");
+        std::unique_ptr<Renderer> renderer = Renderer::createForWindow(window);
+        ASSERT_TRUE(renderer);
+        GameObject* cam = createObject("Camera");
+        cam->transform()->setPosition({0, 0, -10});
+        auto* camera = cam->addComponent<Camera>();
+        camera->orthographicSize = 3;
+        camera->backgroundColor = kSky;
+        GameObject* square = createObject("Square");
+        auto* sr = square->addComponent<SpriteRenderer>();
+        sr->sprite = "square";
+        sr->size = {2, 2};
+        sr->color = kRed;
+        // The same picture frame after frame: the window stops sending it to the GPU.
+        for (int i = 0; i < 6; ++i) World::get().frame(1.0 / 60.0);
+        ASSERT_GT(renderer->framesSkipped(), 0);
+        const Image pic = captureObject(*square, 40, 40);
+        ASSERT_EQ(pic.width, 40);
+        EXPECT_TRUE(near(pic.pixel(20, 20), kRed)) << str(pic.pixel(20, 20));
+        const Image view = captureCamera(*camera, 80, 60);
+        ASSERT_EQ(view.width, 80);
+        EXPECT_TRUE(near(view.pixel(40, 30), kRed)) << str(view.pixel(40, 30));
+        EXPECT_TRUE(near(view.pixel(5, 5), kSky)) << str(view.pixel(5, 5));
+        renderer.reset();
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace

@@ -364,12 +364,14 @@ def level1():
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel3", 30, -5.1, scale=1.2)
     lv.hazard("Hazards/Saw", "Saw", 50, -3.5, scale=1.6)
     # Where launches go: on the terrace before its kerb, where every ride sets off and a weak
-    # launch on foot lands; on a tread of the upper steps; on a stone plinth over the next
-    # ones, up where the flights off the kerb pass.
+    # launch on foot lands; on stone plinths over the upper steps, up where the flights off
+    # the kerb pass.
     lv.slot(-41, 25.5)
-    lv.slot(-30, stair_top(-30) + 2)
+    x, h = -31, 3
+    lv.piece(box("Plinth1", x, stair_top(x) + h / 2, 2.4, h, look="paving"))
+    lv.slot(x, stair_top(x) + h + 2)
     x, h = -22.5, 4
-    lv.piece(box("Plinth", x, stair_top(x) + h / 2, 2.4, h, look="paving"))
+    lv.piece(box("Plinth2", x, stair_top(x) + h / 2, 2.4, h, look="paving"))
     lv.slot(x, stair_top(x) + h + 2)
     return lv
 
@@ -678,10 +680,10 @@ def level7():
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel1", 40, 1.9, scale=1.2)
     lv.hazard("Hazards/ExplosiveBarrel", "Barrel2", 118, -1.1, scale=1.2)
     lv.hazard("Hazards/Bumper", "Bumper", 12, 9, scale=1.3)
-    # On the flat before the slope and on the crater's rim.
+    # On the flat before the slope and halfway up it, where the rides climb to the rim.
     lv.slot(-13, -4)
     lv.slot(-6.5, -4)
-    lv.slot(37, 3)
+    lv.slot(20, -0.9)
     return lv
 
 
