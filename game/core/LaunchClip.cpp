@@ -63,6 +63,7 @@ void LaunchClip::release() {
     if (LaunchRecorder* rec = recorder()) {
         rec->onPlaybackFrame = nullptr;
         rec->onPlaybackEnd = nullptr;
+        rec->setSkipBudget(0.03);
     }
     writer_.reset();
 }
@@ -94,8 +95,9 @@ void LaunchClip::start(const ReplayRecord& r) {
     showProgress(0);
     rec->onPlaybackFrame = [this](int64_t s) { frame(s); };
     rec->onPlaybackEnd = [this] { ended(); };
+    // Filmed off-screen as fast as it goes; the screen shows the progress ten times a second.
+    rec->setSkipBudget(0.1);
     rec->play(r, LaunchRecorder::Purpose::Watch);
-    // Filmed off-screen as fast as it goes; the screen shows the progress.
     rec->skip();
 }
 

@@ -1,11 +1,14 @@
 #include "game/core/LaunchRecorder.h"
 
+#include <utility>
+
 #include "engine/audio/AudioDevice.h"
 #include "engine/base/Log.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/core/GameController.h"
 #include "game/core/ReplayShelf.h"
+#include "game/progress/GameFlowData.h"
 #include "game/shared/Doll.h"
 #include "game/shared/DollPart.h"
 #include "game/shared/Version.h"
@@ -29,7 +32,17 @@ const char* reasonText(EndReason why) {
 
 void LaunchRecorder::reflect(TypeBuilder<LaunchRecorder>&) {}
 
-void LaunchRecorder::awake() { hook_ = World::get().addFrameHook(*this, [this] { frameStart(); }); }
+void LaunchRecorder::awake() {
+    hook_ = World::get().addFrameHook(*this, [this] { frameStart(); });
+    // A replay the menu asked for is the scene's first game (read and checked like any
+    // file a stranger sends; one that cannot be played leaves an ordinary game).
+    GameFlowData* flow = GameFlowData::instance();
+    if (!flow || flow->watchReplay.empty()) return;
+    const std::string file = std::exchange(flow->watchReplay, std::string());
+    std::string why;
+    if (std::optional<ReplayRecord> r = replay_shelf::load(file, why)) play(*r, Purpose::Watch, false);
+    else log::error("Replay: " + file + ": " + why);
+}
 
 void LaunchRecorder::onDestroy() {
     World::get().removeFrameHook(hook_);
@@ -73,7 +86,7 @@ void LaunchRecorder::skip() {
 void LaunchRecorder::fastForward(bool on) {
     if (on == fastForwarding_) return;
     fastForwarding_ = on;
-    World::get().setFastForward(on ? kSkipSteps : 0);
+    World::get().setFastForward(on ? kSkipSteps : 0, skipWall_);
     // Skipping ahead is silent: a launch's sounds squeezed into a frame are noise.
     if (AudioDevice* device = AudioDevice::disabled() ? nullptr : AudioDevice::tryGet()) {
         if (on) {

@@ -72,6 +72,9 @@ public:
     Purpose purpose() const { return purpose_; }
     // Skips what is left of a watched replay (fast and silent) to its end.
     void skip();
+    // The wall time a skipping frame may take before it is drawn (a clip being filmed
+    // draws the screen less often, and so films faster).
+    void setSkipBudget(double wallSeconds) { skipWall_ = wallSeconds; }
     // Where the run left the record: the step of the first check that differs (and of the
     // last one that matched), or of an end that differs, with what differed.
     struct Divergence {
@@ -116,6 +119,7 @@ private:
     int64_t launchStep_ = -1;
     bool skipping_ = false;
     bool fastForwarding_ = false;
+    double skipWall_ = 0.03;
     float savedVolume_ = 1;
     std::optional<Divergence> divergence_;
     bool playbackEnded_ = false;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <set>
 
 #include "engine/assets/Prefab.h"
 #include "engine/base/JsonRead.h"
@@ -63,6 +64,42 @@ int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
+}
+
+// The first key an object of `text` holds twice ("" when none): a hand-edited file with a
+// key given twice would read as one of them, silently. `text` has parsed already.
+std::string duplicateKey(const std::string& text) {
+    struct Keys : nlohmann::json_sax<RJson> {
+        std::vector<std::set<std::string>> open;
+        std::string twice;
+        bool null() override { return true; }
+        bool boolean(bool) override { return true; }
+        bool number_integer(number_integer_t) override { return true; }
+        bool number_unsigned(number_unsigned_t) override { return true; }
+        bool number_float(number_float_t, const string_t&) override { return true; }
+        bool string(string_t&) override { return true; }
+        bool binary(binary_t&) override { return true; }
+        bool start_object(std::size_t) override {
+            open.emplace_back();
+            return true;
+        }
+        bool key(string_t& k) override {
+            if (!open.empty() && !open.back().insert(k).second) {
+                twice = k;
+                return false;
+            }
+            return true;
+        }
+        bool end_object() override {
+            if (!open.empty()) open.pop_back();
+            return true;
+        }
+        bool start_array(std::size_t) override { return true; }
+        bool end_array() override { return true; }
+        bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    } keys;
+    RJson::sax_parse(text, &keys);
+    return keys.twice;
 }
 
 // ---- reading, one field at a time; each returns "" or what is wrong ----
@@ -397,6 +434,7 @@ std::string read(const std::string& text, ReplayRecord& out) {
     limits.maxDepth = 8;
     std::optional<RJson> doc = json_read::parseOrdered(text, why, limits);
     if (!doc) return "it " + why;
+    if (std::string k = duplicateKey(text); !k.empty()) return "it holds the key \"" + k + "\" twice";
     const RJson& j = *doc;
     if (!j.is_object()) return "it is not a JSON object";
     if (std::string e = onlyKeys(j, {"replay", "content", "build", "level", "map", "doll", "vehicle", "kit", "props",

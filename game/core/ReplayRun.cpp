@@ -1,6 +1,7 @@
 #include "game/core/ReplayRun.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "engine/base/Log.h"
@@ -113,7 +114,13 @@ ReplayRunResult runReplay(const ReplayRecord& r, const ReplayRunOptions& o) {
     auto captureStep = [&](int64_t k) { return launch + static_cast<int64_t>(std::ceil(k * 60.0 / o.clipFps - 1e-9)); };
     // Every frame holds one step, but for the hit pauses (a quarter second of real time each).
     const int64_t limit = 3 * r.endStep + 3600;
+    const int64_t mostFrames = o.clipSeconds > 0 ? std::max<int64_t>(1, std::llround(o.clipSeconds * o.clipFps)) : INT64_MAX;
+    bool cut = false;
     for (int64_t f = 0; f < limit && !rec->playbackEnded(); ++f) {
+        if (clip && frameNo >= mostFrames) {
+            cut = true;
+            break;
+        }
         const bool shoot = clip && rec->step() + 1 == captureStep(frameNo);
         if (shoot) renderer->requestFrame();
         World::get().frame(kFrame);
@@ -130,7 +137,7 @@ ReplayRunResult runReplay(const ReplayRecord& r, const ReplayRunOptions& o) {
     }
     res.ended = rec->playbackEnded();
     res.divergence = rec->divergence();
-    if (!res.ended && !res.divergence)
+    if (!res.ended && !res.divergence && !cut)
         res.divergence = LaunchRecorder::Divergence{rec->step(), (rec->step() / ReplayRecord::kCheckEvery) *
                                                                      ReplayRecord::kCheckEvery,
                                                     "it does not end"};

@@ -19,6 +19,8 @@ struct ReplayRunOptions {
     // frames a second. A headless renderer of that size draws it.
     std::string clipPath;
     int clipWidth = 640, clipHeight = 360, clipFps = 30;
+    // The clip's longest length in seconds (0: to the launch's end); the run stops there.
+    double clipSeconds = 0;
     // How far the clip has come, 0..1 (called with every frame it takes).
     std::function<void(double)> progress;
 };

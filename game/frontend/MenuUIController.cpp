@@ -2,6 +2,8 @@
 
 #include <SDL_keycode.h>
 
+#include <filesystem>
+
 #include "engine/assets/Prefab.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
@@ -28,6 +30,7 @@
 #include "game/progress/ShopItemUI.h"
 #include "game/progress/UiSounds.h"
 #include "game/shared/GameData.h"
+#include "game/shared/ReplayFiles.h"
 
 namespace td {
 
@@ -154,6 +157,20 @@ void MenuUIController::ShowLevels() {
                     if (auto* b = v->getComponent<Button>()) b->onClick.subscribe(entry, [entry] { entry->watchVideo(); });
                 if (UiSprite* p = entry->sprPrice.get())
                     if (auto* b = p->getComponent<Button>()) b->onClick.subscribe(entry, [entry] { entry->clickItem(); });
+                // The level's best launch, when one is kept for this content.
+                if (GameObject* best = row->find("WatchBest")) {
+                    std::error_code ec;
+                    const std::string file = replay_files::bestOfLevel(lv.levelID).string();
+                    best->setActive(std::filesystem::is_regular_file(file, ec));
+                    if (auto* b = best->getComponent<Button>())
+                        b->onClick.subscribe(entry, [this, level, file] {
+                            GameFlowData* f = GameFlowData::instance();
+                            if (!f || LoadUIAsync::ensure()->loading()) return;
+                            GameData::gameMode = GameMode::NORMAL;
+                            f->watchReplay = file;
+                            if (!LoadLevel(level.get(), false)) f->watchReplay.clear();
+                        });
+                }
                 lstLevelItem.emplace_back(entry);
             }
         if (grid)

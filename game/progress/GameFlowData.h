@@ -25,6 +25,9 @@ public:
     Ref<GameObject> levelPrefab;
     // A one-off play of a locked level after a rewarded advert.
     bool isFreeTrial = false;
+    // A replay file the gameplay scene shows (watched, as "Watch again" does) in place of
+    // its first game; the scene takes it once. The level list's best launch sets it.
+    std::string watchReplay;
     // The menu opens the level list straight away while this is set.
     bool loadLevelsList = false;
     // Finished launches of prepared levels this run (not stored).
