@@ -619,27 +619,35 @@ BalanceReport analyseBalance(const BalanceFacts& f, const std::vector<BalanceLau
         int limit = 0, within = 0, n = 0;
         std::vector<double> lengths;
         std::string longest;
+        std::vector<std::string> atLimit;  // the first few, to replay with `simulate`
         double longestT = 0;
+        auto describe = [](const SimulateOptions& o) {
+            return "level " + std::to_string(o.level) + " doll " + std::to_string(o.doll) + " vehicle " +
+                   std::to_string(o.vehicle) + " kit " + std::to_string(o.kit) + " power " + fmt("%.2f", o.power) +
+                   " seed " + std::to_string(o.seed) +
+                   (o.props.empty() ? "" : " prop " + std::to_string(o.props[0].first) + "=" + std::to_string(o.props[0].second));
+        };
         for (size_t i = 0; i < plan.size() && i < results.size(); ++i) {
             if (plan[i].group == Group::AtRest) continue;
             const SimulateResult& r = results[i];
             ++n;
-            limit += r.reason == "time limit";
+            if (r.reason == "time limit") {
+                ++limit;
+                if (atLimit.size() < 5) atLimit.push_back(describe(plan[i].options));
+            }
             within += r.endTime <= 20;
             lengths.push_back(r.endTime);
             if (r.endTime > longestT) {
                 longestT = r.endTime;
-                const SimulateOptions& o = plan[i].options;
-                longest = "level " + std::to_string(o.level) + " doll " + std::to_string(o.doll) + " vehicle " +
-                          std::to_string(o.vehicle) + " kit " + std::to_string(o.kit) + " power " + fmt("%.2f", o.power) +
-                          " seed " + std::to_string(o.seed) +
-                          (o.props.empty() ? "" : " prop " + std::to_string(o.props[0].first) + "=" + std::to_string(o.props[0].second));
+                longest = describe(plan[i].options);
             }
         }
         out << "LAUNCHES\n  ended by the 90 s limit: " << limit << "  [none] "
             << check(limit == 0, "launches: none ends by the 90 s limit") << "\n  ended within 20 s: " << pct(share(within, n))
             << "  [>= 95%] " << check(share(within, n) >= 0.95, "launches: 95% end within 20 s") << "\n  median "
-            << fmt("%.1f s", median(lengths)) << ", longest " << fmt("%.1f s", longestT) << " (" << longest << ")\n\n";
+            << fmt("%.1f s", median(lengths)) << ", longest " << fmt("%.1f s", longestT) << " (" << longest << ")\n";
+        for (const std::string& l : atLimit) out << "  to the limit: " << l << "\n";
+        out << "\n";
     }
 
     // ---- missions ----

@@ -167,7 +167,7 @@ Routine EndgameUIController::countUp() {
         double v = 0;
         const double run = timeRun > 0 && std::isfinite(timeRun) ? timeRun : 0.18;
         // One tick a line: the count-up's sound.
-        UiSounds::play("button_click", 0.35f);
+        UiSounds::play("count_tick", 0.6f);
         do {
             const double step = Time::fixedDeltaTime() * target / run;
             v = std::clamp(v + step, std::min(v, target), std::max(v, target));

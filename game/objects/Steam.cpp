@@ -1,5 +1,8 @@
 #include "game/objects/Steam.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Time.h"
 #include "engine/physics/Physics.h"
@@ -33,8 +36,18 @@ void Steam::onTriggerStay(Collider* other) {
     // Only a collider on its body's own object: a part's child shapes are not blown twice.
     Rigidbody* rb = other->gameObject()->getComponent<Rigidbody>();
     if (!rb) return;
-    rb->addForce(transform()->up() * windForce * Time::timeScale(), ForceMode::Acceleration);
+    auto it = std::find_if(blown_.begin(), blown_.end(), [rb](const Blown& b) { return b.body == rb; });
+    if (it == blown_.end()) it = blown_.insert(blown_.end(), Blown{rb, 0.0f});
+    const float share = liftShare(it->seconds);
+    it->seconds += Time::deltaTime();
+    if (share <= 0) return;
+    rb->addForce(transform()->up() * windForce * share * Time::timeScale(), ForceMode::Acceleration);
     if (hazard::isLaunchBody(rb->gameObject())) hazard::OnActed(this);
+}
+
+float Steam::liftShare(float blown) {
+    if (!std::isfinite(blown)) return 0;
+    return std::clamp((kLiftSeconds + kFadeSeconds - blown) / kFadeSeconds, 0.0f, 1.0f);
 }
 
 }  // namespace td

@@ -438,6 +438,7 @@ void Doll::StartSimulate(float amount, Vehicle* vehicle) {
     startSimulateTime = Time::time();
     startSimulateReal = Time::unscaledTime();
     restSince = restSinceReal = -1;
+    staySince_ = -1;
     Scream();  // the cry as the doll leaves
 }
 
@@ -491,16 +492,25 @@ void Doll::eject() {
 
 // ---------------- the launch, step by step ----------------
 
-bool Doll::endWatch(double t, float hipSpeed) {
+bool Doll::endWatch(double t, float hipSpeed, std::optional<Vec3> hipAt) {
     Launch* c = launch();
     if (!c) return false;
     if (t > 90) {
         c->endGame(EndReason::TimeLimit);
         return true;
     }
+    bool staying = false;
+    if (hipAt && isFinite(*hipAt)) {
+        const Vec3 at(hipAt->x, hipAt->y, 0);
+        if (staySince_ < 0 || glm::length(at - stayAt_) > kStayRadius) {
+            stayAt_ = at;
+            staySince_ = Time::time();
+        }
+        staying = Time::time() - staySince_ >= kStaySeconds;
+    }
     if (t > 1) {
         // A non-finite speed counts as moving: the 90-second limit still ends the launch.
-        if (hipSpeed < 7) {
+        if (hipSpeed < 7 || staying) {
             if (restSince < 0) {
                 restSince = Time::time();
                 restSinceReal = Time::unscaledTime();
@@ -522,7 +532,9 @@ void Doll::fixedUpdate() {
 void Doll::simulateStep() {
     Rigidbody* hipBody = hip ? hip->rigidbody.get() : nullptr;
     const float hipSpeed = hipBody ? glm::length(hipBody->velocity()) : 0.0f;
-    if (endWatch(Time::time() - startSimulateTime, hipSpeed)) return;
+    if (endWatch(Time::time() - startSimulateTime, hipSpeed,
+                 hipBody ? std::optional<Vec3>(hipBody->position()) : std::nullopt))
+        return;
     // Off the level's edge the doll would fall until the time limit, scoring air all
     // the way: the launch ends once it is far below where it started.
     if (hipBody && hipBody->position().y < launchHipY_ - kFallOutDepth) {

@@ -3,6 +3,7 @@
 // launch and simulated after it. Scores hits, broken bones, torn parts, air time
 // and flips; runs the end-of-launch watch, the behaviour states and the grips.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,13 @@ public:
     // When the hip last slowed below the rest speed and has stayed slow since, in game
     // and in real seconds; negative while it moves. What the end of a launch is timed from.
     double restSince = -1, restSinceReal = -1;
+    // A hip that keeps moving but stays put (a doll kicking on the spot, a part wedged and
+    // knocked against something over and over) is at rest too once it has stayed within
+    // kStayRadius of one point for kStaySeconds: the launch could not end otherwise.
+    static constexpr float kStayRadius = 2;
+    static constexpr double kStaySeconds = 4;
+    Vec3 stayAt_{0};
+    double staySince_ = -1;
     double startSimulateReal = 0;  // real seconds at the launch
     // How far below its launch height the hip may fall before the launch ends.
     static constexpr float kFallOutDepth = 100;
@@ -127,8 +135,9 @@ public:
     void eject();
 
     // The end-of-launch watch for one physics step, `t` seconds after the launch with the
-    // hip at `hipSpeed`; true when it ended the game (the step stops there).
-    bool endWatch(double t, float hipSpeed);
+    // hip at `hipSpeed` (and at `hipAt`, when known); true when it ended the game (the step
+    // stops there).
+    bool endWatch(double t, float hipSpeed, std::optional<Vec3> hipAt = std::nullopt);
 
     static void reflect(TypeBuilder<Doll>& t);
 

@@ -5,7 +5,9 @@
 
 #include <SDL_keycode.h>
 
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "CoreTestKit.h"
@@ -34,12 +36,13 @@ class ScriptedHip : public Component {
     TD_COMPONENT(ScriptedHip, Component)
 public:
     std::function<float(double)> speed;
+    std::function<Vec3(double)> at;  // where the hip is, when the watch is told
     void fixedUpdate() override {
         GameController* gc = GameController::instance;
         if (!gc || gc->State() != GAMESTATE::SIMULATING || !gc->currentDoll || !speed) return;
         Doll* d = gc->currentDoll.get();
         const double t = Time::time() - d->startSimulateTime;
-        d->endWatch(t, speed(t));
+        d->endWatch(t, speed(t), at ? std::optional<Vec3>(at(t)) : std::nullopt);
     }
 };
 TD_REGISTER_COMPONENT(ScriptedHip)
@@ -207,6 +210,40 @@ TEST_F(ControllerTest, CountDownRestartsWithEverySlowdownAndTheTimeLimitEndsTheR
         // One end only, even when the limit cut a running count-down short.
         GameplayScene::run(6);
         EXPECT_EQ(std::count(r.states.begin(), r.states.end(), GAMESTATE::POSTGAME), 1) << c.name;
+    }
+}
+
+TEST_F(ControllerTest, AHipThatKeepsMovingOnTheSpotIsAtRest) {
+    // A doll kicking on the spot, or a part knocked over and over against what it is wedged
+    // in, never slows below the rest speed: staying within a small circle for long enough
+    // counts as rest, so the launch ends instead of running to the time limit. A hip as fast
+    // that travels is still in flight.
+    struct Case {
+        const char* name;
+        std::function<Vec3(double)> at;
+        double expectedEnd;
+        EndReason reason;
+    };
+    const Case cases[] = {
+        {"shaking on the spot", [](double t) { return Vec3(3 + std::sin(t * 8), 1 + std::cos(t * 8), 0); },
+         Doll::kStaySeconds + 3, EndReason::Countdown},
+        {"travelling", [](double t) { return Vec3(10 * t, 0, 0); }, 90.0, EndReason::TimeLimit},
+        {"crossing the circle back and forth", [](double t) { return Vec3(6 * std::sin(t), 0, 0); }, 90.0,
+         EndReason::TimeLimit},
+    };
+    for (const Case& c : cases) {
+        World::get().reset();
+        SetUp();
+        GameplayScene scene;
+        auto* hip = createObject("hip")->addComponent<ScriptedHip>();
+        hip->speed = [](double) { return 10.0f; };
+        hip->at = c.at;
+        scene.gc->startSimulate(1);
+        const double launch = Time::time();
+        for (int i = 0; i < 100 * 60 && scene.gc->State() == GAMESTATE::SIMULATING; ++i) GameplayScene::frame();
+        EXPECT_EQ(scene.gc->State(), GAMESTATE::POSTGAME) << c.name;
+        EXPECT_EQ(scene.gc->lastEndReason, c.reason) << c.name;
+        EXPECT_NEAR(scene.gc->endTime - launch, c.expectedEnd, 0.1) << c.name;
     }
 }
 

@@ -5,10 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <AL/al.h>
+
 #include <filesystem>
 
 #include "CoreTestKit.h"
 #include "ads/AdsTestKit.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
@@ -27,6 +31,7 @@
 #include "game/progress/PlayerPersistentData.h"
 #include "game/progress/ShopCoinUI.h"
 #include "game/progress/ShopItemUI.h"
+#include "game/progress/UiSounds.h"
 #include "game/shared/GameData.h"
 #include "game/shared/Vehicle.h"
 
@@ -96,6 +101,7 @@ TEST_F(LoopTest, CoinsArePaidWhenTheResultsOpenAndTheDisplayCatchesUpAfterTheCou
         results->show(total, total, 0, 0, 0, 0, 0);
         GameplayScene::frame();
         EXPECT_EQ(data->Coin(), coins) << "not paid when the results opened";
+        EXPECT_EQ(shown("Endgame/X2Group"), offer) << total << " while the lines count up";
         EXPECT_EQ(balance->getText(), "0");
         countUp();
         EXPECT_EQ(data->Coin(), coins);
@@ -143,6 +149,25 @@ TEST_F(LoopTest, AKillAroundTheResultsKeepsTheBestScoreAndItsCoinsTogether) {
         EXPECT_EQ(data->Coin(), atTheCoins ? 50 : 50 + 315);
         EXPECT_EQ(data->getBestScore(0), atTheCoins ? 0 : 9000);
     }
+}
+
+// Each line of the count-up starts with the results' own tick.
+TEST_F(LoopTest, TheCountUpTicks) {
+    hud->find("Endgame")->setActive(true);
+    AudioClipPtr tick = AudioClip::load("count_tick");
+    ASSERT_TRUE(tick);
+    const unsigned want = tick->alBuffer();
+    ASSERT_NE(want, 0u);
+    results->show(600, 600, 0, 0, 0, 0, 0);
+    GameplayScene::frame();
+    ASSERT_NE(UiSounds::instance, nullptr);
+    bool ticked = false;
+    for (unsigned id : UiSounds::instance->getComponent<AudioSource>()->alSources()) {
+        ALint buffer = 0;
+        alGetSourcei(id, AL_BUFFER, &buffer);
+        ticked = ticked || static_cast<unsigned>(buffer) == want;
+    }
+    EXPECT_TRUE(ticked);
 }
 
 TEST_F(LoopTest, AZeroLineShowsForOneStepBeforeTheNext) {

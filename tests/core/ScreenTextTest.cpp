@@ -221,6 +221,23 @@ TEST_P(ScreenTextTest, TheGameplayScreens) {
     results->grdButton->getComponent<Grid>()->relayout();
     frames(1);
     expectClean(hud, "results of a level not owned");
+    // With every offer shown, the last row of buttons stays inside the panel's inner frame
+    // (the frame runs some 45 units in from the panel's edge).
+    {
+        const Rect panel = hud->find("Endgame")->getComponent<Widget>()->screenRect();
+        const float frame = 40 * GetParam().screen.y / 1080;
+        for (Transform* b : hud->find("Endgame/Buttons")->transform()->children()) {
+            auto* w = b->gameObject()->getComponent<Widget>();
+            if (!w || !w->isShown()) continue;
+            const Rect r = w->screenRect();
+            EXPECT_LE(r.y + r.h, panel.y + panel.h - frame)
+                << nameOf(GetParam()) << " " << b->gameObject()->name << " runs across the results' frame";
+        }
+        // The doubling button sits below the coins it doubles, not on them.
+        const Rect x2 = hud->find("Endgame/X2Group/X2")->getComponent<Widget>()->screenRect();
+        const Rect coins = hud->find("Endgame/Coins/Value")->getComponent<Widget>()->screenRect();
+        EXPECT_GE(x2.y, coins.y + coins.h) << nameOf(GetParam()) << " the doubling button lies on the coins earned";
+    }
 
     // The selection lists and the rate dialog in both its forms.
     GameObject* list = ui::loadScreen("UI/SelectionList", canvas);

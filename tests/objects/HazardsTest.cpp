@@ -443,6 +443,33 @@ TEST(SteamTest, SteamGivesEveryBodyTheSameAccelerationWhateverItsMassAndAFifthAt
     }
 }
 
+TEST(SteamTest, ABodyHeldInThePlumeIsLetGoAndAFreshOneIsBlownInFull) {
+    // A part the plume kept up would bob over the vent for ever: after kLiftSeconds of
+    // blowing the push fades out over kFadeSeconds. Each body counts its own time.
+    HazardScene s;
+    vent({0, 0, 0}, 15);
+    GameObject* first = box("First", {-1, 0, 0}, {0.3f, 0.3f}, 1);
+    Rigidbody* rb = first->getComponent<Rigidbody>();
+    auto gainOver = [&](Rigidbody* body, double seconds) {
+        const float v0 = body->velocity().y;
+        const double start = Time::time();
+        while (Time::time() - start < seconds - 1e-6) {
+            body->setVelocity({0, body->velocity().y, 0});
+            body->transform()->setPosition({body->transform()->position().x, 0, 0});  // held in the plume
+            step();
+        }
+        return body->velocity().y - v0;
+    };
+    EXPECT_NEAR(gainOver(rb, 1.0), 15, 0.75) << "full push at first";
+    gainOver(rb, Steam::kLiftSeconds + Steam::kFadeSeconds - 1.0 + 0.1);
+    EXPECT_NEAR(gainOver(rb, 1.0), 0, 0.05) << "let go once the lift and the fade are over";
+    GameObject* second = box("Second", {1, 0, 0}, {0.3f, 0.3f}, 1);
+    EXPECT_NEAR(gainOver(second->getComponent<Rigidbody>(), 1.0), 15, 0.75) << "a fresh body is blown in full";
+    EXPECT_FLOAT_EQ(Steam::liftShare(0), 1);
+    EXPECT_FLOAT_EQ(Steam::liftShare(Steam::kLiftSeconds + Steam::kFadeSeconds / 2), 0.5f);
+    EXPECT_FLOAT_EQ(Steam::liftShare(NAN), 0);
+}
+
 // ---------------- Piston ----------------
 
 Piston* piston(bool random, float time = 0.5f, float delay = 0.1f) {

@@ -361,7 +361,7 @@ def cannon():
                 joint=("FixedJoint", "Body", (-1.9, -1.5)), layer=TRIM_LAYER, kinematic=False)
     body.add(flag)
     node = vehicle_root(7, "Canon", dict(prefix="Cannon", vehicleEngine="", holdMultiple=1, minDamageToSound=14,
-                                         breakForce=60, breakTorque=200, shootForce=560,
+                                         breakForce=60, breakTorque=200, shootForce=548,
                                          shootAudio="Shot"), body)
     # First among the children: the rider's grips meet the static barrel before the
     # carriage, so they take hold of nothing and the shot throws the rider free.
