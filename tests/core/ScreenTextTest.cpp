@@ -254,6 +254,9 @@ TEST_P(ScreenTextTest, TheGameplayScreens) {
     createObject("Controller")->addComponent<RatePrompt>()->uiActions(answers);
     GameObject* rate = ui::loadScreen("UI/RateDialog", canvas, &answers);
     ASSERT_NE(rate, nullptr);
+    // Its title bar says whose question it is, as every other dialog's does.
+    ASSERT_NE(rate->find("Title"), nullptr) << "the rate dialog's title bar is blank";
+    EXPECT_EQ(findLabel(rate->find("Title"))->getText(), "Tumbledoll");
     for (auto key : {langkey::ratequestion, langkey::rateforcoins}) {
         rate->setActive(true);
         if (Label* l = findLabel(rate->find("RateText"))) l->setText(langText(key));
