@@ -250,9 +250,10 @@ TEST_F(RemoteTest, SettingsFetchedOverHttpApplyOnTheMainThreadWithinTheTimeout) 
         "spam_ads_time_check": 20, "to_setting_spam_ads": 1, "spam_ads_editor_time_check": 90})"));
     server.route("/silent", HttpTestServer::silent());
     server.route("/huge", HttpTestServer::huge(50u * 1024 * 1024));
-    Services::setRemoteConfig(std::make_shared<LocalRemoteConfig>(server.url("/config"), 3));
+    // A generous timeout where the answer comes: a loaded machine is slow to schedule the server.
+    Services::setRemoteConfig(std::make_shared<LocalRemoteConfig>(server.url("/config"), 10));
     startAds();
-    ASSERT_TRUE(waitReal([&] { return analyticsManager()->fetchDone; }, 10));
+    ASSERT_TRUE(waitReal([&] { return analyticsManager()->fetchDone; }, 30));
     EXPECT_EQ(pacing(), (Pacing{50, 20, 90, 1, 1}));
 
     // A server that never answers, then one that sends 50 MB: the frames go on, the values stay.

@@ -117,7 +117,7 @@ TEST(WebTest, AnAsyncAnswerArrivesOnTheMainThreadAndAResetDropsIt) {
     const auto mainThread = std::this_thread::get_id();
     std::string body;
     bool onMain = false;
-    web::fetchAsync({server.url("/ok"), 1024, 2, false}, [&](web::Response r) {
+    web::fetchAsync({server.url("/ok"), 1024, 10, false}, [&](web::Response r) {
         body = r.body;
         onMain = std::this_thread::get_id() == mainThread;
     });

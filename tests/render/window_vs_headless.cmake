@@ -24,8 +24,11 @@ foreach(case gameplay splash)
   if(NOT rc EQUAL 0 OR NOT EXISTS ${OUT}/${case}-headless.png)
     message(FATAL_ERROR "the headless run failed (${case}: ${rc})")
   endif()
+  # xvfb-run -a takes the first free display from its start number: a random start keeps two
+  # runs at once (two build trees, another checkout) from racing for the same one.
+  string(RANDOM LENGTH 3 ALPHABET 123456789 display)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=SDL_VIDEODRIVER
-                    ${XVFB} -a -s "-screen 0 1920x1080x24" ${GAME} --mute --data-dir ${OUT}/${case}-window-data ${scene}
+                    ${XVFB} -a -n ${display} -s "-screen 0 1920x1080x24" ${GAME} --mute --data-dir ${OUT}/${case}-window-data ${scene}
                     --screenshot ${OUT}/${case}-window.png
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   message("${out}")

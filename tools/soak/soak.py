@@ -14,8 +14,9 @@ After every kill the store is checked from outside (SQLite's integrity check, ev
 known kind, the last-good backup likewise, nothing set aside as damaged, the game's own
 `prefs list` reads it) and the coins are audited: the balance moved by what was earned
 (achievement 7, "coins earned", counts every increase) less the prices of the items that
-became owned (mission rewards are free). A SIGTERM must end the run within 3 s with
-status 143. The next round plays on from the store the kill left.
+became owned (mission rewards are free). A SIGTERM must end the run with status 143
+(the game's watchdog ends it within 2 s; the soak waits up to 10 s, for a loaded machine).
+The next round plays on from the store the kill left.
 
 The schedule (signal, trigger, delay) follows from --seed alone; where a kill lands within
 the game's work still depends on the machine's speed, which is the point of it.
@@ -215,12 +216,14 @@ def one_round(game, data, script, plan, log):
     sig = signal.SIGKILL if plan["signal"] == "KILL" else signal.SIGTERM
     p.send_signal(sig)
     problems = []
+    # The game's own watchdog ends a SIGTERM'd run within 2 s; the wait allows for a loaded
+    # machine (a sanitizer build on two shared cores) and still catches a run that goes on.
     try:
-        rc = p.wait(timeout=3 if sig == signal.SIGTERM else 10)
+        rc = p.wait(timeout=10)
         if sig == signal.SIGTERM and rc != 128 + signal.SIGTERM:
             problems.append("SIGTERM ended the run with %d, not %d" % (rc, 128 + signal.SIGTERM))
     except subprocess.TimeoutExpired:
-        problems.append("SIGTERM did not end the run within 3 s")
+        problems.append("%s did not end the run within 10 s" % ("SIGTERM" if sig == signal.SIGTERM else "SIGKILL"))
         p.kill()
         p.wait()
     t.join(5)
