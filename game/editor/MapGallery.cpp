@@ -1,6 +1,7 @@
 #include "game/editor/MapGallery.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/base/Log.h"
 #include "engine/base/Transform.h"
@@ -24,6 +25,7 @@
 #include "game/progress/GameFlowData.h"
 #include "game/progress/LangKeys.h"
 #include "game/progress/ShopCoinUI.h"
+#include "game/shared/ReplayFiles.h"
 
 namespace td {
 
@@ -253,7 +255,8 @@ void UILevelGame::reflect(TypeBuilder<UILevelGame>& t) {
 void UILevelGame::uiActions(UiActionTable& table) {
     table.add("PlayLevel", [this] { OnClickPlayLevel(); })
         .add("EditLevel", [this] { OnClickEditLevel(); })
-        .add("DeleteLevel", [this] { OnClickDeleteLevel(); });
+        .add("DeleteLevel", [this] { OnClickDeleteLevel(); })
+        .add("WatchBest", [this] { OnClickWatchBest(); });
 }
 
 void UILevelGame::onDestroy() {
@@ -282,6 +285,10 @@ void UILevelGame::SetId(int32_t id) {
     canPlay = CanPlay(id);
     if (UiSprite* b = imageBtn.get()) b->color = Color(1, 1, 1, canPlay ? 1.0f : 150.0f / 255.0f);
     LoadScreenShot(id);
+    // The map's best launch, when one is kept for this content.
+    std::error_code ec;
+    if (GameObject* best = gameObject()->find("Thumb/WatchBest"))
+        best->setActive(canPlay && std::filesystem::is_regular_file(replay_files::bestOfMap(id), ec));
 }
 
 void UILevelGame::LoadScreenShot(int32_t level) {
@@ -309,6 +316,16 @@ void UILevelGame::OnClickPlayLevel() {
     showCoins();
     if (LoadUIAsync* l = LoadUIAsync::instance) l->LoadGameplay();
     if (ApplovinBridge::instance) ApplovinBridge::instance->ShowInterAdsApplovin(nullptr);
+}
+
+void UILevelGame::OnClickWatchBest() {
+    GameFlowData* flow = GameFlowData::instance();
+    LoadUIAsync* loader = LoadUIAsync::instance;
+    if (!canPlay || !flow || !loader || loader->loading()) return;
+    // The gameplay scene watches the replay (which carries the map as it was) as its first game.
+    GameDataEditorMode::id_level_current = idUI;
+    flow->watchReplay = replay_files::bestOfMap(idUI).string();
+    loader->LoadGameplay();
 }
 
 void UILevelGame::OnClickEditLevel() {

@@ -93,6 +93,8 @@ public:
     static bool CanPlay(int32_t id);
     void LoadScreenShot(int32_t level);
     void OnClickPlayLevel();
+    // Watches the map's best launch (its replay).
+    void OnClickWatchBest();
     void OnClickEditLevel();
     void OnClickDeleteLevel();
     void TweenPosDown();

@@ -167,7 +167,7 @@ inline constexpr std::string_view keepediting = "keepediting";
 
 // Replays and clips: the results' buttons, the replay's tag and skip button, the clip's
 // progress and where it went ("clipsaved" is followed by the file's path on its own line),
-// the level list's button for a level's best launch.
+// the level list's and the gallery's button for a best launch.
 inline constexpr std::string_view watchagain = "watchagain";
 inline constexpr std::string_view saveclip = "saveclip";
 inline constexpr std::string_view replay = "replay";
@@ -176,7 +176,6 @@ inline constexpr std::string_view savingclip = "savingclip";
 inline constexpr std::string_view clipsaved = "clipsaved";
 inline constexpr std::string_view clipfailed = "clipfailed";
 inline constexpr std::string_view watchbest = "watchbest";
-inline constexpr std::string_view replayunplayable = "replayunplayable";
 
 inline constexpr std::string_view all[] = {
     again, airtimescore, best, bonebreakingscore, clearprop, coinearned, damagescore,
@@ -197,7 +196,7 @@ inline constexpr std::string_view all[] = {
     editoritems, editordolls, editorflip, editordelete, editorduplicate, editorundo, editorredo,
     editorsnap, editorbonus, editorfinish, editoroverlap, editorunlock, editorbonustitle,
     mapsgallery, newmap, mapnameprefix, mapbestprefix, mapedit, back, nomaps, namemaptitle, namemaphint, ok, cancel, mapsaved, rename, keepediting,
-    watchagain, saveclip, replay, skip, savingclip, clipsaved, clipfailed, watchbest, replayunplayable,
+    watchagain, saveclip, replay, skip, savingclip, clipsaved, clipfailed, watchbest,
 };
 
 }  // namespace td::langkey
