@@ -43,24 +43,28 @@ EARNED_KEY = "Achievement:7:3"  # "coins earned", the tier still counting (500 0
 START_COINS = 200000
 
 
-def scenario(rounds_of_play, rng, owned_items, pools):
+def scenario(rounds_of_play, rng, owned_items, pools, prices):
     """A session of play: launches, the results, and purchases in the in-game shop."""
     lines = ["set timeout 600", "load Gameplay", "wait 10 frames"]
     owned_now = set(owned_items)
     for n in range(rounds_of_play):
         if n % 2 == 0:
-            # A list of the in-game shop: a tap on a row buys it when it is not owned, and the
-            # back key closes the list; a tap on an owned one uses it, and the list closes. What
-            # is not owned yet is bought first, so the purchases go on as long as the coins do.
+            # A list of the in-game shop: a tap on a row buys it when it is not owned (a second
+            # tap when it costs over 500), and the back key closes the list; a tap on an owned
+            # one uses it, and the list closes. What is not owned yet is bought first, so the
+            # purchases go on as long as the coins do.
             button, kind = rng.choice([("Vehicles", "VEHICLE"), ("Kits", "KIT")])
             ids = pools[kind]
             unowned = [i for i in ids if "%s%d" % (kind, i) not in owned_now]
             pick = rng.choice(unowned or ids)
             row = 'tap "SelectionList/Rows/Content/Item%d"' % pick
+            item = "%s%d" % (kind, pick)
             lines += ["tap " + button, "wait 20 frames", row, "wait 10 frames"]
-            if "%s%d" % (kind, pick) not in owned_now:
+            if item not in owned_now:
+                if prices.get(item, 0) > 500:
+                    lines += [row, "wait 10 frames"]
                 lines += ["key Escape"]
-                owned_now.add("%s%d" % (kind, pick))
+                owned_now.add(item)
             lines += ["wait 20 frames"]
         lines += ["hold Skeddle %.2f" % rng.uniform(0.5, 1.0),
                   'wait until shown "Endgame/Buttons/Again" timeout 300',
@@ -267,7 +271,7 @@ def main():
             plan["limit"] = 240
             script = os.path.join(work, "round%d.txt" % n)
             with open(script, "w") as f:
-                f.write(scenario(6, rng, state["items"] if state else [], cat.pools))
+                f.write(scenario(6, rng, state["items"] if state else [], cat.pools, cat.price))
             log.write("== round %d: %s\n" % (n, plan))
             kill_problems, what = one_round(a.game, data, script, plan, log)
             problems, state = audit(store, cat, state, a.game, data)
