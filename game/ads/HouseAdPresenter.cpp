@@ -285,8 +285,8 @@ void HouseAdPresenter::onGUI() {
     if (canClose()) {
         if (Gui::button("close", cr)) close();
     } else if (r) {
+        // The seconds are shown once, in the caption; the box only marks where the close button will be.
         r->drawRect(cr, Color{1, 1, 1, 0.15f});
-        r->drawText(secondsText(left), cr, style(44 * u, Color::white()));
         r->drawText(adtext::get(adtext::adclosein, secondsText(left)), {cr.x - 320 * u, cr.y, 300 * u, cr.h},
                     style(34 * u, Color::white(), TextStyle::Right));
     }

@@ -390,11 +390,8 @@ void LuckySpinUI::ShowTime() {
             t->playForward();
         }
         if (Label* l = lbTime.get()) l->setText(langText(langkey::now));
-        if (Label* l = lbTime2.get()) l->setText(ready);
-        if (Tween* t = lbTime2Tween.get()) {
-            t->resetToBeginning();
-            t->playForward();
-        }
+        // The free-spin button already says it (and pulses): the line under it stays empty.
+        if (Label* l = lbTime2.get()) l->setText("");
         if (UiSprite* b = sprButton.get()) b->setSprite(readySprite);
         if (Button* b = FreeSpinButtonBox.get()) b->setTouchable(true);
         isCounting = false;
