@@ -3,6 +3,8 @@
 #include "engine/platform/Prefs.h"
 #include "game/ads/HouseAdPresenter.h"
 #include "game/ads/VelmaroBridge.h"
+#include "game/core/EndgameUIController.h"
+#include "game/core/GameController.h"
 #include "game/core/UiLink.h"
 #include "game/progress/GameFlowData.h"
 #include "game/progress/LangKeys.h"
@@ -28,11 +30,30 @@ void RatePrompt::CheckShowRate() {
         return;
     }
     if (playCount >= 5) {
-        ui_link::show(rateDialog.get(), true);
-        ui_link::setText(rateText.get(),
-                         langText(AnalyticsManager::RateType() == 0 ? langkey::ratequestion : langkey::rateforcoins));
         playCount = 0;
+        waiting_ = true;
     }
+}
+
+void RatePrompt::update() {
+    if (!waiting_) return;
+    GameController* gc = GameController::instance;
+    if (!gc || gc->State() != GAMESTATE::POSTGAME) {
+        // The results closed before they finished: the question waits for the next end.
+        waiting_ = false;
+        playCount = 4;
+        return;
+    }
+    auto* results = findObjectOfType<EndgameUIController>();
+    if (results && results->counting) return;
+    waiting_ = false;
+    open();
+}
+
+void RatePrompt::open() {
+    ui_link::show(rateDialog.get(), true);
+    ui_link::setText(rateText.get(),
+                     langText(AnalyticsManager::RateType() == 0 ? langkey::ratequestion : langkey::rateforcoins));
 }
 
 void RatePrompt::RateNow() {

@@ -22,8 +22,10 @@ public:
     static int32_t RateTheGame();
     static void setRateTheGame(int32_t v);
 
-    // Called at every end of a launch.
+    // Called at every end of a launch. When it is the dialog's turn, the dialog opens once
+    // the results have finished counting up (never over the count-up and its buttons).
     void CheckShowRate();
+    void update() override;
     // The dialog's three buttons.
     void RateNow();
     void RateLater();
@@ -32,6 +34,10 @@ public:
     void uiActions(UiActionTable& table) override;
 
     static void reflect(TypeBuilder<RatePrompt>& t);
+
+private:
+    void open();
+    bool waiting_ = false;  // it is the dialog's turn; the results are still counting
 };
 
 }  // namespace td

@@ -25,6 +25,7 @@
 #include "game/progress/LangPack.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/UiBuilder.h"
+#include "game/core/EndgameUIController.h"
 #include "game/core/IngameShopUI.h"
 #include "game/shared/Vehicle.h"
 
@@ -438,6 +439,7 @@ TEST_F(ControllerTest, TheRateDialogShowsEveryFifthEndUntilAnswered) {
             scene.gc->resetSimulate();
             scene.gc->startSimulate(1);
             scene.gc->endGame();
+            GameplayScene::frame();
             if (scene.rateDialog->activeSelf()) shownAt.push_back(n);
             scene.rate->RateLater();
         };
@@ -456,6 +458,22 @@ TEST_F(ControllerTest, TheRateDialogShowsEveryFifthEndUntilAnswered) {
         EXPECT_TRUE(shownAt.empty()) << rateType;
     }
     setLanguageOverride(std::nullopt);
+}
+
+TEST_F(ControllerTest, TheRateDialogWaitsForTheResultsToFinishCounting) {
+    GameplayScene scene;
+    auto* results = createObject("Endgame")->addComponent<EndgameUIController>();
+    for (int n = 1; n <= 5; ++n) {
+        scene.gc->resetSimulate();
+        scene.gc->startSimulate(1);
+        scene.gc->endGame();
+    }
+    results->counting = true;
+    for (int i = 0; i < 5; ++i) GameplayScene::frame();
+    EXPECT_FALSE(scene.rateDialog->activeSelf()) << "not over the count-up and its buttons";
+    results->counting = false;
+    GameplayScene::frame();
+    EXPECT_TRUE(scene.rateDialog->activeSelf());
 }
 
 TEST_F(ControllerTest, KeysHideTheHudResetTheGameAndPause) {
