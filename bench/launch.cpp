@@ -8,10 +8,14 @@
 // reads would weigh on the whole-frame figure). The repetitions interleave the launches
 // (standard, bus, volcano, standard, ...) and each figure is the median over them.
 //
-// Allocations are counted over whole steady frames (from one second after the launch): C++
+// Allocations are counted over whole frames (from one second after the launch): C++
 // allocations (operator new: our code and the standard library it calls) apart from the C
-// allocations of the libraries (malloc: SQLite, SDL, Mesa, Box2D's blocks). TD_BENCH_TRACE=1
-// prints where the C++ ones come from.
+// allocations of the libraries (malloc: SQLite, SDL, Mesa, Box2D's blocks). A frame that
+// wrote the store (the countdown's periodic save, the launch's results) is a change of
+// state and counted apart from the steady ones. Effects are copied ahead as many as earlier
+// launches of the run needed, so the first repetition warms that up, as a player's first
+// launch does. TD_BENCH_TRACE=N prints the N commonest places the steady frames' C++ ones
+// come from (from the second repetition on).
 //
 // Prints each figure beside its target and exits 1 when one is missed.
 #include <box2d/box2d.h>
@@ -47,6 +51,8 @@ std::atomic<int64_t> g_news{0}, g_mallocs{0};
 bool g_trace = false;
 thread_local bool t_inTrace = false;
 std::map<std::string, int64_t>* g_sites = nullptr;
+// The sites of the frame being run: added to g_sites once it is known to be a steady one.
+std::map<std::string, int64_t> g_frameSites;
 
 void noteNew() {
     if (!g_counting.load(std::memory_order_relaxed)) return;
@@ -64,7 +70,7 @@ void noteNew() {
         std::snprintf(buf, sizeof buf, "%#lx ", static_cast<unsigned long>(off));
         site += buf;
     }
-    if (g_sites) ++(*g_sites)[site];
+    if (g_sites) ++g_frameSites[site];
     t_inTrace = false;
 }
 }  // namespace
@@ -165,7 +171,9 @@ struct Figures {
     double meanFrameUs = 0;   // mean whole frame
     double box2dUs = 0;       // Box2D's own part per frame
     double gameSeconds = 0, wallSeconds = 0;
-    double newsPerFrame = 0, mallocsPerFrame = 0;
+    double newsPerFrame = 0, mallocsPerFrame = 0;  // C++ allocations: per steady frame
+    int64_t storeFrames = 0;                        // frames that wrote the store
+    double newsPerStoreFrame = 0;
     int64_t frames = 0;
 };
 
@@ -183,7 +191,9 @@ Figures runOnce(const Scenario& s, bool probed) {
     std::vector<double> frames;
     frames.reserve(8000);
     BenchClock::time_point t0;
-    int64_t frame = 0, counted = 0, news0 = 0, mallocs0 = 0;
+    int64_t frame = 0, counted = 0, mallocs0 = 0;
+    int64_t frameNews0 = 0, steadyNews = 0, steadyFrames = 0, storeNews = 0, storeFrames = 0;
+    uint64_t frameWrites0 = 0;
     double box2dAtStart = 0;
     g_probe = {};
     g_probe.timeCallbacks = probed;
@@ -195,9 +205,10 @@ Figures runOnce(const Scenario& s, bool probed) {
         if (before) {
             if (frame == 60) {  // steady from one second after the launch
                 box2dAtStart = g_probe.box2d;
-                news0 = g_news.load();
                 mallocs0 = g_mallocs.load();
             }
+            frameNews0 = g_news.load();
+            frameWrites0 = Prefs::fileWrites();
             g_counting = frame >= 60 && !probed;  // inside frames only
             t0 = BenchClock::now();
             return;
@@ -207,6 +218,19 @@ Figures runOnce(const Scenario& s, bool probed) {
         if (frame >= 60) {
             frames.push_back(dt);
             ++counted;
+            // A frame that wrote the store (the countdown's periodic save, the launch's
+            // results) is a change of state, not a steady frame: its allocations count apart.
+            const int64_t news = g_news.load() - frameNews0;
+            if (Prefs::fileWrites() != frameWrites0) {
+                storeNews += news;
+                ++storeFrames;
+            } else {
+                steadyNews += news;
+                ++steadyFrames;
+                if (g_sites)
+                    for (const auto& [site, n] : g_frameSites) (*g_sites)[site] += n;
+            }
+            g_frameSites.clear();
         }
         ++frame;
     };
@@ -227,7 +251,9 @@ Figures runOnce(const Scenario& s, bool probed) {
         f.meanFrameUs = sum / static_cast<double>(counted) * 1e6;
         const double own = g_probe.box2d - box2dAtStart - (probed ? g_probe.callbacks : 0);
         f.box2dUs = own / static_cast<double>(counted) * 1e6;
-        f.newsPerFrame = static_cast<double>(g_news.load() - news0) / static_cast<double>(counted);
+        f.newsPerFrame = steadyFrames ? static_cast<double>(steadyNews) / static_cast<double>(steadyFrames) : 0;
+        f.storeFrames = storeFrames;
+        f.newsPerStoreFrame = storeFrames ? static_cast<double>(storeNews) / static_cast<double>(storeFrames) : 0;
         f.mallocsPerFrame = static_cast<double>(g_mallocs.load() - mallocs0) / static_cast<double>(counted);
     }
     return f;
@@ -247,7 +273,7 @@ int main(int argc, char** argv) {
     if (argc > 1) reps = std::max(1, std::atoi(argv[1]));
     g_trace = std::getenv("TD_BENCH_TRACE") != nullptr;
     std::map<std::string, int64_t> sites;
-    g_sites = &sites;
+    g_sites = nullptr;  // from the second repetition on (the first warms what a run keeps)
     log::setConsoleEcho(false);
     AudioDevice::disable("benchmark");
     const std::filesystem::path dir =
@@ -261,12 +287,13 @@ int main(int argc, char** argv) {
     constexpr double kRatioTarget = 1.5, kAllocTarget = 0;
     constexpr int kSpeedTarget = 400;
     struct Acc {
-        std::vector<double> frame, mean, box2dPlain, callbacks, speed, news, mallocs;
-        int64_t frames = 0;
+        std::vector<double> frame, mean, box2dPlain, callbacks, speed, news, mallocs, storeNews;
+        int64_t frames = 0, storeFrames = 0;
     };
     std::vector<Acc> acc(std::size(scenarios));
     const uint64_t writes0 = Prefs::fileWrites();
-    for (int rep = 0; rep < reps; ++rep)
+    for (int rep = 0; rep < reps; ++rep) {
+        if (rep == 1 || reps == 1) g_sites = &sites;
         for (size_t k = 0; k < std::size(scenarios); ++k) {
             const Figures plain = runOnce(scenarios[k], false);
             const Figures probed = runOnce(scenarios[k], true);
@@ -279,8 +306,11 @@ int main(int argc, char** argv) {
             a.speed.push_back(plain.wallSeconds > 0 ? plain.gameSeconds / plain.wallSeconds : 0);
             a.news.push_back(plain.newsPerFrame);
             a.mallocs.push_back(plain.mallocsPerFrame);
+            a.storeNews.push_back(plain.newsPerStoreFrame);
             a.frames = plain.frames;
+            a.storeFrames = plain.storeFrames;
         }
+    }
     const uint64_t writes = Prefs::fileWrites() - writes0;
 
     bool failed = false;
@@ -300,11 +330,14 @@ int main(int argc, char** argv) {
                     "step = %.2f (target <= %.1f)%s\n",
                     scenarios[k].name, frame, median(a.frame), box2d, ratio, kRatioTarget,
                     ratio <= kRatioTarget ? "" : "  MISSED");
-        std::printf("%-25s %lld steady frames; allocations per frame: %.2f C++ (ours and the standard library; "
-                    "target %.0f)%s, %.2f C allocations of the libraries; %.0f game s per wall s with set-up and "
-                    "teardown (launch alone, in this process; the command's target >= %d is for a whole process)\n",
+        std::printf("%-25s %lld frames; C++ allocations (ours and the standard library) per steady frame: %.2f "
+                    "(target %.0f)%s; %lld frames wrote the store, %.1f each; %.2f C allocations of the libraries "
+                    "per frame\n",
                     "", static_cast<long long>(a.frames), news, kAllocTarget, news <= kAllocTarget ? "" : "  MISSED",
-                    median(a.mallocs), median(a.speed), kSpeedTarget);
+                    static_cast<long long>(a.storeFrames), median(a.storeNews), median(a.mallocs));
+        std::printf("%-25s %.0f game s per wall s with set-up and teardown (launch alone, in this process; the "
+                    "command's target >= %d is for a whole process)\n",
+                    "", median(a.speed), kSpeedTarget);
     }
     std::printf("store writes during all launches: %llu (a launch writes its results once; no frame writes)\n",
                 static_cast<unsigned long long>(writes));
@@ -312,7 +345,8 @@ int main(int argc, char** argv) {
         std::vector<std::pair<int64_t, std::string>> top;
         for (auto& [site, n] : sites) top.push_back({n, site});
         std::sort(top.rbegin(), top.rend());
-        for (size_t i = 0; i < top.size() && i < 25; ++i)
+        const size_t shown = static_cast<size_t>(std::max(25, std::atoi(std::getenv("TD_BENCH_TRACE"))));
+        for (size_t i = 0; i < top.size() && i < shown; ++i)
             std::printf("%8lld  %s\n", static_cast<long long>(top[i].first), top[i].second.c_str());
     }
     Prefs::close();

@@ -1,8 +1,9 @@
 // Cost of one physics step through the engine's physics layer (contact reports delivered,
-// joint breaking checked, poses written back) against the same world built directly on
-// Box2D: ten seven-part ragdolls (60 hinges) and 30 loose shapes dropped into a pit,
-// stepped from the drop until the pile has settled. Prints ns per step for both, their ratio
-// beside its target, and whether both did the same work.
+// joint breaking checked, poses written back) against the same world made directly on
+// Box2D (a copy of what the layer made, bit for bit): ten seven-part ragdolls (60 hinges)
+// and 30 loose shapes dropped into a pit, stepped from the drop until the pile has settled.
+// Prints ns per step for both, their ratio beside its target, and whether both did the same
+// work (the same touching contacts at every step).
 
 #include <algorithm>
 #include <chrono>
@@ -128,11 +129,17 @@ const Scene& scene() {
 
 // ---- through the layer ----
 
+// Each object is built inactive and woken once complete, as a template's copy is: its body
+// and shapes are made once, at their final sizes (a shape resized after it was made would be
+// made again, and Box2D's broad phase would then hold it in another order than a world built
+// in one go).
 void buildLayer() {
     World::get().newScene("Bench");
     std::vector<Rigidbody*> bodies;
+    std::vector<GameObject*> made;
     for (const Shape& sh : scene().shapes) {
         GameObject* g = createObject("Shape");
+        g->setActive(false);
         g->transform()->setPosition({sh.x, sh.y, 0});
         g->transform()->setEulerZ(sh.angle * kRad2Deg);
         Rigidbody* rb = nullptr;
@@ -146,7 +153,9 @@ void buildLayer() {
         if (sh.circle) g->addComponent<CircleCollider>()->radius = 0.5f * sh.w;
         else g->addComponent<BoxCollider>()->size = Vec3(sh.w, sh.h, 1);
         bodies.push_back(rb);
+        made.push_back(g);
     }
+    for (GameObject* g : made) g->setActive(true);
     for (const Link& l : scene().links) {
         GameObject* own = bodies[static_cast<size_t>(l.b)]->gameObject();
         auto* h = own->addComponent<HingeJoint>();
@@ -157,6 +166,9 @@ void buildLayer() {
         h->breakForce = 1.0e7f;  // checked every step, never reached
         h->breakTorque = 1.0e7f;
     }
+    // The hinges are made at the first step; made now, so the copy below holds them.
+    PhysicsWorld::get().syncTransforms();
+    PhysicsWorld::get().buildPendingJoints();
 }
 
 // ---- directly on Box2D ----
@@ -165,52 +177,83 @@ struct Raw {
     std::unique_ptr<b2World> world;
 };
 
+// Box2D keeps its lists newest first: the oldest first, in the order they were made.
+template <class T, class Next>
+std::vector<T*> oldestFirst(T* head, Next next) {
+    std::vector<T*> out;
+    for (T* x = head; x; x = next(x)) out.push_back(x);
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+// The same world made directly on Box2D: every body, shape, mass and hinge the layer made
+// from the scene above, copied in the order the layer made them, so that the two worlds
+// start bit for bit alike and any parting later is the layer's doing.
 Raw buildRaw() {
+    buildLayer();
+    b2World& from = PhysicsWorld::get().world();
     Raw r;
-    r.world = std::make_unique<b2World>(b2Vec2(0, -20));
-    std::vector<b2Body*> bodies;
-    for (const Shape& sh : scene().shapes) {
+    r.world = std::make_unique<b2World>(from.GetGravity());
+    std::map<const b2Body*, b2Body*> copyOf;
+    for (b2Body* b : oldestFirst(from.GetBodyList(), [](b2Body* x) { return x->GetNext(); })) {
         b2BodyDef d;
-        d.type = sh.dynamic ? b2_dynamicBody : b2_staticBody;
-        d.position.Set(sh.x, sh.y);
-        d.angle = sh.angle;
-        d.angularDamping = 0;
-        b2Body* b = r.world->CreateBody(&d);
-        b2FixtureDef f;
-        b2CircleShape c;
-        b2PolygonShape p;
-        if (sh.circle) {
-            c.m_radius = 0.5f * sh.w;
-            f.shape = &c;
-        } else {
-            p.SetAsBox(0.5f * sh.w, 0.5f * sh.h);
-            f.shape = &p;
+        d.type = b->GetType();
+        d.position = b->GetPosition();
+        d.angle = b->GetAngle();
+        d.linearVelocity = b->GetLinearVelocity();
+        d.angularVelocity = b->GetAngularVelocity();
+        d.linearDamping = b->GetLinearDamping();
+        d.angularDamping = b->GetAngularDamping();
+        d.gravityScale = b->GetGravityScale();
+        d.fixedRotation = b->IsFixedRotation();
+        d.bullet = b->IsBullet();
+        d.awake = b->IsAwake();
+        d.allowSleep = b->IsSleepingAllowed();
+        b2Body* c = r.world->CreateBody(&d);
+        for (b2Fixture* f : oldestFirst(b->GetFixtureList(), [](b2Fixture* x) { return x->GetNext(); })) {
+            b2FixtureDef fd;
+            fd.shape = f->GetShape();
+            fd.friction = f->GetFriction();
+            fd.restitution = f->GetRestitution();
+            fd.restitutionThreshold = f->GetRestitutionThreshold();
+            fd.density = f->GetDensity();
+            fd.isSensor = f->IsSensor();
+            fd.filter = f->GetFilterData();
+            c->CreateFixture(&fd);
         }
-        f.density = 1;
-        f.friction = 0.6f;
-        b->CreateFixture(&f);
-        if (sh.dynamic) {
-            // The same mass the layer gives it.
+        if (d.type == b2_dynamicBody) {
             b2MassData md;
             b->GetMassData(&md);
-            float k = sh.mass / md.mass;
-            float ic = (md.I - md.mass * b2Dot(md.center, md.center)) * k;
-            md.mass = sh.mass;
-            md.I = ic + sh.mass * b2Dot(md.center, md.center);
-            b->SetMassData(&md);
+            c->SetMassData(&md);
         }
-        bodies.push_back(b);
+        copyOf[b] = c;
     }
-    for (const Link& l : scene().links) {
-        b2RevoluteJointDef j;
-        j.Initialize(bodies[static_cast<size_t>(l.a)], bodies[static_cast<size_t>(l.b)], {l.x, l.y});
-        j.enableLimit = true;
-        j.lowerAngle = l.lo * kDeg2Rad;
-        j.upperAngle = l.hi * kDeg2Rad;
-        r.world->CreateJoint(&j);
+    size_t hinge = 0;
+    for (b2Joint* j : oldestFirst(from.GetJointList(), [](b2Joint* x) { return x->GetNext(); })) {
+        if (j->GetType() != e_revoluteJoint || hinge >= scene().links.size()) continue;
+        auto* h = static_cast<b2RevoluteJoint*>(j);
+        b2RevoluteJointDef d;
+        d.bodyA = copyOf[h->GetBodyA()];
+        d.bodyB = copyOf[h->GetBodyB()];
+        d.localAnchorA = h->GetLocalAnchorA();
+        d.localAnchorB = h->GetLocalAnchorB();
+        d.referenceAngle = h->GetReferenceAngle();
+        // The layer sets a hinge's limits before every step (they may change), not when it
+        // makes it: they come from the scene, in the hinges' order.
+        const Link& l = scene().links[hinge++];
+        d.enableLimit = true;
+        d.lowerAngle = l.lo * kDeg2Rad;
+        d.upperAngle = l.hi * kDeg2Rad;
+        d.enableMotor = h->IsMotorEnabled();
+        d.motorSpeed = h->GetMotorSpeed();
+        d.maxMotorTorque = h->GetMaxMotorTorque();
+        d.collideConnected = h->GetCollideConnected();
+        r.world->CreateJoint(&d);
     }
+    World::get().reset();
     return r;
 }
+
 
 int touching(b2World& w) {
     int n = 0;
@@ -272,7 +315,7 @@ double median(std::vector<double> v) {
 // Repetitions interleave the two worlds (raw, layer, layer, raw, ...), so a machine that
 // speeds up or slows down weighs on both; the figure is the median of the per-pair ratios.
 // Exits 1 when the ratio is above its target, when the layer allocates in steady steps, or
-// when the two worlds did not do the same work (their touching contacts differ).
+// when the two worlds did not do the same work (their touching contacts differ at a step).
 int main(int argc, char** argv) {
     int reps = 15;
     if (argc > 1) reps = std::max(1, std::atoi(argv[1]));
@@ -296,29 +339,27 @@ int main(int argc, char** argv) {
         lastLayer = b;
     }
     const double ratio = median(ratios);
-    const double drift = std::fabs(static_cast<double>(lastLayer.touchingSum - lastRaw.touchingSum)) /
-                         std::max(1.0, static_cast<double>(lastRaw.touchingSum));
     std::printf("%d interleaved repetitions of %d steps (ten ragdolls, 60 hinges, 30 loose shapes), medians\n", reps,
                 kSteps);
     std::printf("Box2D directly:      %8.0f ns per step\n", median(rawNs));
     std::printf("through the layer:   %8.0f ns per step (contact reports delivered, breaking checked, poses written)\n",
                 median(layerNs));
     std::printf("ratio:               %8.3f (target <= %.1f)%s\n", ratio, kTarget, ratio <= kTarget ? "" : "  MISSED");
-    std::printf("touching contacts summed over the steps: Box2D %ld, layer %ld (%.1f %% apart, at most 5 %% "
-                "once chaos has parted them); at the end %d and %d%s\n",
-                lastRaw.touchingSum, lastLayer.touchingSum, drift * 100, lastRaw.touchingEnd, lastLayer.touchingEnd,
-                drift <= 0.05 ? "" : "  NOT THE SAME WORK");
-    std::printf("allocations by the layer in the last %d steps: %ld (target 0)\n", kSteps / 2, lastLayer.allocations);
-    // A pile of ragdolls is chaotic: solver order alone parts two worlds after a while, so
-    // the same work is held step by step over the drop and the first impacts only (the two
-    // part at about step 49, in the thick of the first landings).
+    std::printf("touching contacts summed over the steps: Box2D %ld, layer %ld; at the end %d and %d%s\n",
+                lastRaw.touchingSum, lastLayer.touchingSum, lastRaw.touchingEnd, lastLayer.touchingEnd,
+                lastRaw.touchingSum == lastLayer.touchingSum ? "" : "  NOT THE SAME WORK");
+    std::printf("allocations by the layer in the last %d steps: %ld (target 0)%s\n", kSteps / 2, lastLayer.allocations,
+                lastLayer.allocations == 0 ? "" : "  MISSED");
+    // Both worlds start bit for bit alike and the layer adds no push of its own here, so
+    // they must touch alike at every step (a pile of ragdolls is chaotic: any difference in
+    // what the layer hands Box2D shows within a few dozen steps).
     int sameSteps = 0;
-    while (sameSteps < kSteps && sameSteps < static_cast<int>(lastRaw.touchingPerStep.size()) &&
+    while (sameSteps < static_cast<int>(std::min(lastRaw.touchingPerStep.size(), lastLayer.touchingPerStep.size())) &&
            lastRaw.touchingPerStep[static_cast<size_t>(sameSteps)] == lastLayer.touchingPerStep[static_cast<size_t>(sameSteps)])
         ++sameSteps;
-    constexpr int kSameSteps = 40;
-    std::printf("the same touching contacts step by step for the first %d steps (target >= %d)%s\n", sameSteps,
-                kSameSteps, sameSteps >= kSameSteps ? "" : "  NOT THE SAME WORK");
-    const bool ok = ratio <= kTarget && sameSteps >= kSameSteps && drift <= 0.05 && lastLayer.allocations == 0;
+    std::printf("the same touching contacts step by step for %d of %d steps (target all)%s\n", sameSteps, kSteps,
+                sameSteps == kSteps ? "" : "  NOT THE SAME WORK");
+    const bool ok = ratio <= kTarget && sameSteps == kSteps && lastRaw.touchingSum == lastLayer.touchingSum &&
+                    lastLayer.allocations == 0;
     return ok ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/Object.h"
+#include "engine/base/Scratch.h"
 
 namespace td {
 
@@ -66,7 +67,12 @@ public:
     void subscribe(const Object* owner, std::function<void(Args...)> fn) { add(std::move(fn), owner->lifeline()); }
 
     void invoke(Args... args) {
-        List snapshot = *list_;  // listeners may subscribe or unsubscribe while we dispatch
+        if (list_->empty()) return;
+        // Listeners may subscribe or unsubscribe while we dispatch: a copy of the list, in a
+        // lent one so that raising an event every step allocates nothing.
+        ScratchVector<std::shared_ptr<Listener>> scratch;
+        List& snapshot = *scratch;
+        snapshot.assign(list_->begin(), list_->end());
         for (auto& l : snapshot) {
             if (l->removed) continue;
             if (l->owner && !l->owner->alive) {

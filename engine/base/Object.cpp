@@ -1,4 +1,5 @@
 #include "engine/base/Object.h"
+#include "engine/base/Scratch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +36,7 @@ void Component::setEnabled(bool on) {
     if (on && !enabledCalled_) {
         enabledCalled_ = true;
         onEnable();
+        World::get().queueStart(this);
     } else if (!on && enabledCalled_) {
         enabledCalled_ = false;
         onDisable();
@@ -100,7 +102,9 @@ void GameObject::collectSubtree(std::vector<GameObject*>& out) {
 
 void GameObject::activate() {
     // Preorder; a child that is itself inactive keeps its subtree asleep.
-    std::vector<GameObject*> stack{this};
+    ScratchVector<GameObject*> scratch;
+    std::vector<GameObject*>& stack = *scratch;
+    stack.push_back(this);
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
@@ -117,6 +121,7 @@ void GameObject::activate() {
             if (c->enabled_ && !c->enabledCalled_ && !c->destroyPending()) {
                 c->enabledCalled_ = true;
                 c->onEnable();
+                World::get().queueStart(c);
             }
         }
         const auto& kids = g->transform_->children();
@@ -125,7 +130,8 @@ void GameObject::activate() {
 }
 
 void GameObject::deactivate() {
-    std::vector<GameObject*> all;
+    ScratchVector<GameObject*> scratch;
+    std::vector<GameObject*>& all = *scratch;
     collectSubtree(all);
     for (GameObject* g : all) {
         for (size_t i = 0; i < g->components_.size(); ++i) {
@@ -151,6 +157,7 @@ Component* GameObject::addComponent(std::unique_ptr<Component> c) {
         if (raw->enabled_ && !raw->enabledCalled_ && !raw->destroyPending() && activeInHierarchy()) {
             raw->enabledCalled_ = true;
             raw->onEnable();
+            World::get().queueStart(raw);
         }
     }
     return raw;

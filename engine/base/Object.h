@@ -156,6 +156,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable delivered and onDisable not yet
     bool inUpdateList_ = false;
+    bool startQueued_ = false;  // in the world's list of components waiting for start()
 };
 
 }  // namespace td
@@ -213,6 +214,9 @@ public:
     T* getComponentInChildren(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+    // Calls `fn(T*)` for each, in the same order, with no list built (for every-frame use).
+    template <class T, class F>
+    void forEachComponentInChildren(F&& fn, bool includeInactive = false) const;
     template <class T>
     T* getComponentInParent() const;
 
@@ -344,6 +348,15 @@ std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const 
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back((*it)->gameObject());
     }
     return out;
+}
+
+template <class T, class F>
+void GameObject::forEachComponentInChildren(F&& fn, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    for (auto& c : components_)
+        if (T* t = asType<T>(c.get()); t && !c->destroyPending()) fn(t);
+    for (Transform* child : transform_->children())
+        child->gameObject()->forEachComponentInChildren<T>(fn, includeInactive);
 }
 
 template <class T>

@@ -26,6 +26,8 @@ namespace {
 // Routines live on the main thread. Never destroyed: routines still end during the
 // world's own teardown at exit.
 constexpr std::size_t kStep = 64, kClasses = 64;
+// Frames kept per size class: more than a launch's effects can have running at once.
+constexpr std::size_t kKeptPerClass = 1024;
 struct FreeFrames {
     std::vector<void*> lists[kClasses];
 };
@@ -58,7 +60,7 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept 
         return;
     }
     auto& list = freeFrames().lists[c];
-    if (list.size() < 256) {
+    if (list.size() < kKeptPerClass) {
         try {
             list.push_back(p);
             return;

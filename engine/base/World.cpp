@@ -1,4 +1,5 @@
 #include "engine/base/World.h"
+#include "engine/base/Scratch.h"
 
 #include <algorithm>
 #include <cctype>
@@ -188,7 +189,8 @@ void World::keepAcrossLoads(GameObject* obj) {
 }
 
 void World::transferSubtree(GameObject* obj, Scene* scene) {
-    std::vector<GameObject*> all;
+    ScratchVector<GameObject*> scratch;
+    std::vector<GameObject*>& all = *scratch;
     obj->collectSubtree(all);
     for (GameObject* g : all) {
         if (g->scene_ == scene) continue;
@@ -221,8 +223,14 @@ void World::addSystem(EngineSystem* s) {
 }
 void World::removeSystem(EngineSystem* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
 
-void World::registerAwakened(Component* c) {
+void World::queueStart(Component* c) {
+    if (c->started_ || c->startQueued_) return;
+    c->startQueued_ = true;
     pendingStart_.push_back(c);
+}
+
+void World::registerAwakened(Component* c) {
+    queueStart(c);
     if (dynamic_cast<Transform*>(c)) return;
     const uint8_t calls = c->typeInfo().frameCalls;
     for (int k = 0; k < kFrameCalls; ++k)
@@ -238,8 +246,16 @@ void World::runPendingStarts() {
         c->started_ = true;
         c->start();
     }
+    // One not enabled yet (a copy put away inactive, an effect waiting in its pool) leaves
+    // the list until it is enabled (queueStart), so the pass does not walk it every frame.
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                       [](Component* c) { return !c || c->started_; }),
+                                       [](Component* c) {
+                                           if (!c) return true;
+                                           if (c->started_) return true;
+                                           if (c->enabledCalled_ || c->destroyPending()) return false;
+                                           c->startQueued_ = false;
+                                           return true;
+                                       }),
                         pendingStart_.end());
 }
 
@@ -257,13 +273,16 @@ void World::queueDestroy(Object* obj, double atGameTime) {
 void World::processDestroyQueue() {
     // onDestroy may destroy more; loop until nothing due is left.
     for (int guard = 0; guard < 64; ++guard) {
-        std::vector<PendingDestroy> due;
-        std::vector<PendingDestroy> later;
+        ScratchVector<PendingDestroy> dueScratch;
+        std::vector<PendingDestroy>& due = *dueScratch;
+        // What is not due yet stays, in order, in the queue's own storage.
+        size_t kept = 0;
         for (auto& d : destroyQueue_) {
             if (!d.life->alive) continue;
-            (d.at <= Time::time() ? due : later).push_back(d);
+            if (d.at <= Time::time()) due.push_back(d);
+            else destroyQueue_[kept++] = d;
         }
-        destroyQueue_ = std::move(later);
+        destroyQueue_.resize(kept);
         if (due.empty()) return;
         for (auto& d : due) {
             if (!d.life->alive) continue;
@@ -302,7 +321,8 @@ void World::destroyNow(Component* c) {
 
 void World::destroyNow(GameObject* obj) {
     if (!obj->life_->alive) return;
-    std::vector<GameObject*> all;
+    ScratchVector<GameObject*> scratch;
+    std::vector<GameObject*>& all = *scratch;
     obj->collectSubtree(all);
     bool live = obj->isLive();
     // First every callback, while everything is still allocated.
@@ -332,21 +352,23 @@ void World::destroyNow(GameObject* obj) {
         }
     }
     // Then unlink and free.
-    std::unordered_set<Component*> dead;
+    // A component destroyed earlier left these lists at once, so a listed one that is not
+    // alive is one of this subtree's.
+    bool anyDead = false;
     for (GameObject* g : all) {
         g->life_->alive = false;
         for (auto& c : g->components_) {
             stopRoutines(c.get(), true, true);
             c->life_->alive = false;
-            dead.insert(c.get());
+            anyDead = true;
         }
     }
-    if (!dead.empty()) {
+    if (anyDead) {
         for (auto& list : calls_)
             for (auto& b : list)
-                if (b && dead.count(b)) b = nullptr;
+                if (b && !b->life_->alive) b = nullptr;
         for (auto& b : pendingStart_)
-            if (b && dead.count(b)) b = nullptr;
+            if (b && !b->life_->alive) b = nullptr;
         behavioursDirty_ = true;
     }
     if (Transform* p = obj->transform_->parent()) {
@@ -355,7 +377,8 @@ void World::destroyNow(GameObject* obj) {
         for (Transform* a = p; a; a = a->parent_) a->watchedBelow_ -= obj->transform_->watchedBelow_;
         obj->transform_->parent_ = nullptr;
     }
-    std::vector<std::unique_ptr<GameObject>> owned;
+    ScratchVector<std::unique_ptr<GameObject>> ownedScratch;
+    std::vector<std::unique_ptr<GameObject>>& owned = *ownedScratch;
     for (GameObject* g : all) {
         if (auto o = g->scene_->release(g)) owned.push_back(std::move(o));
     }

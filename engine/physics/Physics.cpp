@@ -138,6 +138,11 @@ std::vector<RaycastHit> Physics::rayCastAll(Vec2 origin, Vec2 direction, float m
     return PhysicsWorld::get().rayCastAll(origin, direction, maxDistance, mask, hitTriggers(q));
 }
 
+void Physics::rayCastAll(Vec2 origin, Vec2 direction, std::vector<RaycastHit>& out, float maxDistance, uint32_t mask,
+                         QueryTriggerInteraction q) {
+    PhysicsWorld::get().rayCastAll(origin, direction, maxDistance, mask, hitTriggers(q), out);
+}
+
 std::vector<Collider*> Physics::pointQuery(Vec2 point, uint32_t mask, QueryTriggerInteraction q) {
     return PhysicsWorld::get().pointQuery(point, mask, hitTriggers(q));
 }

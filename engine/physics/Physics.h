@@ -102,6 +102,10 @@ public:
                                               QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal) {
         return rayCastAll(Vec2(origin), Vec2(direction), maxDistance, mask, q);
     }
+    // The same into `out` (emptied first), so a caller casting often reuses one buffer.
+    static void rayCastAll(Vec2 origin, Vec2 direction, std::vector<RaycastHit>& out, float maxDistance = kInfinity,
+                           uint32_t mask = kDefaultRaycastLayers,
+                           QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
     // A ray along the depth axis: every collider under the point, nearest the camera first
     // (smallest z), then in creation order. This is what a tap on the screen casts.
     static std::vector<Collider*> pointQuery(Vec2 point, uint32_t mask = kDefaultRaycastLayers,

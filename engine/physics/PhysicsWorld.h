@@ -76,6 +76,7 @@ private:
     size_t probe(uint64_t key) const;
     void grow();
     std::vector<Slot> slots_;
+    std::vector<Slot> spare_;  // the storage of the rehash before, reused by the next one
     size_t count_ = 0, dead_ = 0;
 };
 
@@ -174,6 +175,9 @@ public:
     bool rayCastTriggers(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, RaycastHit& hit);
     bool rayCast(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers, RaycastHit& hit);
     std::vector<RaycastHit> rayCastAll(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers);
+    // The same into `out` (emptied first); the hits gather in a buffer the world keeps.
+    void rayCastAll(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers,
+                    std::vector<RaycastHit>& out);
     std::vector<Collider*> pointQuery(Vec2 point, uint32_t mask, bool triggers);
     std::vector<Collider*> overlapCollider(const Collider* c, uint32_t mask, bool triggers);
 
@@ -197,6 +201,8 @@ private:
     struct ManualOverlap;
     struct QueryCollector;
     struct RayCollector;
+    // Every hit of the ray being cast (rayCastAll), with its collider's serial.
+    std::vector<std::pair<RaycastHit, uint32_t>> rayHits_;
     // Casts one ray into `r`; false when the ray is degenerate or hit nothing.
     bool castRay(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers, bool all,
                  RayCollector& r);

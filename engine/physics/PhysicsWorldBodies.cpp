@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/base/Log.h"
+#include "engine/base/Scratch.h"
 #include "engine/base/Time.h"
 #include "engine/physics/detail/PhysicsWorldInternal.h"
 
@@ -206,7 +207,9 @@ void PhysicsWorld::addBody(Rigidbody* rb) {
 }
 
 void PhysicsWorld::attachSubtree(Rigidbody* rb) {
-    for (Collider* c : rb->gameObject()->getComponentsInChildren<Collider>(false))
+    ScratchVector<Collider*> found;
+    rb->gameObject()->forEachComponentInChildren<Collider>([&](Collider* c) { found->push_back(c); });
+    for (Collider* c : *found)
         if (c->registered_) resolveAttachment(c);
 }
 
@@ -218,7 +221,9 @@ void PhysicsWorld::removeBody(Rigidbody* rb) {
         rb->transform()->unwatch();
     }
     orphanManualPairs(rb);
-    std::vector<Collider*> held = rb->colliders_;
+    ScratchVector<Collider*> heldScratch;
+    std::vector<Collider*>& held = *heldScratch;
+    held.assign(rb->colliders_.begin(), rb->colliders_.end());
     for (Collider* c : held) {
         destroyFixtures(c);
         c->attached_ = nullptr;
@@ -556,8 +561,9 @@ void PhysicsWorld::syncTransforms() {
         Vec3 s = t->lossyScale();
         if (s != rb->seenScale_) {
             rb->seenScale_ = s;
-            std::vector<Collider*> held = rb->colliders_;
-            for (Collider* c : held) rebuild(c);
+            ScratchVector<Collider*> held;
+            held->assign(rb->colliders_.begin(), rb->colliders_.end());
+            for (Collider* c : *held) rebuild(c);
         }
     }
     for (size_t i = 0; i < colliders_.size(); ++i) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/base/Log.h"
+#include "engine/base/Scratch.h"
 #include "engine/base/Time.h"
 #include "engine/physics/detail/PhysicsWorldInternal.h"
 
@@ -91,12 +92,13 @@ void PairTable::erase(uint64_t key) {
 void PairTable::grow() {
     size_t size = slots_.empty() ? 64 : slots_.size();
     if ((count_ + 1) * 2 > size / 2) size *= 2;  // else only the dead slots are cleared out
-    std::vector<Slot> old;
-    old.swap(slots_);
+    // The two lists take turns, so clearing out dead slots (contacts come and go all the
+    // launch) rehashes into storage that is already there.
+    spare_.swap(slots_);
     slots_.assign(size, Slot{});
     count_ = dead_ = 0;
     const size_t mask = size - 1;
-    for (const Slot& s : old) {
+    for (const Slot& s : spare_) {
         if (s.state.key == kEmpty || s.state.key == kDead) continue;
         for (size_t i = hashKey(s.state.key) & mask;; i = (i + 1) & mask) {
             if (slots_[i].state.key == kEmpty) {
@@ -110,6 +112,7 @@ void PairTable::grow() {
 
 void PairTable::clear() {
     slots_.clear();
+    spare_.clear();
     count_ = dead_ = 0;
 }
 
@@ -480,7 +483,9 @@ void PhysicsWorld::deliver() {
 
 void PhysicsWorld::deliverJointBreaks() {
     if (broken_.empty()) return;
-    std::vector<Broken> broken;
+    // A lent list takes the breaks (receivers may break more), so both keep their storage.
+    ScratchVector<Broken> lent;
+    std::vector<Broken>& broken = *lent;
     broken.swap(broken_);
     for (const Broken& br : broken) {
         Joint* j = br.joint.get();

@@ -155,8 +155,7 @@ struct PhysicsWorld::RayCollector : b2RayCastCallback {
     bool triggers;
     bool all;
     float length;
-    std::vector<RaycastHit> hits;  // every hit (all), else unused
-    std::vector<uint32_t> serials;
+    std::vector<std::pair<RaycastHit, uint32_t>>* hits = nullptr;  // every hit (all), else unused
     RaycastHit nearest;            // the nearest so far (not all)
     bool found = false;
     float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
@@ -168,8 +167,7 @@ struct PhysicsWorld::RayCollector : b2RayCastCallback {
         h.distance = fraction * length;
         h.collider = c;
         if (all) {
-            hits.push_back(h);
-            serials.push_back(c->serial_);
+            hits->emplace_back(h, c->serial_);
             return 1;
         }
         nearest = h;
@@ -202,7 +200,7 @@ bool PhysicsWorld::castRay(Vec2 origin, Vec2 direction, float maxDistance, uint3
     r.length = length;
     Vec2 end = origin + direction * length;
     world_->RayCast(&r, toB2(origin), toB2(end));
-    return all ? !r.hits.empty() : r.found;
+    return all ? !r.hits->empty() : r.found;
 }
 
 // Walks the broad phase over the ray's box and tests only triggers against the ray, so
@@ -262,24 +260,30 @@ bool PhysicsWorld::rayCast(Vec2 origin, Vec2 direction, float maxDistance, uint3
 
 std::vector<RaycastHit> PhysicsWorld::rayCastAll(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask,
                                                  bool triggers) {
+    std::vector<RaycastHit> out;
+    rayCastAll(origin, direction, maxDistance, mask, triggers, out);
+    return out;
+}
+
+void PhysicsWorld::rayCastAll(Vec2 origin, Vec2 direction, float maxDistance, uint32_t mask, bool triggers,
+                              std::vector<RaycastHit>& out) {
+    out.clear();
+    rayHits_.clear();
     RayCollector r;
-    if (!castRay(origin, direction, maxDistance, mask, triggers, true, r)) return {};
-    std::vector<size_t> order(r.hits.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (r.hits[a].distance != r.hits[b].distance) return r.hits[a].distance < r.hits[b].distance;
-        return r.serials[a] < r.serials[b];
+    r.hits = &rayHits_;
+    if (!castRay(origin, direction, maxDistance, mask, triggers, true, r)) return;
+    std::sort(rayHits_.begin(), rayHits_.end(), [](const auto& a, const auto& b) {
+        if (a.first.distance != b.first.distance) return a.first.distance < b.first.distance;
+        return a.second < b.second;
     });
     // A compound shape is crossed once: at its nearest piece.
     const uint32_t stamp = ++queryStamp_;
-    std::vector<RaycastHit> out;
-    for (size_t i : order) {
-        Collider* c = r.hits[i].collider;
+    for (const auto& [hit, serial] : rayHits_) {
+        Collider* c = hit.collider;
         if (c->queryStamp_ == stamp) continue;
         c->queryStamp_ = stamp;
-        out.push_back(r.hits[i]);
+        out.push_back(hit);
     }
-    return out;
 }
 
 }  // namespace td

@@ -64,6 +64,15 @@ void ParticleSystem::play() {
     time_ = 0;
     emitCarry_ = 0;
     burstFired_.assign(bursts.size(), false);
+    // Room for as many particles as this cycle can hold alive at once, made here (and kept
+    // when the system plays again) so emitting allocates nothing.
+    double peak = 2;
+    for (const Vec2& b : bursts) peak += std::clamp(finiteOr(b.y, 0), 0.0f, 100000.0f);
+    const float longest = std::max(finiteOr(lifetime.x, 1), finiteOr(lifetime.y, 1));
+    const float span = looping ? longest : std::min(longest, std::max(1e-3f, finiteOr(duration, 1)));
+    peak += std::max(0.0f, finiteOr(rateOverTime, 0)) * std::clamp(span, 0.0f, 1000.0f);
+    const size_t want = static_cast<size_t>(std::min<double>(peak, std::clamp(maxParticles, 0, 100000)));
+    if (particles_.capacity() < want) particles_.reserve(want);
 }
 
 void ParticleSystem::stop(bool clearParticles) {
@@ -145,8 +154,12 @@ void ParticleSystem::simulate(float dt) {
     }
     const float keep = std::max(0.0f, 1.0f - std::max(0.0f, finiteOr(drag, 0)) * dt);
     const bool grounded = simulationSpace == World && !floor.empty();
+    // Straight down (or none), gravity keeps a landed particle where it lies: it is left
+    // there rather than pushed into the floor and put back every frame.
+    const bool settles = grounded && g.x == 0 && g.y <= 0;
     for (Particle& p : particles_) {
         p.age += dt;
+        if (p.resting) continue;
         p.vel = (p.vel + g * dt) * keep;
         p.pos += p.vel * dt;
         p.rot += p.spin * dt;
@@ -156,6 +169,7 @@ void ParticleSystem::simulate(float dt) {
                 p.pos.y = y;
                 p.vel = Vec2(0);
                 p.spin = 0;
+                p.resting = settles;
             }
         }
     }

@@ -103,6 +103,7 @@ private:
         Vec2 pos, vel;  // in the simulation space
         float age, life, size, rot, spin;
         Color color;
+        bool resting = false;  // landed on the floor under a gravity that only holds it there
     };
     float rnd();
     float floorAt(float x) const;

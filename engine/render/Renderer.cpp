@@ -390,6 +390,7 @@ void Renderer::beginFrame() {
             if (!m.frame) log::errorOnce(std::string("Renderer: no frame texture, drawing to the window: ") + SDL_GetError());
             m.frameW = w;
             m.frameH = h;
+            m.dry = false;  // a new frame texture holds nothing yet
         }
     }
     if (m.frame) SDL_SetRenderTarget(m.sdl, m.frame);
@@ -400,6 +401,9 @@ void Renderer::beginFrame() {
     }
     m.drawing = true;
     m.applyClip();
+    // A frame built only to be compared leaves the frame texture as it is: it still holds the
+    // picture on the screen, which a screenshot reads.
+    if (m.dry) return;
     SDL_SetRenderDrawBlendMode(m.sdl, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m.sdl, 0, 0, 0, 255);
     SDL_RenderClear(m.sdl);

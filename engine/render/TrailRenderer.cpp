@@ -13,11 +13,17 @@ TD_REGISTER_COMPONENT(TrailRenderer)
 void TrailRenderer::onEnable() {
     Drawable::onEnable();
     points_.clear();
+    // Room for a point a frame over the trail's life at up to 90 frames a second, made once;
+    // the life is game time, so slow motion (a tenth) keeps points ten times as many frames.
+    const size_t want = static_cast<size_t>(std::clamp(finiteOr(time, 0) * 900.0f + 8.0f, 8.0f, 4097.0f));
+    if (points_.capacity() < want) points_.reserve(want);
 }
 
 void TrailRenderer::expire(double now) {
     const double life = std::max(0.0f, finiteOr(time, 0));
-    while (!points_.empty() && now - points_.front().born > life) points_.pop_front();
+    size_t gone = 0;
+    while (gone < points_.size() && now - points_[gone].born > life) ++gone;
+    points_.erase(points_.begin(), points_.begin() + static_cast<std::ptrdiff_t>(gone));
 }
 
 void TrailRenderer::lateUpdate() {
@@ -28,7 +34,7 @@ void TrailRenderer::lateUpdate() {
     if (!isFinite(head)) return;
     const float minD = std::max(0.0f, finiteOr(minVertexDistance, 0));
     if (points_.empty() || glm::length(head - points_.back().pos) >= minD) points_.push_back({head, now});
-    if (points_.size() > 4096) points_.pop_front();
+    if (points_.size() > 4096) points_.erase(points_.begin());
 }
 
 bool TrailRenderer::worldBounds(Vec2& lo, Vec2& hi) const {

@@ -1,7 +1,7 @@
 #pragma once
 // A ribbon left behind by a moving object (a missile's exhaust): points are dropped
 // as the object moves and fade out over `time` seconds of game time.
-#include <deque>
+#include <vector>
 #include <string>
 
 #include "engine/render/Drawable.h"
@@ -47,7 +47,8 @@ private:
         double born;
     };
     void expire(double now);
-    std::deque<Point> points_;
+    // Oldest first; a vector, not a deque, so a trail that keeps moving keeps its storage.
+    std::vector<Point> points_;
 };
 
 }  // namespace td

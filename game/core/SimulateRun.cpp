@@ -97,6 +97,7 @@ SimulateResult runSimulation(const SimulateOptions& o) {
 
     double launch = 0;
     auto now = [&] { return Time::time() - launch; };
+    r.events.reserve(512);  // the run's record grows in its frames only past this
     gc->OnStateChange.subscribe(gc, [&](GAMESTATE s) { r.events.push_back({now(), "state", gameStateName(s), 0}); });
     gc->score.OnAward.subscribe(gc, [&](int64_t amount, SCORE_TYPE t) {
         r.events.push_back({now(), "award", scoreTypeName(t), amount});

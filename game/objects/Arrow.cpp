@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/base/Scratch.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/physics/Joint.h"
@@ -22,7 +23,9 @@ TD_REGISTER_COMPONENT(Arrow)
 namespace projectile {
 
 Collider* wallAt(Vec3 at, const Collider* own) {
-    for (Collider* c : Physics::overlapCircle(at, 0.02f, Physics::kDefaultRaycastLayers, QueryTriggerInteraction::Ignore))
+    ScratchVector<Collider*> found;
+    Physics::overlapCircle(Vec2(at), 0.02f, *found, Physics::kDefaultRaycastLayers, QueryTriggerInteraction::Ignore);
+    for (Collider* c : *found)
         if (c != own && !c->attachedRigidbody()) return c;
     return nullptr;
 }

@@ -22,7 +22,10 @@ void BounceWhenHit::awake() {
     bounceClip = AudioClip::load("Bounce");
 }
 
-void BounceWhenHit::start() { usable_ = hazard::checkPositive(this, "force", force); }
+void BounceWhenHit::start() {
+    usable_ = hazard::checkPositive(this, "force", force);
+    recent_.reserve(16);  // the parts that struck it lately: room made before the launch
+}
 
 float BounceWhenHit::chainShare(int chain) { return std::ldexp(1.0f, -std::max(chain, 0)); }
 

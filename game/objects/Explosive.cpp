@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Math.h"
+#include "engine/base/Scratch.h"
 #include "engine/physics/Physics.h"
 #include "game/shared/Doll.h"
 #include "game/shared/DollPart.h"
@@ -78,7 +79,9 @@ void Explosive::BlowUp() {
 
     if (radius > 0) {
         bool dollHandled = false;
-        for (Collider* c : Physics::overlapCircle(centre, radius)) {
+        ScratchVector<Collider*> found;
+        Physics::overlapCircle(Vec2(centre), radius, *found);
+        for (Collider* c : *found) {
             if (c->gameObject() == gameObject()) continue;
             Rigidbody* body = nullptr;
             Vec3 point{0};

@@ -1,6 +1,7 @@
 #include "game/objects/Kit.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/Scratch.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
@@ -59,7 +60,9 @@ void Kit::Detach() {
 void Kit::blast(float force, float radius, float scale) {
     const Vec3 at = transform()->position();
     if (!isFinite(at) || !(radius > 0)) return;
-    for (Collider* c : Physics::overlapCircle(at, radius)) {
+    ScratchVector<Collider*> found;
+    Physics::overlapCircle(Vec2(at), radius, *found);
+    for (Collider* c : *found) {
         Rigidbody* rb = c->attachedRigidbody();
         if (!rb || c->gameObject() == gameObject()) continue;
         const Vec3 push = (c->gameObject()->transform()->position() - at) * (force * scale);

@@ -16,6 +16,7 @@
 #include "game/shared/DollAnima.h"
 #include "game/shared/DollPart.h"
 #include "game/shared/GameData.h"
+#include "game/shared/GameParticlesManager.h"
 #include "game/shared/GameTimeManager.h"
 #include "game/shared/Ground.h"
 #include "game/shared/Launch.h"
@@ -110,6 +111,16 @@ void Doll::awake() {
 }
 
 void Doll::start() {
+    // The doll's own effects are copied ahead like the manager's (no copying mid-launch).
+    if (GameParticlesManager* pm = GameParticlesManager::instance) {
+        pm->warm(bloodPrefab.get());
+        pm->warm(bloodTearPrefab.get());
+    }
+    // The state test's overlaps and the lists of broken and torn parts have their room
+    // before the launch, so a hit mid-flight stores into what is there.
+    near_.reserve(64);
+    listBreakPart.reserve(parts.size());
+    listTearedPart.reserve(parts.size());
     isGrounded = true;
     onVehicle = false;
     state = DOLL_SIMULATE_STATE::RELAX;
@@ -150,14 +161,16 @@ GameObject* Doll::findPartObject(const std::string& name) const {
     return nullptr;
 }
 
-std::vector<DollPart*> Doll::mainPiece() const {
+const std::vector<DollPart*>& Doll::mainPiece() const {
     // The parts still joined to one another: a hinge that the physics engine broke (a torn
     // part) no longer links its two ends.
-    std::vector<DollPart*> all;
+    std::vector<DollPart*>& all = pieceAll_;
+    all.clear();
     for (auto& [name, part] : parts)
         if (part) all.push_back(part.get());
     const size_t n = all.size();
-    std::vector<size_t> group(n);
+    std::vector<size_t>& group = pieceGroup_;
+    group.resize(n);
     for (size_t i = 0; i < n; ++i) group[i] = i;
     auto root = [&group](size_t i) {
         while (group[i] != i) i = group[i] = group[group[i]];
@@ -171,7 +184,8 @@ std::vector<DollPart*> Doll::mainPiece() const {
             if (j != i && all[j]->rigidbody.get() == other) group[root(i)] = root(j);
     }
     // The largest piece; of equal ones, the hip's.
-    std::map<size_t, size_t> sizes;
+    std::vector<size_t>& sizes = pieceSizes_;
+    sizes.assign(n, 0);
     for (size_t i = 0; i < n; ++i) ++sizes[root(i)];
     const size_t hipAt = static_cast<size_t>(std::find(all.begin(), all.end(), hip.get()) - all.begin());
     const size_t hipGroup = hipAt < n ? root(hipAt) : n;
@@ -186,16 +200,16 @@ std::vector<DollPart*> Doll::mainPiece() const {
             bestHasHip = hasHip;
         }
     }
-    std::vector<DollPart*> out;
+    piece_.clear();
     for (size_t i = 0; i < n; ++i)
-        if (root(i) == best) out.push_back(all[i]);
-    return out;
+        if (root(i) == best) piece_.push_back(all[i]);
+    return piece_;
 }
 
 Transform* Doll::transformToFollow() const {
     // What is left of the body, never a torn-off part: the largest joined piece (or the
     // hip's), by its trunk where it has one.
-    const std::vector<DollPart*> piece = mainPiece();
+    const std::vector<DollPart*>& piece = mainPiece();
     for (const char* name : {"Spine", "Chest", "Hip", "Head"})
         for (DollPart* p : piece)
             if (p->gameObject()->name == name) return p->transform();

@@ -110,8 +110,9 @@ public:
     void OnGameTimeChange(float timeScale);
     // The camera's target: the "Spine" part.
     Transform* transformToFollow() const;
-    // The parts of the largest piece still joined together (of equal ones, the hip's).
-    std::vector<DollPart*> mainPiece() const;
+    // The parts of the largest piece still joined together (of equal ones, the hip's). The
+    // list is the doll's own, valid until the next call (the camera asks every frame).
+    const std::vector<DollPart*>& mainPiece() const;
     // The part object of that name anywhere in the doll (before and after the launch).
     GameObject* findPartObject(const std::string& name) const;
 
@@ -160,6 +161,9 @@ private:
     bool launched_ = false;
     float launchHipY_ = 0;  // the hip's height at the launch (the fall-out watch)
     std::vector<Collider*> near_;   // the state test's overlap results, reused every step
+    // mainPiece's working lists, kept so the camera's question allocates nothing.
+    mutable std::vector<DollPart*> pieceAll_, piece_;
+    mutable std::vector<size_t> pieceGroup_, pieceSizes_;
 };
 
 }  // namespace td

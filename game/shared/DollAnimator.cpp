@@ -116,11 +116,6 @@ void DollAnimator::collect() {
     collected_ = true;
 }
 
-float DollAnimator::targetAngle(const std::string& part) const {
-    auto it = target_.angles.find(part);
-    return it == target_.angles.end() ? 0.0f : it->second;
-}
-
 bool DollAnimator::play(const std::string& state) {
     if (!enabled()) return false;  // switched off at the launch, for good
     const PoseState* s = PoseLibrary::get(library).find(state);
@@ -133,7 +128,13 @@ bool DollAnimator::play(const std::string& state) {
         if (b.obj) b.from = wrapAngle180(b.obj->transform()->localEulerZ());
     for (Bone& b : bones_)
         if (b.obj && b.name == "Hip") hipFrom_ = Vec2(b.obj->transform()->localPosition() - b.restPosition);
-    target_ = *s;
+    // The state's angles are read here, once: the blend then only interpolates (the library
+    // is parsed once per process and never copied).
+    for (Bone& b : bones_) {
+        auto it = s->angles.find(b.name);
+        b.to = it == s->angles.end() ? 0.0f : it->second;
+    }
+    targetHip_ = s->hipOffset;
     current_ = state;
     blend_ = blendTime > 0 ? 0.0f : 1.0f;
     pending_ = !jointsReady();
@@ -158,9 +159,9 @@ void DollAnimator::apply(float t) {
     for (Bone& b : bones_) {
         if (!b.obj) continue;
         Transform* tr = b.obj->transform();
-        tr->setLocalEulerZ(angleLerp(b.from, targetAngle(b.name), t));
+        tr->setLocalEulerZ(angleLerp(b.from, b.to, t));
         if (b.name == "Hip") {
-            const Vec2 off = hipFrom_ + (target_.hipOffset - hipFrom_) * t;
+            const Vec2 off = hipFrom_ + (targetHip_ - hipFrom_) * t;
             tr->setLocalPosition(b.restPosition + Vec3(off, 0));
         }
     }

@@ -57,17 +57,17 @@ private:
         std::string name;
         Vec3 restPosition{0, 0, 0};
         float from = 0;  // angle when the blend started
+        float to = 0;    // the playing state's angle (looked up once a play)
     };
     void collect();
     void apply(float t);
     // Hinges measure their angles from the pose they were made in, so poses wait until
     // every hinge of the doll exists (the first physics step after creation).
     bool jointsReady();
-    float targetAngle(const std::string& part) const;
 
     std::vector<Bone> bones_;
     std::string current_;
-    PoseState target_;
+    Vec2 targetHip_{0, 0};  // the playing state's hip offset
     Vec2 hipFrom_{0, 0};
     float blend_ = 1;
     bool collected_ = false;

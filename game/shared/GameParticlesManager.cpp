@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "engine/base/Transform.h"
 #include "engine/physics/Collider.h"
@@ -27,9 +29,56 @@ void GameParticlesManager::reflect(TypeBuilder<GameParticlesManager>& t) {
 void GameParticlesManager::awake() {
     if (!claimInstance(this, instance, false)) return;
     instantiatedPaticles.clear();
+    instantiatedPaticles.reserve(static_cast<size_t>(std::clamp(maxLiveEffects, 0, 4096)));
+    live_.reserve(32);  // one entry per effect template shown
 }
 
 void GameParticlesManager::onDestroy() { releaseInstance(this, instance); }
+
+namespace {
+// The most copies of each effect template (by name) live at once in any launch of this run.
+std::map<std::string, int32_t>& peakLive() {
+    static std::map<std::string, int32_t> peaks;
+    return peaks;
+}
+}  // namespace
+
+void GameParticlesManager::start() {
+    for (const Ref<GameObject>* r : {&bloodParticlePrefab, &dustParticlePrefab, &gearParticlePrefab, &meteorParticle,
+                                     &explodeParticle, &exploSmallParticle})
+        if (*r) warm(r->get());
+}
+
+void GameParticlesManager::warm(GameObject* source) {
+    if (!source) return;
+    const auto it = peakLive().find(source->name);
+    if (it == peakLive().end()) return;
+    int32_t have = 0;
+    for (const Pooled& p : pool_) have += p.copy && p.source.get() == source;
+    const int32_t want = std::min(it->second, std::max(0, maxLiveEffects));
+    for (; have < want; ++have) {
+        GameObject* copy = instantiate(source, transform()->position(), Quat(1, 0, 0, 0));
+        // Room for the ground it will be given (layOnGround), made now rather than mid-launch.
+        copy->forEachComponentInChildren<ParticleSystem>([](ParticleSystem* ps) { ps->floor.reserve(kGroundPoints); },
+                                                         true);
+        putAway(source, copy);
+    }
+}
+
+void GameParticlesManager::countLive(GameObject* source, int32_t delta) {
+    if (!source) return;
+    Live* entry = nullptr;
+    for (Live& l : live_)
+        if (l.source.get() == source) entry = &l;
+    if (!entry) {
+        std::erase_if(live_, [](const Live& l) { return !l.source; });
+        live_.push_back({Ref<GameObject>(source), 0});
+        entry = &live_.back();
+    }
+    entry->count = std::max(0, entry->count + delta);
+    int32_t& peak = peakLive()[source->name];
+    peak = std::max(peak, entry->count);
+}
 
 int GameParticlesManager::liveCount() const {
     return static_cast<int>(std::count_if(instantiatedPaticles.begin(), instantiatedPaticles.end(),
@@ -71,19 +120,24 @@ void GameParticlesManager::putAway(GameObject* source, GameObject* copy) {
 
 void GameParticlesManager::layOnGround(GameObject* effect, Vec3 at) {
     // Where the level's ground lies under the effect, sampled across its spread: drops
-    // and splats land on it.
-    std::vector<Vec2> ground;
+    // and splats land on it. The buffers stay for the process (effects come from the main
+    // thread only), so an effect shown in a launch allocates nothing here.
+    static std::vector<Vec2> ground;
+    static std::vector<RaycastHit> hits;
+    ground.clear();
     for (float dx = -kGroundSpan; dx <= kGroundSpan + 1e-3f; dx += kGroundStep) {
         const Vec2 from(at.x + dx, at.y + 2);
-        for (const RaycastHit& h : Physics::rayCastAll(from, Vec2(0, -1), kGroundDepth))
+        Physics::rayCastAll(from, Vec2(0, -1), hits, kGroundDepth);
+        for (const RaycastHit& h : hits)
             if (h.collider && !h.collider->isTrigger && h.collider->gameObject()->getComponentInParent<Ground>()) {
                 ground.push_back(Vec2(from.x, h.point.y));
                 break;
             }
     }
     if (ground.empty()) return;
-    for (ParticleSystem* ps : effect->getComponentsInChildren<ParticleSystem>())
-        if (ps->simulationSpace == ParticleSystem::World) ps->floor = ground;
+    effect->forEachComponentInChildren<ParticleSystem>([](ParticleSystem* ps) {
+        if (ps->simulationSpace == ParticleSystem::World) ps->floor.assign(ground.begin(), ground.end());
+    });
 }
 
 Routine GameParticlesManager::effectRoutine(Ref<GameObject> particle, Vec3 position, Vec3 euler,
@@ -91,6 +145,7 @@ Routine GameParticlesManager::effectRoutine(Ref<GameObject> particle, Vec3 posit
     if (!particle) co_return;
     const Quat rot = glm::quat(glm::radians(euler));
     GameObject* copy = takeCopy(particle.get(), position, rot);
+    countLive(particle.get(), 1);
     layOnGround(copy, position);
     Ref<GameObject> ref(copy);
     instantiatedPaticles.push_back(ref);
@@ -98,6 +153,7 @@ Routine GameParticlesManager::effectRoutine(Ref<GameObject> particle, Vec3 posit
     co_await seconds(aliveTime);
     auto it = std::find(instantiatedPaticles.begin(), instantiatedPaticles.end(), ref);
     if (it != instantiatedPaticles.end()) instantiatedPaticles.erase(it);
+    countLive(particle.get(), -1);
     if (ref && !ref->destroyPending() && particle) putAway(particle.get(), ref.get());
 }
 

@@ -29,7 +29,12 @@ public:
     int32_t maxLiveEffects = 400;
 
     void awake() override;
+    void start() override;
     void onDestroy() override;
+    // Copies `source` ahead, put away, up to as many as earlier launches of this run had
+    // live at once, so this launch's hits copy nothing (called at set-up, for the manager's
+    // own effects and by owners of other effect templates, such as the doll's blood).
+    void warm(GameObject* source);
 
     void ResetParticles();
     void showParticle(GameObject* particle, Vec3 position, Vec3 euler, Transform* parent, float aliveTime);
@@ -57,9 +62,16 @@ private:
         Ref<GameObject> copy;
     };
     std::vector<Pooled> pool_;
+    struct Live {
+        Ref<GameObject> source;
+        int32_t count = 0;
+    };
+    std::vector<Live> live_;  // copies shown now, per template
+    void countLive(GameObject* source, int32_t delta);
     GameObject* takeCopy(GameObject* source, Vec3 position, Quat rotation);
     void putAway(GameObject* source, GameObject* copy);
     static constexpr float kGroundSpan = 6, kGroundStep = 1, kGroundDepth = 40;
+    static constexpr size_t kGroundPoints = 13;  // samples across the spread, 2 * span / step + 1
     Routine effectRoutine(Ref<GameObject> particle, Vec3 position, Vec3 euler, Ref<GameObject> parent,
                           float aliveTime);
     Routine tearRoutine(Ref<GameObject> particle, Ref<GameObject> part);

@@ -168,6 +168,8 @@ public:
 
     // ---- used by objects and components ----
     void registerAwakened(Component* c);
+    // A component just enabled and not yet started waits for start() (once in the list).
+    void queueStart(Component* c);
     void queueDestroy(Object* obj, double atGameTime);
     void destroyNow(GameObject* obj);
     void destroyNow(Component* c);
