@@ -18,6 +18,8 @@
 #include "engine/ui/Grid.h"
 #include "game/core/PowerBar.h"
 #include "game/core/RatePrompt.h"
+#include "game/core/GameController.h"
+#include "game/core/ScorePopups.h"
 
 namespace td {
 namespace {
@@ -120,6 +122,31 @@ TEST_P(HudLayoutTest, TheAdvertsCloseButtonLiesClearOfEveryHudButton) {
         for (const Control& b : visibleControls(hud))
             EXPECT_FALSE(overlap(close, b.rect)) << size() << ": the close button lies on " << b.path;
     }
+}
+
+TEST_P(HudLayoutTest, TheCountDownStandsClearOfTheAwardPopupsAndTheControls) {
+    GameObject* hud = ui::loadScreen("UI/Hud", canvas);
+    ASSERT_NE(hud, nullptr);
+    World::get().frame(1.0 / 60);
+    hud->getComponent<IngameUIController>()->OnGameStateChange(GAMESTATE::SIMULATING);
+    for (const char* p : {"Simulating/GroupBottomSimulating/Eject", "Simulating/GroupBottomSimulating/UseKit",
+                          "Simulating/BarButtons/Reset"})
+        hud->find(p)->setActive(true);
+    GameObject* count = hud->find("lbCount");
+    ASSERT_NE(count, nullptr);
+    count->setActive(true);
+    const Rect digits = count->getComponent<Widget>()->screenRect();
+    // The highest a pop-up reaches (risen and swollen), as a screen row.
+    const Vec2 area = canvas->getComponent<Canvas>()->size();
+    const float reach = ScorePopups::band(area).max.y + ScorePopups::kRise +
+                        ScorePopups::kHalfHeight * ScorePopups::kBigPopScale;
+    const float reachRow = (area.y / 2 - reach) * GetParam().y / area.y;
+    EXPECT_LE(digits.y + digits.h, reachRow + 0.5f) << size() << ": the digits stand where pop-ups go";
+    EXPECT_GE(digits.y, 0) << size();
+    for (const Control& b : visibleControls(hud))
+        EXPECT_FALSE(overlap(digits, b.rect)) << size() << ": the digits lie on " << b.path;
+    const Rect scoreBox = hud->find("Simulating/ScoreBox")->getComponent<Widget>()->screenRect();
+    EXPECT_FALSE(overlap(digits, scoreBox)) << size() << ": the digits lie on the score";
 }
 
 TEST_P(HudLayoutTest, ListsAndDialogsFitTheScreen) {
