@@ -17,6 +17,7 @@
 #include "game/frontend/LoadUIAsync.h"
 #include "game/frontend/LuckySpinUI.h"
 #include "game/frontend/MenuShopUI.h"
+#include "game/progress/ShopItemUI.h"
 #include "game/frontend/MenuUIController.h"
 #include "tests/frontend/FrontendFixture.h"
 
@@ -128,6 +129,29 @@ TEST_P(FrontLayoutTest, DialogsFitTheScreen) {
         ui::setShown(panel, false);
         frames(1);
     }
+}
+
+TEST_P(FrontLayoutTest, EveryShopTabStartsItsRowsAtTheSameLeftEdge) {
+    flow();
+    MenuUIController* menu = buildMenu(*World::get().activeScene(), false);
+    ASSERT_NE(menu, nullptr);
+    frames(2);
+    Dialog::closeTopmost();
+    settle();
+    auto* shop = findObject("MenuShop")->getComponent<MenuShopUI>();
+    ASSERT_NE(shop, nullptr);
+    // A short list (the three kits) lines up with the full ones instead of centring.
+    auto firstLeft = [&](void (MenuShopUI::*open)(), const char* tab) {
+        (shop->*open)();
+        settle();
+        const auto rows = shop->rows();
+        EXPECT_FALSE(rows.empty()) << tab;
+        return rows.empty() ? 0.0f : rows.front()->getComponent<Widget>()->screenRect().x;
+    };
+    const float dolls = firstLeft(&MenuShopUI::ShowShopChar, "dolls");
+    EXPECT_NEAR(firstLeft(&MenuShopUI::ShowShopVehicle, "vehicles"), dolls, 0.5f) << size();
+    EXPECT_NEAR(firstLeft(&MenuShopUI::ShowShopItem, "kits"), dolls, 0.5f) << size();
+    EXPECT_NEAR(firstLeft(&MenuShopUI::ShowShopProp, "props"), dolls, 0.5f) << size();
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, FrontLayoutTest,
