@@ -58,8 +58,7 @@ void PhysicsWorld::ensureRegistered() {
     registered_ = true;
 }
 
-void PhysicsWorld::resetState() {
-    // Every object is gone by now; forget whatever still points into the old world.
+void PhysicsWorld::forgetAttachments() {
     for (Rigidbody* rb : bodies_)
         if (rb) {
             rb->body_ = nullptr;
@@ -79,6 +78,11 @@ void PhysicsWorld::resetState() {
             j->registered_ = false;
             j->pending_ = false;
         }
+}
+
+void PhysicsWorld::resetState() {
+    // Every object is gone by now; forget whatever still points into the old world.
+    forgetAttachments();
     bodies_.clear();
     colliders_.clear();
     joints_.clear();

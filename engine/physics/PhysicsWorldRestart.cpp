@@ -85,25 +85,7 @@ void PhysicsWorld::restart() {
         }
 
     // Forget the old world (its destructor frees every body, fixture and joint silently).
-    for (Rigidbody* rb : bodies_)
-        if (rb) {
-            rb->body_ = nullptr;
-            rb->registered_ = false;
-            rb->colliders_.clear();
-        }
-    for (Collider* c : colliders_)
-        if (c) {
-            c->fixtures_.clear();
-            c->staticBody_ = nullptr;
-            c->attached_ = nullptr;
-            c->registered_ = false;
-        }
-    for (Joint* j : joints_)
-        if (j) {
-            j->joint_ = nullptr;
-            j->registered_ = false;
-            j->pending_ = false;
-        }
+    forgetAttachments();
     for (Joint* j : pendingJoints_)
         if (j) j->pending_ = false;
     bodies_.clear();
