@@ -58,7 +58,7 @@ void PhysicsWorld::ensureRegistered() {
     registered_ = true;
 }
 
-void PhysicsWorld::forgetAttachments() {
+void PhysicsWorld::forgetWorld() {
     for (Rigidbody* rb : bodies_)
         if (rb) {
             rb->body_ = nullptr;
@@ -78,11 +78,6 @@ void PhysicsWorld::forgetAttachments() {
             j->registered_ = false;
             j->pending_ = false;
         }
-}
-
-void PhysicsWorld::resetState() {
-    // Every object is gone by now; forget whatever still points into the old world.
-    forgetAttachments();
     bodies_.clear();
     colliders_.clear();
     joints_.clear();
@@ -96,10 +91,16 @@ void PhysicsWorld::resetState() {
     manualPrev_.clear();
     broken_.clear();
     dirty_ = orderDirty_ = false;
-    stepIndex_ = 0;
     syncedPoses_ = ~uint64_t(0);
+    memoParent_ = nullptr;
     world_.reset();
     makeWorld();
+}
+
+void PhysicsWorld::resetState() {
+    // Every object is gone by now; forget whatever still points into the old world.
+    forgetWorld();
+    stepIndex_ = 0;
     registered_ = false;
 }
 

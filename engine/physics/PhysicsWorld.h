@@ -158,8 +158,9 @@ public:
     bool shouldCollide(const Collider* a, const Collider* b) const;
     void deliverTrigger(Collider* self, Collider* other, physics_detail::ContactEvent::Kind kind);
     Bounds boundsOf(const Collider* c);
-    // The bodies, colliders and joints let go of what they held in the Box2D world.
-    void forgetAttachments();
+    // The bodies, colliders and joints let go of what they held in the Box2D world, every
+    // list and memo of it is emptied, and a fresh Box2D world stands in its place.
+    void forgetWorld();
     // Forgets every body, collider and joint and starts a fresh Box2D world (World::reset).
     void resetState();
     // A fresh Box2D world with every live body, collider and joint made again in scene

@@ -85,26 +85,9 @@ void PhysicsWorld::restart() {
         }
 
     // Forget the old world (its destructor frees every body, fixture and joint silently).
-    forgetAttachments();
     for (Joint* j : pendingJoints_)
         if (j) j->pending_ = false;
-    bodies_.clear();
-    colliders_.clear();
-    joints_.clear();
-    pendingJoints_.clear();
-    pairs_.clear();
-    orphans_.clear();
-    ignores_.clear();
-    events_.clear();
-    begun_.clear();
-    manualNow_.clear();
-    manualPrev_.clear();
-    broken_.clear();
-    dirty_ = orderDirty_ = false;
-    syncedPoses_ = ~uint64_t(0);
-    memoParent_ = nullptr;
-    world_.reset();
-    makeWorld();
+    forgetWorld();
 
     // Serials in hierarchy order, for every collider (a sleeping one keeps its place for
     // when it wakes).

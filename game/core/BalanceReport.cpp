@@ -685,16 +685,21 @@ BalanceReport analyseBalance(const BalanceFacts& f, const std::vector<BalanceLau
     return rep;
 }
 
-std::string runReachMap(const SimulateOptions& o) {
+// The content's facts for a report (only the level asked for, when one is), read in a
+// scratch store and a world that is reset afterwards.
+static BalanceFacts factsFor(const SimulateOptions& o) {
     BalanceFacts facts;
-    {
-        ScratchPrefs scratch;
-        setUpRun(o);
-        facts = gatherBalanceFacts();
-        if (o.balanceLevel >= 0)
-            std::erase_if(facts.levels, [&](const BalanceFacts::LevelFacts& l) { return l.id != o.balanceLevel; });
-        World::get().reset();
-    }
+    ScratchPrefs scratch;
+    setUpRun(o);
+    facts = gatherBalanceFacts();
+    if (o.balanceLevel >= 0)
+        std::erase_if(facts.levels, [&](const BalanceFacts::LevelFacts& l) { return l.id != o.balanceLevel; });
+    World::get().reset();
+    return facts;
+}
+
+std::string runReachMap(const SimulateOptions& o) {
+    const BalanceFacts facts = factsFor(o);
     constexpr float x0 = -64, x1 = 100, y0 = -40, y1 = 32, step = 4;
     std::vector<Vec2> grid;
     for (float y = y1; y >= y0; y -= step)
@@ -739,15 +744,7 @@ std::string runReachMap(const SimulateOptions& o) {
 
 BalanceReport runBalance(const SimulateOptions& o, const BalanceRunner& runner) {
     const auto began = std::chrono::steady_clock::now();
-    BalanceFacts facts;
-    {
-        ScratchPrefs scratch;
-        setUpRun(o);
-        facts = gatherBalanceFacts();
-        if (o.balanceLevel >= 0)
-            std::erase_if(facts.levels, [&](const BalanceFacts::LevelFacts& l) { return l.id != o.balanceLevel; });
-        World::get().reset();
-    }
+    const BalanceFacts facts = factsFor(o);
     const std::vector<BalanceLaunch> plan = planBalance(facts, o.seed, o.seeds);
     std::vector<SimulateOptions> launches;
     launches.reserve(plan.size());
